@@ -1,0 +1,20 @@
+# vyx_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# One Qt Test binary under CTest. Every test runs offscreen with its own
+# throw-away home and data folders, so no test touches the user's files.
+function(vyx_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE vyx_core Qt6::Test vyx_warnings ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    VYX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    VYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VYX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu --disable-background-networking --disable-component-update;QT_QUICK_BACKEND=software;VYX_SECRET_STORE=memory;QT_LOGGING_RULES=qt.webenginecontext.debug=false")
+endfunction()

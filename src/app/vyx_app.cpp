@@ -1,0 +1,33 @@
+#include "app/vyx_app.h"
+
+#include "app/app_config.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+VyxApp *g_instance = nullptr;
+}
+
+void VyxApp::install(const Shared &shared)
+{
+    Q_ASSERT(!g_instance);
+    g_instance = new VyxApp(shared);
+}
+
+VyxApp *VyxApp::instance()
+{
+    return g_instance;
+}
+
+VyxApp *VyxApp::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT(g_instance);
+    QJSEngine::setObjectOwnership(g_instance, QJSEngine::CppOwnership);
+    return g_instance;
+}
+
+QString VyxApp::version() const
+{
+    return QString::fromLatin1(AppVersion::kVersion);
+}
