@@ -1,10 +1,11 @@
 # vyx_add_test(NAME <name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# LIBS: the area libraries the test needs (vyx_dto, vyx_api, ...); vyx_base is always linked.
 # One Qt Test binary under CTest. Every test runs offscreen with its own
 # throw-away home and data folders, so no test touches the user's files.
 function(vyx_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE vyx_core Qt6::Test vyx_warnings ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE vyx_base Qt6::Test vyx_warnings ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE
     VYX_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
