@@ -1,0 +1,12 @@
+#pragma once
+
+#include "data/dto/movie_dto.h"
+
+/// The films of one collection; elements that fail to decode are skipped.
+struct CollectionItems {
+    QList<MovieDto> movies;
+
+    static CollectionItems fromJson(const Json &map);
+    Json toJson() const;
+    bool operator==(const CollectionItems &) const = default;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/dto/json_readers.h"
+
+/// A comment on a film.
+struct CommentDto {
+    QString movieId;  ///< the film the comments were requested for
+    QString date;
+    QString autor;
+    QString text;
+
+    static CommentDto fromJson(const Json &map, const QString &movieId);
+    Json toJson() const;
+    bool operator==(const CommentDto &) const = default;
+};

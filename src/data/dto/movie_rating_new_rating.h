@@ -1,0 +1,12 @@
+#pragma once
+
+#include "data/dto/movie_rating_global.h"
+
+struct MovieRatingNewRating {
+    MovieRatingGlobal rating;
+    QString voteNum;
+
+    static MovieRatingNewRating fromJson(const Json &map);
+    Json toJson() const;
+    bool operator==(const MovieRatingNewRating &) const = default;
+};

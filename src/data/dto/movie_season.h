@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/dto/movie_episode.h"
+
+/// A season of a series as the film record lists it.
+struct MovieSeason {
+    QString season = QStringLiteral("?");
+    QList<MovieEpisode> series;
+
+    static MovieSeason fromJson(const Json &map);
+    Json toJson() const;
+    bool operator==(const MovieSeason &) const = default;
+};

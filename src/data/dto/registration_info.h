@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/dto/json_readers.h"
+
+/// Registration through a QR code ("regkey/").
+struct RegistrationInfo {
+    QString qrpic;
+    QString qrlink;
+
+    static RegistrationInfo fromJson(const Json &map);
+    Json toJson() const;
+    bool operator==(const RegistrationInfo &) const = default;
+};

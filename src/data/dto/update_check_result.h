@@ -1,0 +1,15 @@
+#pragma once
+
+#include "data/dto/json_readers.h"
+
+/// The offered build ("pcversion/").
+struct UpdateCheckResult {
+    qint64 version = 0;  ///< build number
+    std::optional<QString> changelog;
+    QString url;
+    std::optional<QString> sha256;  ///< hexadecimal
+
+    static UpdateCheckResult fromJson(const Json &map);
+    Json toJson() const;
+    bool operator==(const UpdateCheckResult &) const = default;
+};
