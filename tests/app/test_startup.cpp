@@ -1,0 +1,75 @@
+// Runs the real client process: start-up order, the data directory it
+// creates, and how failures that stop start-up are reported.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QString clientPath() const { return QStringLiteral(VYX_BINARY_DIR "/src/app/vyx"); }
+
+    QProcessEnvironment environment(const QTemporaryDir &dir) const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VYX_SECRET_STORE"), QStringLiteral("memory"));
+        return env;
+    }
+
+private slots:
+    void firstRunCreatesDataDirectoryAndKeepsRunning()
+    {
+        QTemporaryDir dir;
+        QProcess p;
+        p.setProcessEnvironment(environment(dir));
+        p.start(clientPath(), {});
+        QVERIFY(p.waitForStarted());
+        const QString data = dir.filePath(QStringLiteral("local/VYX"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(data + QStringLiteral("/webview")).isDir(), 60000);
+        // Give the window time to load; a start-up failure would end the process.
+        QVERIFY(!p.waitForFinished(3000));
+        QCOMPARE(p.state(), QProcess::Running);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("share/vyx/vyx-desktop/vyx_settings.json"))));
+        p.kill();
+        p.waitForFinished();
+    }
+
+    void badConfigurationStopsStartUp_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("not json") << QByteArray("{ nope") << QStringLiteral("not valid JSON");
+        QTest::addRow("field missing") << QByteArray("{}") << QStringLiteral("\"catalogueHost\" is missing");
+    }
+
+    void badConfigurationStopsStartUp()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("broken.json"));
+        QFile f(config);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        auto env = environment(dir);
+        env.insert(QStringLiteral("VYX_CONFIG"), config);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(clientPath(), {});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.contains(config), qPrintable(err));
+        QVERIFY2(err.contains(expected), qPrintable(err));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
