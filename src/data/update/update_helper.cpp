@@ -1,0 +1,185 @@
+#include "data/update/update_helper.h"
+
+#include "data/update/update_platform.h"
+#include "data/update/vyx_package_installer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <optional>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace {
+
+constexpr int kWaitForExitMs = 60'000;
+
+class Log {
+public:
+    explicit Log(const QString &base) : m_path(base + QStringLiteral("/update.log")) {}
+    void operator()(const QString &message) const
+    {
+        VyxPackageInstaller::_appendLog(m_path, QStringLiteral("VYXApplyUpdate: ") + message);
+    }
+
+private:
+    QString m_path;
+};
+
+bool processRunning(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!h)
+        return false;
+    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return running;
+#else
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    // An exited child that its parent has not reaped yet counts as ended.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && close + 2 < line.size() && (line.at(close + 2) == 'Z' || line.at(close + 2) == 'X'))
+            return false;
+    }
+    return true;
+#endif
+}
+
+bool programLocked(const QString &program)
+{
+#ifdef Q_OS_WIN
+    if (!QFileInfo::exists(program))
+        return false;
+    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(program).utf16()), GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return true;
+    CloseHandle(h);
+    return false;
+#else
+    Q_UNUSED(program);
+    return false;
+#endif
+}
+
+bool waitForApplication(const std::optional<qint64> &pid, const QString &program)
+{
+    QElapsedTimer t;
+    t.start();
+    while (pid ? processRunning(*pid) : programLocked(program)) {
+        if (t.elapsed() > kWaitForExitMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+bool startProgram(const QString &folder, const Log &log)
+{
+    const QString program = folder + QLatin1Char('/') + UpdatePlatform::programFileName();
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, folder, &pid)) {
+        log(QStringLiteral("cannot start ") + program);
+        return false;
+    }
+    log(QStringLiteral("started ") + program + QStringLiteral(" pid=") + QString::number(pid));
+    return true;
+}
+
+/// Accepts only the expected entry of the base folder, and never a link.
+bool isOwnEntry(const QString &path, const QString &base, const QString &name)
+{
+    const QFileInfo fi(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    return fi.fileName() == name && QFileInfo(fi.absolutePath()).canonicalFilePath() == base && !fi.isSymLink();
+}
+
+} // namespace
+
+int UpdateHelper::run(const QString &baseFolder, const QStringList &args)
+{
+    const QString base = QDir::cleanPath(QFileInfo(baseFolder).canonicalFilePath());
+    const Log log(base);
+    if (args.size() < 2) {
+        log(QStringLiteral("usage: VYXApplyUpdate <staging> <runtime> [pid]"));
+        return 2;
+    }
+    const QString staging = QDir::fromNativeSeparators(args.at(0));
+    const QString runtime = QDir::fromNativeSeparators(args.at(1));
+    std::optional<qint64> pid;
+    if (args.size() > 2) {
+        bool ok = false;
+        pid = args.at(2).toLongLong(&ok);
+        if (!ok || *pid <= 0) {
+            log(QStringLiteral("bad process id ") + args.at(2));
+            return 2;
+        }
+    }
+    log(QStringLiteral("begin staging=%1 runtime=%2 pid=%3").arg(staging, runtime, pid ? QString::number(*pid) : QStringLiteral("-")));
+    const QString old = base + QStringLiteral("/runtime_old");
+    if (!isOwnEntry(staging, base, QStringLiteral("runtime_staging")) || !isOwnEntry(runtime, base, QStringLiteral("runtime"))
+        || !isOwnEntry(old, base, QStringLiteral("runtime_old"))) {
+        log(QStringLiteral("refused: the folders are not runtime_staging and runtime of ") + base);
+        return 2;
+    }
+    if (!QFileInfo(staging + QLatin1Char('/') + UpdatePlatform::programFileName()).isFile()) {
+        log(QStringLiteral("refused: no program in ") + staging);
+        return 2;
+    }
+    QFile stamp(staging + QStringLiteral("/.vyx_pkg_stamp"));
+    if (stamp.open(QIODevice::ReadOnly))
+        log(QStringLiteral("stamp=") + QString::fromUtf8(stamp.readAll()));
+
+    if (!waitForApplication(pid, runtime + QLatin1Char('/') + UpdatePlatform::programFileName())) {
+        log(QStringLiteral("the application is still running; nothing replaced"));
+        return 1;
+    }
+    log(QStringLiteral("application ended"));
+
+    if (QFileInfo::exists(old) && !QDir(old).removeRecursively()) {
+        log(QStringLiteral("cannot clear ") + old + QStringLiteral("; nothing replaced"));
+        return 1;
+    }
+    const bool hadRuntime = QFileInfo(runtime).isDir();
+    QDir dir(base);
+    if (hadRuntime && !dir.rename(QStringLiteral("runtime"), QStringLiteral("runtime_old"))) {
+        log(QStringLiteral("cannot move the runtime folder aside; nothing replaced"));
+        startProgram(runtime, log);
+        return 1;
+    }
+    auto rollBack = [&] {
+        if (QFileInfo::exists(runtime) && !dir.rename(QStringLiteral("runtime"), QStringLiteral("runtime_staging")))
+            log(QStringLiteral("cannot move the new runtime back to staging"));
+        if (hadRuntime && !dir.rename(QStringLiteral("runtime_old"), QStringLiteral("runtime")))
+            log(QStringLiteral("cannot restore the old runtime; it is in ") + old);
+        else
+            log(QStringLiteral("old runtime restored"));
+    };
+    if (!dir.rename(QStringLiteral("runtime_staging"), QStringLiteral("runtime"))) {
+        log(QStringLiteral("cannot move staging into place"));
+        rollBack();
+        startProgram(runtime, log);
+        return 1;
+    }
+    log(QStringLiteral("runtime replaced"));
+    if (!startProgram(runtime, log)) {
+        rollBack();
+        startProgram(runtime, log);
+        return 1;
+    }
+    if (hadRuntime && !QDir(old).removeRecursively())
+        log(QStringLiteral("cannot delete ") + old);
+    log(QStringLiteral("done"));
+    return 0;
+}

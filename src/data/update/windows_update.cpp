@@ -1,0 +1,266 @@
+#include "data/update/windows_update.h"
+
+#include "data/update/event_loop_yielder.h"
+#include "data/update/update_cancel_token.h"
+#include "data/update/update_http_error.h"
+#include "data/update/update_state_error.h"
+#include "data/update/vyx_package_installer.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <openssl/evp.h>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcWindowsUpdate, "vyx.update.windowsupdate")
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 30'000;
+constexpr int kReceiveTimeoutMs = 600'000;
+constexpr qint64 kHashChunk = 1 << 20;
+
+const QString kHttpsOnly = QStringLiteral("Обновления должны загружаться по HTTPS");
+
+struct Response {
+    int status = 0;
+    QList<QByteArray> locations;
+};
+
+bool acceptedStatus(int status)
+{
+    switch (status) {
+    case 200: case 301: case 302: case 303: case 307: case 308:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QSslConfiguration tlsConfiguration()
+{
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    const QString ca = AppConfig::instance().caCertificateFile;
+    if (!ca.isEmpty())
+        ssl.addCaCertificates(QSslCertificate::fromPath(ca));
+    return ssl;
+}
+
+QString makeTargetPath()
+{
+    const QString parent = QDir::tempPath() + QStringLiteral("/VYX-updates");
+    if (!QDir().mkpath(parent))
+        throw std::runtime_error(QStringLiteral("cannot create directory %1").arg(parent).toStdString());
+    QTemporaryDir dir(parent + QStringLiteral("/release-XXXXXX"));
+    if (!dir.isValid())
+        throw std::runtime_error(QStringLiteral("cannot create a folder in %1: %2").arg(parent, dir.errorString()).toStdString());
+    dir.setAutoRemove(false);
+    return dir.filePath(QStringLiteral("DAVEZ-Setup.exe"));
+}
+
+/// One request of the redirect chain: writes the body into target (replacing
+/// what an earlier response left) and reports progress.
+QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, const QString &target,
+                                const std::shared_ptr<UpdateCancelToken> &token, const WindowsUpdate::Progress &onProgress,
+                                const QSslConfiguration &ssl)
+{
+    if (token && token->isCanceled())
+        throw UpdateHttpError(UpdateHttpError::Kind::Cancel, QStringLiteral("The request was canceled: %1").arg(token->reason()));
+
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()).toStdString());
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(kReceiveTimeoutMs);
+    request.setSslConfiguration(ssl);
+    std::unique_ptr<QNetworkReply> reply(nam.get(request));
+    QNetworkReply *r = reply.get();
+
+    bool canceled = false;
+    bool connectTimedOut = false;
+    bool headersSeen = false;
+    QString writeError;
+
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, r, [&] {
+        if (!headersSeen) {
+            connectTimedOut = true;
+            r->abort();
+        }
+    });
+    connectTimer.start(kConnectTimeoutMs);
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] { headersSeen = true; });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
+        const QByteArray chunk = r->readAll();
+        if (file.write(chunk) != chunk.size()) {
+            writeError = file.errorString();
+            r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [&](qint64 received, qint64 total) {
+        if (onProgress)
+            onProgress(total >= 1 ? double(received) / double(total) : 0.0);
+    });
+    if (token) {
+        QObject::connect(token.get(), &UpdateCancelToken::canceled, r, [&] {
+            canceled = true;
+            r->abort();
+        });
+    }
+
+    if (!r->isFinished())
+        co_await qCoro(r, &QNetworkReply::finished);
+    connectTimer.stop();
+    if (!writeError.isEmpty())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, writeError).toStdString());
+    const QByteArray rest = r->readAll();
+    if (file.write(rest) != rest.size())
+        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()).toStdString());
+    file.close();
+
+    if (canceled)
+        throw UpdateHttpError(UpdateHttpError::Kind::Cancel, QStringLiteral("The request was canceled: %1").arg(token->reason()));
+    if (connectTimedOut)
+        throw UpdateHttpError(UpdateHttpError::Kind::ConnectionTimeout,
+                              QStringLiteral("The connection to %1 timed out").arg(url.toString()));
+
+    const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid()) {
+        const auto kind = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError
+                              ? UpdateHttpError::Kind::ReceiveTimeout
+                              : UpdateHttpError::Kind::ConnectionError;
+        throw UpdateHttpError(kind, QStringLiteral("%1: %2").arg(url.toString(), r->errorString()));
+    }
+    Response resp;
+    resp.status = statusAttr.toInt();
+    if (!acceptedStatus(resp.status))
+        throw UpdateHttpError(UpdateHttpError::Kind::BadResponse,
+                              QStringLiteral("HTTP status %1 for %2").arg(resp.status).arg(url.toString()), resp.status);
+    // A body cut short is a failure, not a smaller installer.
+    if (r->error() != QNetworkReply::NoError) {
+        const auto kind = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError
+                              ? UpdateHttpError::Kind::ReceiveTimeout
+                              : UpdateHttpError::Kind::ConnectionError;
+        throw UpdateHttpError(kind, QStringLiteral("%1: %2").arg(url.toString(), r->errorString()), resp.status);
+    }
+    for (const auto &[name, value] : r->rawHeaderPairs()) {
+        if (name.compare("location", Qt::CaseInsensitive) == 0)
+            resp.locations.append(value);
+    }
+    co_return resp;
+}
+
+} // namespace
+
+QUrl WindowsUpdate::validateUrl(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()
+        || !url.userInfo().isEmpty())
+        throw UpdateStateError(kHttpsOnly);
+    return url;
+}
+
+QString WindowsUpdate::validateHash(const std::optional<QString> &sha256)
+{
+    static const QRegularExpression hex(QStringLiteral("^[a-fA-F0-9]{64}$"));
+    if (!sha256 || !hex.match(*sha256).hasMatch())
+        throw UpdateStateError(QStringLiteral("Сервер не передал SHA-256 установщика. Обновите ответ pcversion."));
+    return sha256->toLower();
+}
+
+QCoro::Task<QString> WindowsUpdate::sha256OfFile(QString path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    QByteArray buffer(kHashChunk, Qt::Uninitialized);
+    EventLoopYielder yielder;
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(ctx.get(), buffer.constData(), size_t(n));
+        co_await yielder.maybeYield();
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx.get(), digest, &len);
+    co_return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(len)).toHex());
+}
+
+QCoro::Task<> WindowsUpdate::verifyFile(QString path, std::optional<QString> sha256)
+{
+    const QString expected = validateHash(sha256);
+    const QString actual = co_await sha256OfFile(path);
+    if (actual != expected)
+        throw UpdateStateError(QStringLiteral("Контрольная сумма обновления не совпадает. Повторите загрузку."));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    if (file.read(2) != QByteArrayLiteral("MZ"))
+        throw UpdateStateError(QStringLiteral("Получен неверный формат установщика Windows"));
+}
+
+QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<UpdateCancelToken> cancelToken, std::optional<QString> sha256,
+                                             Progress onProgress, QString url, std::optional<int> version)
+{
+    const QString digest = validateHash(sha256);
+    if (!version || *version < kMinimumVersion)
+        throw UpdateStateError(QStringLiteral("Обновление должно быть новее установленной версии"));
+    QUrl current = validateUrl(url);
+    const QString target = makeTargetPath();
+
+    QNetworkAccessManager nam;
+    const QSslConfiguration ssl = tlsConfiguration();
+    try {
+        bool complete = false;
+        for (int i = 0; i <= kMaxRedirects; ++i) {
+            const Response resp = co_await fetchInto(nam, current, target, cancelToken, onProgress, ssl);
+            if (resp.status == 200) {
+                complete = true;
+                break;
+            }
+            if (resp.locations.isEmpty())
+                throw UpdateStateError(QStringLiteral("Некорректное перенаправление обновления"));
+            if (resp.locations.size() > 1)
+                throw UpdateHttpError(UpdateHttpError::Kind::BadResponse,
+                                      QStringLiteral("redirect with %1 location headers").arg(resp.locations.size()),
+                                      resp.status);
+            current = validateUrl(current.resolved(QUrl::fromEncoded(resp.locations.first().trimmed())).toString(QUrl::FullyEncoded));
+        }
+        if (!complete)
+            throw UpdateStateError(QStringLiteral("Слишком много перенаправлений обновления"));
+        co_await verifyFile(target, digest);
+    } catch (...) {
+        if (QFile::exists(target) && !QFile::remove(target))
+            qCWarning(lcWindowsUpdate) << "WindowsUpdate: cannot delete" << target;
+        throw;
+    }
+    co_return target;
+}
+
+QCoro::Task<> WindowsUpdate::install(QString path, std::optional<QString> sha256)
+{
+    co_await verifyFile(path, sha256);
+    co_await VyxPackageInstaller::installAndRelaunch([](double) {}, path);
+}

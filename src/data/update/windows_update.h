@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/app_config.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class UpdateCancelToken;
+
+/// Downloads the announced installer over HTTPS, verifies it by SHA-256 and
+/// its executable header, and hands it to the package installer.
+class WindowsUpdate {
+public:
+    using Progress = std::function<void(double)>;
+    static constexpr int kMinimumVersion = AppVersion::kBuild + 1;
+    static constexpr int kMaxRedirects = 5;
+
+    /// Downloads url into a fresh "VYX-updates/release-*" temporary folder as
+    /// "DAVEZ-Setup.exe" and verifies it; returns its path. Refusals are
+    /// UpdateStateError, HTTP failures (cancellation too) UpdateHttpError; on
+    /// any failure after the folder exists, the file is deleted.
+    static QCoro::Task<QString> download(std::shared_ptr<UpdateCancelToken> cancelToken, std::optional<QString> sha256,
+                                         Progress onProgress, QString url, std::optional<int> version);
+    /// Accepts only https with a host and without user information.
+    static QUrl validateUrl(const QString &text);
+    /// The digest in lower case; refuses anything but 64 hexadecimal digits.
+    static QString validateHash(const std::optional<QString> &sha256);
+    /// Completes when the file has the digest and begins with "MZ".
+    static QCoro::Task<> verifyFile(QString path, std::optional<QString> sha256);
+    /// Verifies again, then runs VyxPackageInstaller::installAndRelaunch.
+    static QCoro::Task<> install(QString path, std::optional<QString> sha256);
+    /// SHA-256 of a whole file as 64 lower-case hexadecimal digits, read as a stream.
+    static QCoro::Task<QString> sha256OfFile(QString path);
+};
