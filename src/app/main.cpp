@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
         exitCode = 1;
         QCoreApplication::exit(1);
     });
+    if (exitCode)  // failed before the event loop started
+        return exitCode;
     const int rc = app.exec();
     return exitCode ? exitCode : rc;
 }
