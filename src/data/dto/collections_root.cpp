@@ -1,0 +1,13 @@
+#include "data/dto/collections_root.h"
+
+using namespace lenient;
+
+CollectionsRoot CollectionsRoot::fromJson(const Json &map)
+{
+    return CollectionsRoot{readList<CollectionOverview>(_at(map, "collections"))};
+}
+
+Json CollectionsRoot::toJson() const
+{
+    return Json{{"collections", writeList(collections)}};
+}

@@ -1,0 +1,16 @@
+#include "data/dto/history_dto.h"
+
+using namespace lenient;
+
+HistoryDto HistoryDto::fromJson(const Json &map)
+{
+    return HistoryDto{_int(_at(map, "id")), _strOr(_at(map, "query"))};
+}
+
+Json HistoryDto::toJson() const
+{
+    Json j{{"query", toJsonValue(query)}};
+    if (id)
+        j["id"] = *id;
+    return j;
+}

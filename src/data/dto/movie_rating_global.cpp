@@ -1,0 +1,13 @@
+#include "data/dto/movie_rating_global.h"
+
+using namespace lenient;
+
+MovieRatingGlobal MovieRatingGlobal::fromJson(const Json &map)
+{
+    return MovieRatingGlobal{_strOr(_at(map, "global"))};
+}
+
+Json MovieRatingGlobal::toJson() const
+{
+    return Json{{"global", toJsonValue(global)}};
+}

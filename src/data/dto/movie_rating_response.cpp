@@ -1,0 +1,13 @@
+#include "data/dto/movie_rating_response.h"
+
+using namespace lenient;
+
+MovieRatingResponse MovieRatingResponse::fromJson(const Json &map)
+{
+    return MovieRatingResponse{MovieRatingNewRating::fromJson(_map(_at(map, "new_rating")))};
+}
+
+Json MovieRatingResponse::toJson() const
+{
+    return Json{{"new_rating", newRating.toJson()}};
+}
