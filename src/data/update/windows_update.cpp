@@ -127,7 +127,7 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
     connectTimer.stop();
     if (!writeError.isEmpty())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, writeError).toStdString());
-    const QByteArray rest = r->readAll();
+    const QByteArray rest = r->isOpen() ? r->readAll() : QByteArray();
     if (file.write(rest) != rest.size())
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()).toStdString());
     file.close();
