@@ -1,0 +1,201 @@
+#include "demo_service.h"
+
+#include "http_server.h"
+#include "local_ca.h"
+#include "sample_media.h"
+#include "update_package.h"
+
+#include <QDir>
+#include <QSslConfiguration>
+
+using nlohmann::json;
+
+namespace {
+
+HttpResponse htmlPage(const QString &title, const QString &body, int status = 200)
+{
+    return HttpResponse::text(QStringLiteral("<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\"><title>%1</title>"
+                                             "<style>body{font:16px sans-serif;background:#19222d;color:#fff;padding:24px}"
+                                             "code{color:#8fc7ff}</style></head><body><h1>%1</h1>%2</body></html>")
+                                  .arg(title.toHtmlEscaped(), body)
+                                  .toUtf8(),
+                              "text/html; charset=utf-8", status);
+}
+
+} // namespace
+
+DemoService::DemoService(const DemoConfig &config, const QString &dataDir, UpdateMode mode)
+    : m_config(config),
+      m_dataDir(dataDir),
+      m_mode(mode),
+      m_catalogue(config),
+      m_tv(config, m_accounts, SampleMedia(dataDir).hlsDir()),
+      m_pages(config, m_catalogue, SampleMedia(dataDir).filmFile()),
+      m_api(config, m_catalogue, m_accounts, m_tv, m_pages),
+      m_images(m_catalogue, m_tv)
+{
+}
+
+DemoService::~DemoService() = default;
+
+bool DemoService::parseUpdateMode(const QString &text, UpdateMode *mode)
+{
+    if (text == QLatin1String("none"))
+        *mode = UpdateMode::None;
+    else if (text == QLatin1String("newer"))
+        *mode = UpdateMode::Newer;
+    else if (text == QLatin1String("same"))
+        *mode = UpdateMode::Same;
+    else
+        return false;
+    return true;
+}
+
+bool DemoService::start(QString *error)
+{
+    if (!QDir().mkpath(m_dataDir)) {
+        *error = QStringLiteral("cannot create ") + m_dataDir;
+        return false;
+    }
+    const QStringList hosts = m_config.allHosts();
+    const auto ca = LocalCa::loadOrCreate(m_dataDir, hosts, {QStringLiteral("localhost")}, error);
+    if (!ca)
+        return false;
+    SampleMedia media(m_dataDir);
+    if (!media.ensure(m_tv.channels(), LiveTv::kSegmentSeconds, LiveTv::kLoopSegments, error))
+        return false;
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(ca->serverCertificate());
+    tls.setPrivateKey(ca->serverKey());
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_server = std::make_unique<HttpServer>(tls, [this](const HttpRequest &r) { return handle(r); });
+    for (const QString &host : hosts)
+        if (!m_server->listen(QHostAddress(host), m_config.port, error))
+            return false;
+    return true;
+}
+
+HttpResponse DemoService::handle(const HttpRequest &request)
+{
+    const QString host = request.localAddress.toString();
+    // Stream servers in "domain/" point at more than one address.
+    if (request.path.startsWith(QLatin1String("/play/")) || request.path.startsWith(QLatin1String("/archive/")))
+        return m_tv.play(request);
+    if (host == m_config.catalogueHost)
+        return catalogueHost(request);
+    if (host == m_config.franchiseHost)
+        return m_api.franchiseDetails(request);
+    if (host == m_config.playerPagesHost)
+        return m_pages.playerHost(request);
+    if (host == m_config.torrentHost)
+        return m_api.torrentList(request);
+    if (m_config.downloadHosts.contains(host))
+        return m_pages.downloadHost(request);
+    if (host == m_config.epgHost) {
+        static const QString prefix = QStringLiteral("/channels/api/data/channels/");
+        if (request.path.startsWith(prefix) && request.path.endsWith(QLatin1String(".json")))
+            return m_tv.secondaryGuide(request.path.mid(prefix.size()).chopped(5));
+        return HttpResponse::notFound();
+    }
+    if (host == m_config.adverHost)
+        return m_pages.adverHost(request);
+    return HttpResponse::notFound();
+}
+
+HttpResponse DemoService::catalogueHost(const HttpRequest &request)
+{
+    const QString &path = request.path;
+    if (path.startsWith(QLatin1String("/api-vyx/"))) {
+        if (auto refused = m_api.refuse(request))
+            return *refused;
+        const QString sub = path.mid(9);
+        if (sub == QLatin1String("pcversion/"))
+            return pcversion();
+        return m_api.handle(request, sub);
+    }
+    if (path.startsWith(QLatin1String("/img/"))) {
+        const QByteArray png = m_images.image(path);
+        return png.isEmpty() ? HttpResponse::notFound() : HttpResponse::text(png, "image/png");
+    }
+    if (path.startsWith(QLatin1String("/updates/")))
+        return updateFile(request);
+    if (path == QLatin1String("/demo/update-mode")) {
+        // Lets tests switch what "pcversion/" announces without a restart.
+        UpdateMode mode;
+        if (!parseUpdateMode(request.queryValue(QStringLiteral("set")), &mode))
+            return HttpResponse::error(400, "set=none|newer|same");
+        m_mode = mode;
+        return HttpResponse::json({{"success", true}});
+    }
+    return infoPage(path, request);
+}
+
+const QByteArray &DemoService::package(int build)
+{
+    QByteArray &slot = build == UpdatePackage::kNewerBuild ? m_newerPackage : m_samePackage;
+    if (slot.isEmpty()) {
+        QString error;
+        slot = UpdatePackage::build(build, &error);
+    }
+    return slot;
+}
+
+HttpResponse DemoService::pcversion()
+{
+    if (m_mode == UpdateMode::None)
+        return HttpResponse::json({{"detail", "No update published"}}, 404);
+    const int build = m_mode == UpdateMode::Newer ? UpdatePackage::kNewerBuild : UpdatePackage::kCurrentBuild;
+    const QByteArray &bytes = package(build);
+    if (bytes.isEmpty())
+        return HttpResponse::error(500, "package build failed");
+    const QString origin = m_config.origin(m_config.catalogueHost);
+    return HttpResponse::json(
+        {{"version", build},
+         {"url", (origin + QStringLiteral("/updates/latest-%1.exe").arg(build)).toStdString()},
+         {"sha256", UpdatePackage::sha256Hex(bytes).toStdString()},
+         {"changelog", build == UpdatePackage::kNewerBuild
+                           ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
+                           : "Версия 2.5.3: текущая сборка"}});
+}
+
+HttpResponse DemoService::updateFile(const HttpRequest &request)
+{
+    const QString name = request.path.mid(9);
+    for (int build : {UpdatePackage::kNewerBuild, UpdatePackage::kCurrentBuild}) {
+        // The announced address redirects once, as a release mirror would.
+        if (name == QStringLiteral("latest-%1.exe").arg(build)) {
+            HttpResponse r = HttpResponse::text("", "text/plain", 302);
+            r.addHeader("Location", QStringLiteral("/updates/DAVEZ-Setup-%1.exe").arg(build).toUtf8());
+            return r;
+        }
+        if (name == QStringLiteral("DAVEZ-Setup-%1.exe").arg(build)) {
+            HttpResponse r = HttpResponse::text(package(build), "application/octet-stream");
+            r.rangeable = true;
+            r.addHeader("Content-Disposition", "attachment; filename=\"DAVEZ-Setup.exe\"");
+            return r;
+        }
+    }
+    return HttpResponse::notFound();
+}
+
+HttpResponse DemoService::infoPage(const QString &path, const HttpRequest &request) const
+{
+    if (path == QLatin1String("/faq.html"))
+        return htmlPage(QStringLiteral("Вопросы и ответы"),
+                        QStringLiteral("<p>Это демо-сервис VYX. Ключ премиум-пользователя: <code>%1</code>, "
+                                       "обычного: <code>%2</code>.</p>")
+                            .arg(SampleAccounts::premiumKey(), SampleAccounts::freeKey()));
+    if (path == QLatin1String("/register"))
+        return htmlPage(QStringLiteral("Регистрация"),
+                        QStringLiteral("<p>Код регистрации <code>%1</code>. В демо-сервисе регистрация не создаёт "
+                                       "аккаунт; войдите с ключом <code>%2</code>.</p>")
+                            .arg(request.queryValue(QStringLiteral("code")).toHtmlEscaped(), SampleAccounts::premiumKey()));
+    if (path == QLatin1String("/pro"))
+        return htmlPage(QStringLiteral("Премиум"),
+                        QStringLiteral("<p>Оформление премиума для пользователя %1 (демо).</p>")
+                            .arg(request.queryValue(QStringLiteral("user_id")).toHtmlEscaped()));
+    if (path == QLatin1String("/tv-alert.html"))
+        return htmlPage(QStringLiteral("ТВ"), QStringLiteral("<p>Телеканалы доступны с ключом пользователя.</p>"));
+    return HttpResponse::notFound();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "catalogue_api.h"
+#include "demo_config.h"
+#include "live_tv.h"
+#include "player_pages.h"
+#include "sample_accounts.h"
+#include "sample_catalogue.h"
+#include "sample_images.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class HttpServer;
+
+// Routes each request by the loopback address it arrived on, the way the
+// real outside services are told apart by host.
+class DemoService
+{
+public:
+    enum class UpdateMode { None, Newer, Same };
+
+    DemoService(const DemoConfig &config, const QString &dataDir, UpdateMode mode);
+    ~DemoService();
+
+    // Certificates, media and listeners; false with a message on failure.
+    bool start(QString *error);
+
+    HttpResponse handle(const HttpRequest &request);
+
+    static bool parseUpdateMode(const QString &text, UpdateMode *mode);
+
+private:
+    HttpResponse catalogueHost(const HttpRequest &request);
+    HttpResponse pcversion();
+    HttpResponse updateFile(const HttpRequest &request);
+    HttpResponse infoPage(const QString &path, const HttpRequest &request) const;
+    const QByteArray &package(int build);
+
+    DemoConfig m_config;
+    QString m_dataDir;
+    UpdateMode m_mode;
+    SampleCatalogue m_catalogue;
+    SampleAccounts m_accounts;
+    LiveTv m_tv;
+    PlayerPages m_pages;
+    CatalogueApi m_api;
+    SampleImages m_images;
+    QByteArray m_newerPackage;
+    QByteArray m_samePackage;
+    std::unique_ptr<HttpServer> m_server;
+};
