@@ -1,0 +1,494 @@
+#include "data/db/app_database.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A second, plain connection to the file: how the tests look behind the
+// database layer (and add the playlist rows the application never adds).
+class RawConnection {
+public:
+    explicit RawConnection(const QString &path)
+        : m_name(QStringLiteral("raw-%1").arg(++s_counter))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        db.open();
+        exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    ~RawConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name));
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            qWarning() << "raw:" << sql << q.lastError().text();
+        return q;
+    }
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = exec(sql, values);
+        return q.next() ? q.value(0) : QVariant();
+    }
+    QStringList columns(const QString &table)
+    {
+        QStringList out;
+        QSqlQuery q = exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+private:
+    static inline int s_counter = 0;
+    QString m_name;
+};
+
+MovieDto film(const QString &id, qint64 watched = 0)
+{
+    MovieDto m;
+    m.id = id;
+    m.title = QStringLiteral("Фильм ") + id;
+    m.genres = QStringLiteral("драма");
+    m.collapseId = QStringLiteral("c") + id;
+    m.watchedTimestamp = watched;
+    return m;
+}
+
+template <typename T>
+const QList<T> &firstEmission(TypedFeed<T> &feed)
+{
+    QSignalSpy spy(&feed, &DbFeed::updated);
+    feed.start();
+    if (!spy.wait(5000))
+        qWarning() << "feed did not emit";
+    return feed.value();
+}
+
+} // namespace
+
+class TestAppDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QString nextPath() { return m_dir.filePath(QStringLiteral("storage105_6-%1").arg(++m_files)); }
+
+private slots:
+    void createsSchemaInOrder()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        QCOMPARE(db->userVersion(), 5);
+        const auto tables = db->tables();
+        QStringList names;
+        for (const auto &t : tables)
+            names << t.first;
+        QCOMPARE(names, (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite",
+                                     "notification", "PlaylistItem"}));
+        QCOMPARE(tables[1].second, AppDatabase::movieColumns());
+        RawConnection raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                                           "('index_WatchedPart_movieId', 'index_PlaylistItem_movieId')"))
+                     .toInt(),
+                 2);
+    }
+
+    void movieRoundTrip()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        MovieDto m = film(QStringLiteral("7"), 1234);
+        m.titleEnglish = QStringLiteral("Film's \"name\"; DROP TABLE MovieDto;--");
+        m.actors = {CastBaseDto{5, QStringLiteral("Актёр"), QStringLiteral("p.jpg")}};
+        m.operator_ = {CastBaseDto{6, QStringLiteral("Оператор"), QString()}};
+        m.sequels = {SequelDto{9, QStringLiteral("Сиквел"), QStringLiteral("g"), QStringLiteral("7.1"), QString()}};
+        m.seasons = {MovieSeason{QStringLiteral("1"), {}}};
+        m.canceled = true;
+        m.adver = true;
+        m.nextEpisode = QStringLiteral("2x3");
+        MoviePlayerUrls urls;
+        urls.iframeUrl = QStringLiteral("https://127.0.0.3/p");
+        urls.voices = {QStringLiteral("Оригинал")};
+        m.playerUrls = urls;
+        db->upsertMovie(m);
+
+        auto back = db->getMovie(QStringLiteral("7"));
+        QVERIFY(back);
+        QCOMPARE(back->titleEnglish, m.titleEnglish);
+        QCOMPARE(back->actors, m.actors);
+        QCOMPARE(back->operator_, m.operator_);
+        QCOMPARE(back->sequels, m.sequels);
+        QCOMPARE(back->seasons, m.seasons);
+        QVERIFY(back->canceled && back->adver && !back->finished && !back->lgbt);
+        QCOMPARE(back->playerUrls, m.playerUrls);
+        QCOMPARE(back->year, std::nullopt);
+        QCOMPARE(back->description, QString());
+        QCOMPARE(*back, m);  // torrent lists are never stored; both empty here
+
+        QCOMPARE(db->getMovieByCollapseId(QStringLiteral("c7"))->id, QStringLiteral("7"));
+        QVERIFY(!db->getMovie(QStringLiteral("8")));
+        QVERIFY(!db->getMovieByCollapseId(QStringLiteral("' OR 1=1 --")));
+    }
+
+    void upsertWatchedTimestamp_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<qint64>("incoming");
+        QTest::addColumn<qint64>("expected");
+        QTest::addRow("zero keeps the stored time") << qint64(500) << qint64(0) << qint64(500);
+        QTest::addRow("non-zero replaces it") << qint64(500) << qint64(900) << qint64(900);
+        QTest::addRow("never watched stays zero") << qint64(0) << qint64(0) << qint64(0);
+    }
+    void upsertWatchedTimestamp()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(qint64, incoming);
+        QFETCH(qint64, expected);
+        auto db = AppDatabase::openFile(nextPath());
+        db->upsertMovie(film(QStringLiteral("1"), stored));
+        MovieDto update = film(QStringLiteral("1"), incoming);
+        update.title = QStringLiteral("Новое");
+        db->upsertMovie(update);
+        const auto back = db->getMovie(QStringLiteral("1"));
+        QCOMPARE(back->watchedTimestamp, expected);
+        QCOMPARE(back->title, QStringLiteral("Новое"));
+    }
+
+    void upsertWithoutPlayerUrlsClearsThem()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        MovieDto m = film(QStringLiteral("1"));
+        m.playerUrls = MoviePlayerUrls{};
+        m.playerUrls->iframeUrl = QStringLiteral("https://127.0.0.3/x");
+        db->upsertMovie(m);
+        m.playerUrls.reset();
+        db->upsertMovie(m);
+        RawConnection raw(path);
+        QVERIFY(raw.scalar(QStringLiteral("SELECT playerUrls FROM MovieDto WHERE id = '1'")).isNull());
+        QVERIFY(!db->getMovie(QStringLiteral("1"))->playerUrls);
+    }
+
+    void markAsWatched()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        db->markAsWatched(QStringLiteral("42"), std::pair{QStringLiteral(" 1 "), QStringLiteral("3\n")});
+        db->markAsWatched(QStringLiteral("42"), std::pair{QStringLiteral("1"), QStringLiteral("3")});
+        db->markAsWatched(QStringLiteral("42"), std::nullopt);
+
+        const auto m = db->getMovie(QStringLiteral("42"));
+        QVERIFY(m);
+        QCOMPARE(m->title, QString());
+        QVERIFY(m->watchedTimestamp >= before);
+        RawConnection raw(path);
+        QSqlQuery q = raw.exec(QStringLiteral("SELECT season, episode FROM WatchedPart WHERE movieId = '42'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("1"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("3"));
+        QVERIFY(!q.next());
+
+        // An existing film keeps its fields and gets the new time.
+        db->upsertMovie(film(QStringLiteral("5")));
+        db->markAsWatched(QStringLiteral("5"), std::nullopt);
+        QCOMPARE(db->getMovie(QStringLiteral("5"))->title, QStringLiteral("Фильм 5"));
+        QVERIFY(db->getMovie(QStringLiteral("5"))->watchedTimestamp >= before);
+    }
+
+    void clearingWatched()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        db->markAsWatched(QStringLiteral("1"), std::pair{QStringLiteral("1"), QStringLiteral("1")});
+        db->clearAllWatched();
+        QCOMPARE(db->getMovie(QStringLiteral("1"))->watchedTimestamp, 0);
+        RawConnection raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM WatchedPart")).toInt(), 0);
+    }
+
+    void deletingFilmCascades()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        db->markAsWatched(QStringLiteral("1"), std::pair{QStringLiteral("1"), QStringLiteral("2")});
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("INSERT INTO PlaylistItem (movieId, url) VALUES ('1', 'u')"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM PlaylistItem")).toInt(), 1);
+        raw.exec(QStringLiteral("DELETE FROM MovieDto WHERE id = '1'"));
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM WatchedPart")).toInt(), 0);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM PlaylistItem")).toInt(), 0);
+    }
+
+    void listsRoundTrip()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        FavoriteDto f{QStringLiteral("1"), QStringLiteral("Т"), QStringLiteral("g"), std::nullopt,
+                      QStringLiteral("p"), 2, 77};
+        db->insertFavorite(f);
+        f.title = QStringLiteral("Т2");
+        db->insertFavorite(f);
+        QCOMPARE(db->getFavoriteById(QStringLiteral("1")), f);
+        db->removeFavoriteById(QStringLiteral("1"));
+        QVERIFY(!db->getFavoriteById(QStringLiteral("1")));
+
+        NotificationDto n{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("g"), QStringLiteral("8"), {}};
+        NotificationDto n2{QStringLiteral("2"), QStringLiteral("B"), QString(), std::nullopt, {}};
+        db->insertListNotification({n, n2});
+        QCOMPARE(db->getListNotification().size(), 2);
+        QCOMPARE(db->getNotificationById(QStringLiteral("2"))->genres, QString());
+        db->removeNotificationById(QStringLiteral("1"));
+        QCOMPARE(db->getListNotification(), QList<NotificationDto>{n2});
+    }
+
+    void dbInt_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<qint64>("expected");
+        QTest::addRow("null") << QVariant() << qint64(0);
+        QTest::addRow("integer") << QVariant(qint64(1700000000000)) << qint64(1700000000000);
+        QTest::addRow("double truncates") << QVariant(-2.9) << qint64(-2);
+        QTest::addRow("numeric text") << QVariant(QStringLiteral("15")) << qint64(15);
+        QTest::addRow("other text") << QVariant(QStringLiteral("yes")) << qint64(0);
+        QTest::addRow("decimal text") << QVariant(QStringLiteral("1.5")) << qint64(0);
+    }
+    void dbInt()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(AppDatabase::_dbInt(value), expected);
+    }
+
+    void readsLooseRows()
+    {
+        // Rows written by other builds: flags as text, bad JSON in list columns.
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("INSERT INTO MovieDto (id, canceled, finished, watchedTimestamp, actors, playerUrls) "
+                                "VALUES ('9', '1', 2.5, '77', 'not json', '')"));
+        const auto m = db->getMovie(QStringLiteral("9"));
+        QVERIFY(m->canceled);
+        QVERIFY(m->finished);
+        QCOMPARE(m->watchedTimestamp, 77);
+        QVERIFY(m->actors.isEmpty());
+        QVERIFY(!m->playerUrls);
+    }
+
+    void migratesVersion2WithSomeColumns()
+    {
+        const QString path = nextPath();
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("CREATE TABLE MovieDto (id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL "
+                                    "DEFAULT '', titleEnglish TEXT, year TEXT, genres TEXT NOT NULL DEFAULT '', "
+                                    "country TEXT, season TEXT, series TEXT, poster TEXT, age TEXT, duration TEXT, "
+                                    "rating TEXT, ratingKinopoisk TEXT, ratingImdb TEXT, ratingTmdb TEXT, "
+                                    "collapseQuality TEXT, collapseId TEXT, watchedTimestamp INTEGER NOT NULL "
+                                    "DEFAULT 0, playerUrls TEXT, description TEXT NOT NULL DEFAULT '', "
+                                    "actors TEXT NOT NULL DEFAULT '[]')"));
+            raw.exec(QStringLiteral("INSERT INTO MovieDto (id, title, watchedTimestamp) VALUES ('1', 'Old', 5)"));
+            raw.exec(QStringLiteral("PRAGMA user_version = 2"));
+        }
+        auto db = AppDatabase::openFile(path);
+        QCOMPARE(db->userVersion(), 5);
+        RawConnection raw(path);
+        QStringList have = raw.columns(QStringLiteral("MovieDto"));
+        QStringList want = AppDatabase::movieColumns();
+        have.sort();
+        want.sort();
+        QCOMPARE(have, want);
+        // Upgrades never create tables.
+        QVERIFY(raw.columns(QStringLiteral("favorite")).isEmpty());
+        const auto m = db->getMovie(QStringLiteral("1"));
+        QCOMPARE(m->title, QStringLiteral("Old"));
+        QCOMPARE(m->watchedTimestamp, 5);
+        db->upsertMovie(film(QStringLiteral("2")));
+        QVERIFY(db->getMovie(QStringLiteral("2")));
+    }
+
+    void failedFirstMigrationStepFailsOpening()
+    {
+        // Version 1 without a MovieDto table: adding playerUrls cannot work.
+        const QString path = nextPath();
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("CREATE TABLE other (x)"));
+            raw.exec(QStringLiteral("PRAGMA user_version = 1"));
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
+        RawConnection raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    void refusesBadFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("not a database") << QByteArray("this is a text file, not SQLite\n").repeated(200)
+                                        << QStringLiteral("not a database");
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        QTest::addRow("truncated header") << header + QByteArray(84, '\x7f') << QString();
+    }
+    void refusesBadFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        const QString path = nextPath();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        try {
+            AppDatabase::openFile(path);
+            QFAIL("opened a damaged file");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+
+    void refusesNewerSchema()
+    {
+        const QString path = nextPath();
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("PRAGMA user_version = 6"));
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
+    }
+
+    void recentHistoryFeed()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        for (const char *q : {"a", "b", "c", "d", "e", "f", "f"})
+            db->upsertHistory(HistoryDto{std::nullopt, QString::fromLatin1(q)});
+        auto feed = db->watchRecentHistory();
+        const auto &rows = firstEmission(*feed);
+        QStringList queries;
+        for (const HistoryDto &h : rows)
+            queries << h.query;
+        QCOMPARE(queries, (QStringList{"f", "f", "e", "d", "c"}));
+        QVERIFY(rows[0].id > rows[1].id);
+        QCOMPARE(feed->items().size(), 5);
+        QCOMPARE(feed->items()[0].toMap().value("query").toString(), QStringLiteral("f"));
+    }
+
+    void watchedFeedOrder()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        db->upsertMovie(film(QStringLiteral("a"), 10));
+        db->upsertMovie(film(QStringLiteral("b"), 0));
+        db->upsertMovie(film(QStringLiteral("c"), 30));
+        auto feed = db->watchWatched();
+        const auto &rows = firstEmission(*feed);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].id, QStringLiteral("c"));
+        QCOMPARE(rows[1].id, QStringLiteral("a"));
+
+        FavoriteDto older{QStringLiteral("1"), QStringLiteral("x"), QString(), {}, {}, 0, 1};
+        FavoriteDto newer{QStringLiteral("2"), QStringLiteral("y"), QString(), {}, {}, 0, 2};
+        db->insertFavorite(older);
+        db->insertFavorite(newer);
+        auto favorites = db->watchFavorites();
+        QCOMPARE(firstEmission(*favorites), (QList<FavoriteDto>{newer, older}));
+    }
+
+    void playlistWithData()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        db->upsertMovie(film(QStringLiteral("1")));
+        db->markAsWatched(QStringLiteral("1"), std::pair{QStringLiteral("1"), QStringLiteral("2")});
+        db->upsertMovie(film(QStringLiteral("2")));
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("INSERT INTO PlaylistItem (movieId, url, season, episode, voice) VALUES "
+                                    "('1', 'u1', '1', '2', 'v'), ('1', 'u2', '1', '3', NULL), "
+                                    "('2', 'u3', NULL, NULL, NULL)"));
+            // A playlist row whose film is not cached (written with keys off).
+            raw.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            raw.exec(QStringLiteral("INSERT INTO PlaylistItem (movieId, url) VALUES ('404', 'u4')"));
+        }
+        auto feed = db->watchPlaylistWithData();
+        const auto rows = firstEmission(*feed);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].item.url, QStringLiteral("u1"));
+        QCOMPARE(rows[0].item.voice, QStringLiteral("v"));
+        QVERIFY(rows[0].watchedPartId.has_value());
+        QCOMPARE(rows[0].movie.title, QStringLiteral("Фильм 1"));
+        QVERIFY(!rows[1].watchedPartId);
+        QCOMPARE(rows[2].movie.id, QStringLiteral("2"));
+        QVERIFY(!rows[2].item.season);
+
+        auto plain = db->watchPlaylist();
+        QCOMPARE(firstEmission(*plain).size(), 4);
+        db->deletePlaylistById(*rows[0].item.id);
+        RawConnection raw(path);
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM PlaylistItem")).toInt(), 3);
+        db->clearPlaylist();
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM PlaylistItem")).toInt(), 0);
+    }
+
+    void feedTicksUntilCancelled()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        auto feed = db->watchNotifications();
+        QSignalSpy spy(feed.get(), &DbFeed::updated);
+        feed->start();
+        QVERIFY(spy.wait(1000));
+        db->insertNotification(NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QString(), {}, {}});
+        QTest::qWait(3000 - 1000 + 100);
+        feed->cancel();
+        QCOMPARE(feed->queryCount(), 2);
+        QTRY_COMPARE(spy.count(), 2);
+        QCOMPARE(feed->value().size(), 1);
+        QTest::qWait(2500);
+        QCOMPARE(feed->queryCount(), 2);
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void failingFeedQueryEmitsNothing()
+    {
+        // A file upgraded from version 4 whose favourites table never existed.
+        const QString path = nextPath();
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("CREATE TABLE MovieDto (id TEXT PRIMARY KEY NOT NULL)"));
+            raw.exec(QStringLiteral("PRAGMA user_version = 4"));
+        }
+        auto db = AppDatabase::openFile(path);
+        auto feed = db->watchFavorites();
+        QSignalSpy spy(feed.get(), &DbFeed::updated);
+        feed->start();
+        QTRY_COMPARE_WITH_TIMEOUT(feed->queryCount(), 2, 5000);
+        QTest::qWait(200);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(feed->isActive());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, db->insertFavorite(FavoriteDto{}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
+#include "test_app_database.moc"
