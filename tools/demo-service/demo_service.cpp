@@ -6,7 +6,10 @@
 #include "update_package.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSslConfiguration>
+
+#include <cstdio>
 
 using nlohmann::json;
 
@@ -62,8 +65,11 @@ bool DemoService::start(QString *error)
     if (!ca)
         return false;
     SampleMedia media(m_dataDir);
+    QElapsedTimer clock;
+    clock.start();
     if (!media.ensure(m_tv.channels(), LiveTv::kSegmentSeconds, LiveTv::kLoopSegments, error))
         return false;
+    std::printf("DemoService: media ready in %lld ms\n", static_cast<long long>(clock.elapsed()));
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setLocalCertificate(ca->serverCertificate());

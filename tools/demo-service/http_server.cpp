@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr qsizetype kMaxHeader = 64 * 1024;
 constexpr qsizetype kMaxBody = 4 * 1024 * 1024;
+// Idle keep-alive connections are closed so a long run does not gather sockets.
+constexpr int kIdleMs = 60000;
 const char *kBufferProperty = "vyxBuffer";
 
 QByteArray reason(int status)
@@ -95,7 +98,15 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *erro
 void HttpServer::accept(QSslServer *server)
 {
     while (QTcpSocket *socket = server->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        auto *idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        idle->setInterval(kIdleMs);
+        connect(idle, &QTimer::timeout, socket, &QTcpSocket::disconnectFromHost);
+        idle->start();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, idle] {
+            idle->start();
+            readFrom(socket);
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
             readFrom(socket);

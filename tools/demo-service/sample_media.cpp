@@ -10,7 +10,7 @@
 namespace {
 
 // Bump when the generated media changes shape, so old caches are rebuilt.
-const QString kStamp = QStringLiteral("media-v1");
+const QString kStamp = QStringLiteral("media-v2");
 const QString kBoldFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
 const QString kMonoFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
 
@@ -102,14 +102,14 @@ bool SampleMedia::ensure(const QList<SampleChannel> &channels, int segmentSecond
         QDir().mkpath(dir);
         const QString gop = QString::number(25 * segmentSeconds);
         if (!run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                  patterns[n++ % patterns.size()] + QStringLiteral("=size=640x360:rate=25:duration=") + loop,
+                  patterns[n++ % patterns.size()] + QStringLiteral("=size=512x288:rate=25:duration=") + loop,
                   QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                   QStringLiteral("sine=frequency=%1:duration=%2").arg(220 + 40 * n).arg(loop),
                   QStringLiteral("-vf"),
-                  label(escapeDrawtext(c.name), kBoldFont, QStringLiteral("20"), 34, QStringLiteral("white")) + QLatin1Char(',')
-                      + label(QStringLiteral("LIVE %{pts\\:hms}"), kMonoFont, QStringLiteral("h-60"), 30, QStringLiteral("yellow")),
-                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-                  QStringLiteral("-crf"), QStringLiteral("30"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                  label(escapeDrawtext(c.name), kBoldFont, QStringLiteral("16"), 28, QStringLiteral("white")) + QLatin1Char(',')
+                      + label(QStringLiteral("LIVE %{pts\\:hms}"), kMonoFont, QStringLiteral("h-50"), 24, QStringLiteral("yellow")),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                  QStringLiteral("-crf"), QStringLiteral("32"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
                   QStringLiteral("-g"), gop, QStringLiteral("-keyint_min"), gop, QStringLiteral("-sc_threshold"), QStringLiteral("0"),
                   QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
                   QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QString::number(segmentSeconds),
