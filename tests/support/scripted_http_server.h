@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QTcpServer;
+class TestCertificates;
+
+/// One request as the scripted server received it.
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray target;   ///< as sent: path and query, still encoded
+    QString path;        ///< decoded path
+    QByteArray rawQuery; ///< still encoded, "" without a query
+    QList<QPair<QByteArray, QByteArray>> headers; ///< names in lower case
+    QByteArray body;
+    QHostAddress localAddress;
+
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const;
+    /// Keys of the query in their order.
+    QStringList queryKeys() const;
+    /// The decoded value of a query key ("+" is not a space); none when absent.
+    std::optional<QString> queryValue(const QString &key) const;
+};
+
+/// What the scripted server does with one request.
+struct ScriptedResponse {
+    enum class Action {
+        Respond,   ///< status, headers and body
+        HangUp,    ///< close the connection without answering
+        Stall,     ///< keep the connection open and never answer
+        StallBody, ///< send the status, headers and half the body, then nothing
+    };
+    Action action = Action::Respond;
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0; ///< wait before sending anything
+
+    static ScriptedResponse json(const QByteArray &body, int status = 200);
+    static ScriptedResponse text(const QByteArray &body, const QByteArray &contentType = "text/html; charset=utf-8",
+                                 int status = 200);
+    static ScriptedResponse empty(int status);
+    static ScriptedResponse redirect(const QByteArray &location, int status = 302);
+    static ScriptedResponse hangUp();
+    static ScriptedResponse stall();
+};
+
+/// A small loopback HTTP/1.1 server (optionally HTTPS) that answers from a
+/// script, for tests of client behaviour against misbehaving services. One
+/// server may listen on several loopback addresses with the same port.
+class ScriptedHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedResponse(const RecordedRequest &)>;
+
+    explicit ScriptedHttpServer(QObject *parent = nullptr);
+    ~ScriptedHttpServer() override;
+
+    /// Serve TLS with the given server certificate (call before listen()).
+    void useTls(const TestCertificates &certificates);
+    /// Listens on address; port 0 takes the port of an earlier listen(), or a free one.
+    bool listen(const QHostAddress &address, quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QString errorString() const { return m_error; }
+
+    /// Answers by exact decoded path first, then by the handler, else 404.
+    void route(const QString &path, const ScriptedResponse &response);
+    void setHandler(Handler handler);
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    /// The last request for a decoded path, or none.
+    std::optional<RecordedRequest> lastRequest(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived();
+
+private:
+    friend class ScriptedConnection;
+    ScriptedResponse answer(const RecordedRequest &request);
+
+    QList<QTcpServer *> m_servers;
+    quint16 m_port = 0;
+    QString m_error;
+    bool m_tls = false;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QHash<QString, ScriptedResponse> m_routes;
+    Handler m_handler;
+    QList<RecordedRequest> m_requests;
+};
