@@ -1,0 +1,45 @@
+// Message plumbing between frames: postMessage from any frame reaches the
+// host, remote commands reach the frame that holds the video, and player
+// data flows up to the top document. Safe to run more than once.
+(function () {
+  if (window.__vyxRelay) return;
+  var relay = window.__vyxRelay = { data: null };
+  var isTop = window === window.top;
+
+  window.chrome = window.chrome || {};
+  if (!window.chrome.webview || !window.chrome.webview.postMessage) {
+    // Frames without the host channel hand their messages to the parent.
+    window.chrome.webview = window.chrome.webview || {};
+    if (!isTop) {
+      window.chrome.webview.postMessage = function (value) {
+        try { window.parent.postMessage({ __vyxRelay: value }, '*'); } catch (e) {}
+      };
+    }
+  }
+
+  relay.sendData = function (data) {
+    relay.data = data;
+    if (!isTop) {
+      try { window.parent.postMessage({ __vyxData: data }, '*'); } catch (e) {}
+    }
+  };
+
+  relay.broadcast = function (word) {
+    var frames = document.getElementsByTagName('iframe');
+    for (var i = 0; i < frames.length; i++) {
+      try { frames[i].contentWindow.postMessage({ __vyxCommand: word }, '*'); } catch (e) {}
+    }
+  };
+
+  window.addEventListener('message', function (event) {
+    var m = event.data;
+    if (!m || typeof m !== 'object') return;
+    if ('__vyxRelay' in m && window.chrome.webview.postMessage) {
+      window.chrome.webview.postMessage(m.__vyxRelay);
+    } else if ('__vyxData' in m) {
+      relay.sendData(m.__vyxData);
+    } else if ('__vyxCommand' in m && event.source === window.parent && window.__davEzCommand) {
+      window.__davEzCommand(String(m.__vyxCommand));
+    }
+  });
+})();

@@ -1,0 +1,136 @@
+#include "player/stream_player_html.h"
+
+#include "app/app_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString readHlsJs()
+{
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("node_modules"));
+    candidates << QStringLiteral(VYX_DEFAULT_NODE_MODULES);
+    for (const QString &dir : candidates) {
+        QFile file(QDir(dir).filePath(QStringLiteral("hls.js/dist/hls.min.js")));
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readAll());
+    }
+    return {};
+}
+
+QString escapeForStringLiteral(QString url)
+{
+    url.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    url.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    url.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    url.remove(QLatin1Char('\n'));
+    url.remove(QLatin1Char('\r'));
+    // Keep the literal from closing the inline script element.
+    url.replace(QLatin1String("</"), QLatin1String("<\\/"));
+    return url;
+}
+
+QString escapeHtmlAttribute(QString text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+QString localHlsJsSource()
+{
+    static const QString source = readHlsJs();
+    return source;
+}
+
+QString buildInAppStreamPlayerHtml(const QString &url)
+{
+    const QString configured = AppConfig::instance().hlsJsUrl.trimmed();
+    QString hlsScript;
+    if (!configured.isEmpty()) {
+        hlsScript = QStringLiteral("<script src=\"%1\"></script>").arg(escapeHtmlAttribute(configured));
+    } else {
+        QString inlineSource = localHlsJsSource();
+        inlineSource.replace(QLatin1String("</script"), QLatin1String("<\\/script"), Qt::CaseInsensitive);
+        hlsScript = QStringLiteral("<script>") + inlineSource + QStringLiteral("</script>");
+    }
+
+    static const QString head = QStringLiteral(R"(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<style>
+html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }
+#player { width: 100%; height: 100%; object-fit: contain; background: #000; display: block; }
+</style>
+)");
+    static const QString body = QStringLiteral(R"(</head>
+<body>
+<video id="player" playsinline webkit-playsinline muted autoplay></video>
+<script>
+(function () {
+  var src = "%1";
+  var video = document.getElementById('player');
+  function kick() {
+    video.muted = true;
+    var p;
+    try { p = video.play(); } catch (e) { p = null; }
+    if (p && p.then) {
+      p.then(function () { video.muted = false; }, function () {
+        video.muted = true;
+        try { var again = video.play(); if (again && again.catch) again.catch(function () {}); } catch (e) {}
+      });
+    }
+  }
+  function playNative() {
+    video.src = src;
+    video.addEventListener('loadeddata', kick, { once: true });
+    kick();
+  }
+  if (window.Hls && window.Hls.isSupported() && /\.m3u8(\?|$)/i.test(src)) {
+    var hls = new window.Hls({
+      enableWorker: true,
+      lowLatencyMode: true,
+      xhrSetup: function (xhr) { xhr.withCredentials = false; },
+      fetchSetup: function (context, init) { init.credentials = 'omit'; return new Request(context.url, init); }
+    });
+    hls.on(window.Hls.Events.MANIFEST_PARSED, kick);
+    hls.on(window.Hls.Events.ERROR, function (event, data) {
+      if (data && data.fatal) {
+        try { hls.destroy(); } catch (e) {}
+        playNative();
+      }
+    });
+    hls.loadSource(src);
+    hls.attachMedia(video);
+  } else {
+    playNative();
+  }
+  function leaveFullscreen() {
+    try { if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen(); } catch (e) {}
+    try { if (document.webkitFullscreenElement && document.webkitExitFullscreen) document.webkitExitFullscreen(); } catch (e) {}
+    try { if (video.webkitDisplayingFullscreen && video.webkitExitFullscreen) video.webkitExitFullscreen(); } catch (e) {}
+  }
+  document.addEventListener('fullscreenchange', leaveFullscreen);
+  document.addEventListener('webkitfullscreenchange', leaveFullscreen);
+  video.addEventListener('webkitbeginfullscreen', leaveFullscreen);
+  window.addEventListener('keydown', function (e) {
+    if (e.key === 'Escape' || e.keyCode === 27) {
+      e.preventDefault();
+      e.stopPropagation();
+      if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage)
+        window.chrome.webview.postMessage(JSON.stringify({ vyx: 'escape' }));
+    }
+  }, true);
+})();
+</script>
+</body>
+</html>
+)");
+    return head + hlsScript + body.arg(escapeForStringLiteral(url));
+}
