@@ -27,13 +27,14 @@ HttpResponse htmlPage(const QString &title, const QString &body, int status = 20
 
 } // namespace
 
-DemoService::DemoService(const DemoConfig &config, const QString &dataDir, UpdateMode mode)
+DemoService::DemoService(const DemoConfig &config, const QString &dataDir, const QString &mediaDir, UpdateMode mode)
     : m_config(config),
       m_dataDir(dataDir),
+      m_mediaDir(mediaDir),
       m_mode(mode),
       m_catalogue(config),
-      m_tv(config, m_accounts, SampleMedia(dataDir).hlsDir()),
-      m_pages(config, m_catalogue, SampleMedia(dataDir).filmFile()),
+      m_tv(config, m_accounts, SampleMedia(mediaDir).hlsDir()),
+      m_pages(config, m_catalogue, SampleMedia(mediaDir).filmFile()),
       m_api(config, m_catalogue, m_accounts, m_tv, m_pages),
       m_images(m_catalogue, m_tv)
 {
@@ -64,7 +65,7 @@ bool DemoService::start(QString *error)
     const auto ca = LocalCa::loadOrCreate(m_dataDir, hosts, {QStringLiteral("localhost")}, error);
     if (!ca)
         return false;
-    SampleMedia media(m_dataDir);
+    SampleMedia media(m_mediaDir);
     QElapsedTimer clock;
     clock.start();
     if (!media.ensure(m_tv.channels(), LiveTv::kSegmentSeconds, LiveTv::kLoopSegments, error))

@@ -22,7 +22,7 @@ class DemoService
 public:
     enum class UpdateMode { None, Newer, Same };
 
-    DemoService(const DemoConfig &config, const QString &dataDir, UpdateMode mode);
+    DemoService(const DemoConfig &config, const QString &dataDir, const QString &mediaDir, UpdateMode mode);
     ~DemoService();
 
     // Certificates, media and listeners; false with a message on failure.
@@ -41,6 +41,7 @@ private:
 
     DemoConfig m_config;
     QString m_dataDir;
+    QString m_mediaDir;
     UpdateMode m_mode;
     SampleCatalogue m_catalogue;
     SampleAccounts m_accounts;

@@ -25,7 +25,10 @@ int main(int argc, char *argv[])
                                           QStringLiteral("mode"), QStringLiteral("newer"));
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("The client's configuration file."),
                                           QStringLiteral("file"), QStringLiteral(VYX_DEFAULT_CONFIG_FILE));
-    parser.addOptions({portOption, dataOption, updateOption, configOption});
+    const QCommandLineOption mediaOption(QStringLiteral("media"),
+                                         QStringLiteral("Media folder, may be shared between runs (default DIR/media)."),
+                                         QStringLiteral("dir"));
+    parser.addOptions({portOption, dataOption, updateOption, configOption, mediaOption});
     parser.process(app);
 
     QString error;
@@ -54,7 +57,10 @@ int main(int argc, char *argv[])
     }
     const QString dataDir = QDir(parser.value(dataOption)).absolutePath();
 
-    DemoService service(config, dataDir, mode);
+    const QString mediaDir = parser.isSet(mediaOption) ? QDir(parser.value(mediaOption)).absolutePath()
+                                                       : QDir(dataDir).filePath(QStringLiteral("media"));
+
+    DemoService service(config, dataDir, mediaDir, mode);
     if (!service.start(&error)) {
         std::fprintf(stderr, "DemoService: %s\n", qPrintable(error));
         return 1;

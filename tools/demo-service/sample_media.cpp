@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSaveFile>
 
@@ -32,16 +34,16 @@ QString label(const QString &text, const QString &font, const QString &y, int si
 
 } // namespace
 
-SampleMedia::SampleMedia(QString dataDir) : m_dataDir(std::move(dataDir)) {}
+SampleMedia::SampleMedia(QString mediaDir) : m_mediaDir(std::move(mediaDir)) {}
 
 QString SampleMedia::filmFile() const
 {
-    return QDir(m_dataDir).filePath(QStringLiteral("media/sample.mp4"));
+    return QDir(m_mediaDir).filePath(QStringLiteral("sample.mp4"));
 }
 
 QString SampleMedia::hlsDir() const
 {
-    return QDir(m_dataDir).filePath(QStringLiteral("media/hls"));
+    return QDir(m_mediaDir).filePath(QStringLiteral("hls"));
 }
 
 bool SampleMedia::run(const QStringList &arguments, QString *error) const
@@ -65,12 +67,24 @@ bool SampleMedia::run(const QStringList &arguments, QString *error) const
 
 bool SampleMedia::ensure(const QList<SampleChannel> &channels, int segmentSeconds, int loopSegments, QString *error)
 {
-    const QDir media(QDir(m_dataDir).filePath(QStringLiteral("media")));
+    const QDir media(m_mediaDir);
     const QString stampFile = media.filePath(QStringLiteral("ready"));
-    QFile stamp(stampFile);
-    if (stamp.open(QIODevice::ReadOnly) && QString::fromUtf8(stamp.readAll()).trimmed() == kStamp)
+    auto ready = [&] {
+        QFile stamp(stampFile);
+        return stamp.open(QIODevice::ReadOnly) && QString::fromUtf8(stamp.readAll()).trimmed() == kStamp;
+    };
+    if (ready())
         return true;
-    stamp.close();
+    QDir().mkpath(QFileInfo(m_mediaDir).absolutePath());
+    QLockFile lock(m_mediaDir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(300000)) {
+        *error = QStringLiteral("media folder is locked: ") + m_mediaDir;
+        return false;
+    }
+    // Another process may have finished while we waited for the lock.
+    if (ready())
+        return true;
     QDir(media.path()).removeRecursively();
     QDir().mkpath(hlsDir());
 

@@ -11,7 +11,8 @@ struct SampleChannel;
 class SampleMedia
 {
 public:
-    explicit SampleMedia(QString dataDir);
+    // mediaDir may be shared by several processes; generation takes a lock.
+    explicit SampleMedia(QString mediaDir);
 
     // Generates whatever is missing; false (with a message) when ffmpeg fails.
     bool ensure(const QList<SampleChannel> &channels, int segmentSeconds, int loopSegments, QString *error);
@@ -22,5 +23,5 @@ public:
 private:
     bool run(const QStringList &arguments, QString *error) const;
 
-    QString m_dataDir;
+    QString m_mediaDir;
 };

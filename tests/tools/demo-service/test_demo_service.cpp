@@ -1,13 +1,12 @@
+#include "demo_service_process.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <QtEndian>
@@ -40,16 +39,11 @@ class TestDemoService : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
+    DemoServiceProcess m_service;
     QNetworkAccessManager m_nam;
     QList<QSslCertificate> m_ca;
 
-    QString url(const QString &host, const QString &pathAndQuery) const
-    {
-        return QStringLiteral("https://%1:%2%3").arg(host).arg(m_port).arg(pathAndQuery);
-    }
+    QString url(const QString &host, const QString &pathAndQuery) const { return m_service.url(host, pathAndQuery); }
 
     QNetworkReply *send(const QString &address, const QList<QPair<QByteArray, QByteArray>> &headers,
                         const QByteArray &method = "GET", const QByteArray &body = {})
@@ -98,35 +92,30 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            m_port = probe.serverPort();
-        }
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(VYX_DEMO_SERVICE_BIN),
-                        {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dir.path(),
-                         QStringLiteral("--update"), QStringLiteral("newer"), QStringLiteral("--config"),
-                         QStringLiteral(VYX_SOURCE_DIR "/config/vyx.json")});
-        QVERIFY(m_process.waitForStarted());
-        // The first start generates certificates and media.
-        QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += m_process.readAllStandardOutput()).contains("DemoService: listening")
-                                     || m_process.state() == QProcess::NotRunning,
-                                 240000);
-        QVERIFY2(m_process.state() == QProcess::Running, out.constData());
-        m_ca = QSslCertificate::fromPath(m_dir.filePath(QStringLiteral("ca.pem")));
+        QString error;
+        QVERIFY2(m_service.start(QStringLiteral("newer"), &error), qPrintable(error));
+        m_ca = m_service.caCertificates();
         QCOMPARE(m_ca.size(), 1);
     }
 
-    void cleanupTestCase()
+    void cleanupTestCase() { m_service.stop(); }
+
+    // The configuration written for clients names this port and CA.
+    void configurationPointsAtTheService()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-        }
+        QFile file(m_service.configFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const json config = json::parse(file.readAll().toStdString(), nullptr, false);
+        QCOMPARE(config["servicePort"].get<int>(), int(m_service.port()));
+        QCOMPARE(QString::fromStdString(config["caCertificateFile"].get<std::string>()), m_service.caFile());
+        QVERIFY(QString::fromStdString(config["epgBaseUrl"].get<std::string>())
+                    .endsWith(QStringLiteral(":%1").arg(m_service.port())));
+    }
+
+    void everyRequestIsLogged()
+    {
+        api(QStringLiteral("domain/"));
+        QTRY_VERIFY(m_service.log().contains("127.0.0.1 GET /api-vyx/domain/ 200"));
     }
 
     void headerRules_data()
