@@ -91,6 +91,13 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *erro
         return false;
     }
     connect(server, &QTcpServer::pendingConnectionAvailable, this, [this, server] { accept(server); });
+    // A client that does not trust the CA shows up here, not as a request.
+    connect(server, &QSslServer::errorOccurred, this, [address](QSslSocket *socket, QAbstractSocket::SocketError) {
+        const QByteArray line = "DemoService: TLS handshake failed on " + address.toString().toLatin1() + ": "
+                                + socket->errorString().toUtf8() + '\n';
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
+    });
     m_servers << server;
     return true;
 }

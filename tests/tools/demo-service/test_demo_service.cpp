@@ -324,8 +324,12 @@ private slots:
         QCOMPARE(file.body.mid(zipOffset, 4), QByteArray("PK\x03\x04"));
         QCOMPARE(file.body.mid(size - 20 - stampLen, stampLen), QByteArray("VYX 2.6.0 (20600) demo"));
 
+        QCOMPARE(fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/demo/update-mode?set=same"))).status, 200);
+        QCOMPARE(api(QStringLiteral("pcversion/")).asJson()["version"].get<int>(), 20503);
         QCOMPARE(fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/demo/update-mode?set=none"))).status, 200);
-        QCOMPARE(api(QStringLiteral("pcversion/")).status, 404);
+        const Answer none = api(QStringLiteral("pcversion/"));
+        QCOMPARE(none.status, 404);
+        QVERIFY(!none.asJson().contains("version"));
         fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/demo/update-mode?set=newer")));
     }
 
