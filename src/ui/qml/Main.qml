@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vyx
@@ -6,14 +7,20 @@ ApplicationWindow {
     id: window
     width: 1280
     height: 800
+    minimumWidth: 360
+    minimumHeight: 480
     visible: true
     title: VyxApp.title
-    color: "#0F1115"
+    color: VYXTheme.background
 
-    Label {
-        anchors.centerIn: parent
-        text: "VYX " + VyxApp.version
-        color: "#FFFFFF"
-        font.pixelSize: 28
+    Binding { target: VYXTheme; property: "windowWidth"; value: window.width }
+    Binding { target: VYXTheme; property: "windowHeight"; value: window.height }
+
+    AppShell {
+        anchors.fill: parent
+        router: VyxApp.router
+        repository: VyxApp.repository
+        appViewModel: VyxApp.appViewModel
+        preferences: VyxApp.preferences
     }
 }

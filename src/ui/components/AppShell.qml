@@ -1,0 +1,82 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Vyx
+
+// The window's content: a StackView that mirrors the router's stack
+// ("go" replaces, "push" pushes, Back pops), the shared dialogs and the
+// transient messages. Screens get the shared objects and callbacks here.
+Item {
+    id: shell
+    property var router: null
+    property var repository: null
+    property var appViewModel: null
+    property var preferences: null
+    readonly property alias stack: stack
+    readonly property alias dialogHost: dialogHost
+
+    // Screens built so far; other routes show the not-built page and their
+    // drawer entries do nothing.
+    readonly property var screens: ({ "HomeScreen": homeScreen })
+
+    function componentFor(entry) {
+        return shell.screens[entry.screen] || notBuilt
+    }
+    function hasScreenForDrawer(code) {
+        const byCode = { "0": "HomeScreen", "-1": "TvChannelsScreen", "-2": "CollectionsScreen",
+                         "1": "ProfileScreen", "2": "HistoryScreen", "3": "SubscriptionsScreen",
+                         "4": "FavoritesScreen", "5": "DownloadsScreen", "6": "PlaylistScreen",
+                         "10": "AboutScreen" }
+        return shell.screens[byCode[String(code)]] !== undefined
+    }
+    function navigateDrawer(code) {
+        if (shell.router && shell.hasScreenForDrawer(code))
+            shell.router.navigateAppDrawerDestination(code)
+    }
+    function leave() {
+        if (shell.router && shell.router.canGoBack)
+            shell.router.back()
+    }
+    function _props(entry) {
+        return { entry: entry, shell: shell }
+    }
+    function _rebuild() {
+        stack.clear(StackView.Immediate)
+        if (!shell.router)
+            return
+        const entries = shell.router.entries
+        for (let i = 0; i < entries.length; ++i)
+            stack.push(shell.componentFor(entries[i]), shell._props(entries[i]), StackView.Immediate)
+    }
+
+    Component.onCompleted: {
+        AppDialogs.host = dialogHost
+        shell._rebuild()
+    }
+    onRouterChanged: shell._rebuild()
+
+    Connections {
+        target: shell.router
+        function onPushed(entry) { stack.push(shell.componentFor(entry), shell._props(entry), StackView.Immediate) }
+        function onPopped() {
+            if (stack.depth > 1)
+                stack.pop(stack.get(stack.depth - 2), StackView.Immediate)
+        }
+        function onReplaced(entry) {
+            stack.clear(StackView.Immediate)
+            stack.push(shell.componentFor(entry), shell._props(entry), StackView.Immediate)
+        }
+    }
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
+    }
+
+    Component { id: homeScreen; HomeScreen {} }
+    Component { id: notBuilt; NotBuiltScreen {} }
+
+    AppDialogHost { id: dialogHost }
+}

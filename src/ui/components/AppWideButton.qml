@@ -1,0 +1,38 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Vyx
+
+// Full-width row button for list entries; draws its own focus border
+// (animated over 100 ms) instead of the standard highlight.
+AppButtonBase {
+    id: control
+    objectName: "AppWideButton"
+    property string label: ""
+    default property alias children_: row.data
+    signal longPressed()
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: Math.max(48, row.implicitHeight + 24)
+    opacity: enabled ? 1 : VYXTheme.disabledOpacity
+    onPressAndHold: control.longPressed()
+
+    background: Rectangle {
+        radius: VYXTheme.shapeMedium
+        color: control.hovered ? Qt.lighter(VYXTheme.surface, 1.25) : VYXTheme.surface
+        border.width: 2
+        border.color: control.activeFocus ? VYXTheme.textOnSurface : "transparent"
+        Behavior on border.color { ColorAnimation { duration: VYXTheme.wideButtonFocusMs } }
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.verticalCenter: parent.verticalCenter
+            x: 16
+            spacing: 12
+            AppText {
+                visible: row.children.length <= 1
+                text: control.label
+                textStyle: VYXTheme.bodyMedium
+            }
+        }
+    }
+}

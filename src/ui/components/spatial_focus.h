@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+/// The one focus model of the kit: arrow keys move focus to the nearest
+/// focus stop in that direction. A stop is a visible, enabled item with
+/// activeFocusOnTab inside the same focus trap (an overlay or a dialog
+/// marks its root with `property bool focusTrap: true`).
+class SpatialFocus : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit SpatialFocus(QObject *parent = nullptr) : QObject(parent) {}
+
+    /// Moves focus from `from` for one of the Qt::Key_Left/Right/Up/Down
+    /// keys; returns false (focus unchanged) when there is no stop that way.
+    Q_INVOKABLE bool move(QQuickItem *from, int key);
+    /// The stop that `move` would choose, or null.
+    Q_INVOKABLE QQuickItem *nextStop(QQuickItem *from, int key) const;
+    /// The first stop of a trap in reading order (top to bottom, then left to right), or null.
+    Q_INVOKABLE QQuickItem *firstStop(QQuickItem *trap) const;
+    /// Gives the first stop of the trap active focus; false when it has none.
+    Q_INVOKABLE bool focusFirst(QQuickItem *trap);
+    /// Whether the key is one of the activation keys (Enter, numpad Enter, Space, Select).
+    Q_INVOKABLE bool isActivationKey(int key) const;
+    /// Whether the key is a back request (Escape, Backspace, the remote's Back).
+    Q_INVOKABLE bool isBackKey(int key) const;
+
+    static QQuickItem *trapOf(QQuickItem *item);
+};

@@ -1,0 +1,267 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Vyx
+
+// The catalogue one category at a time. All behaviour is in HomeViewModel;
+// this file lays it out and routes keys and dialogs.
+AppScaffold {
+    id: screen
+    objectName: "HomeScreen"
+    required property var entry
+    required property var shell
+    // none, "search" or "filter"
+    property string openOverlay: ""
+    property var searchHistory: []
+    readonly property alias viewModel: vm
+    readonly property alias grid: grid
+
+    onLeaveRequested: screen.shell.leave()
+
+    HomeViewModel {
+        id: vm
+        repository: screen.shell.repository
+        appViewModel: screen.shell.appViewModel
+        preferences: screen.shell.preferences
+        onOfferUpdate: (changelog) => Qt.callLater(screen._showUpdate, changelog)
+        onNextPageFailed: AppDialogs.showSnackBar("Произошла ошибка при загрузке", VYXTheme.snackShortMs)
+        onSearchHistoryLoaded: (queries) => {
+            screen.searchHistory = queries
+            screen.openOverlay = "search"
+        }
+    }
+    Component.onCompleted: vm.start()
+
+    function _showUpdate(changelog) {
+        AppDialogs.showUpdateDialog(changelog, function() { vm.declineUpdate() }, function(result) {
+            vm.updateDialogClosed(result === true, screen.shell.router)
+        })
+    }
+    function _openSearch() { vm.loadSearchHistory() }
+    function _openFilter() { screen.openOverlay = "filter" }
+    function _closeDialog() {
+        screen.openOverlay = ""
+        topRow.focusButton(screen._lastOverlayButton)
+    }
+    property string _lastOverlayButton: ""
+
+    drawerContent: Component {
+        AppDrawerContent {
+            selectedDestination: 0
+            signedIn: vm.signedIn
+            premium: vm.premium
+            onSelected: (destination) => screen.shell.navigateDrawer(destination)
+            onCloseRequested: screen.closeDrawer()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        RowLayout {
+            id: topRow
+            Layout.fillWidth: true
+            spacing: 8
+            function focusButton(name) {
+                if (name === "filter") filterButton.forceActiveFocus()
+                else if (name === "search") searchButton.forceActiveFocus()
+            }
+
+            AppIconButton {
+                objectName: "menuButton"
+                glyph: VYXTheme.icons.menu
+                tooltip: "Меню"
+                onClicked: screen.openDrawer()
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 40
+                AppTabRow {
+                    id: wideTabs
+                    visible: VYXTheme.isWideMode
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, implicitWidth)
+                    height: 40
+                    Repeater { model: vm.tabTitles; delegate: tabDelegate }
+                }
+                AppLogo {
+                    visible: !VYXTheme.isWideMode
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 28
+                    premium: vm.premium
+                }
+            }
+            AppIconButton {
+                id: filterButton
+                objectName: "filterButton"
+                glyph: VYXTheme.icons.filter
+                tooltip: "Фильтр"
+                onClicked: { screen._lastOverlayButton = "filter"; screen._openFilter() }
+            }
+            AppIconButton {
+                id: searchButton
+                objectName: "searchButton"
+                glyph: VYXTheme.icons.search
+                tooltip: "Поиск"
+                onClicked: { screen._lastOverlayButton = "search"; screen._openSearch() }
+            }
+        }
+
+        AppTabRow {
+            visible: !VYXTheme.isWideMode
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            Repeater { model: vm.tabTitles; delegate: tabDelegate }
+        }
+
+        RowLayout {
+            visible: vm.offline
+            Layout.fillWidth: true
+            spacing: 12
+            AppIcon { text: VYXTheme.icons.wifiOff; color: VYXTheme.error }
+            AppText { text: "Вы оффлайн!"; textStyle: VYXTheme.bodyLarge }
+            AppTextButton {
+                text: "Открыть загрузки"
+                onClicked: screen.shell.navigateDrawer(5)
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        ActiveValueChip {
+            objectName: "searchChip"
+            visible: vm.hasActiveSearch
+            Layout.fillWidth: true
+            label: "Поиск"
+            value: vm.searchText
+            onCleared: vm.clearSearch()
+        }
+        ActiveValueChip {
+            objectName: "filterChip"
+            visible: vm.filterSummaryLines.length > 0
+            Layout.fillWidth: true
+            label: "Фильтр"
+            value: vm.filterSummaryLines.join("\n")
+            onCleared: vm.clearFilter()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            AppGrid {
+                id: grid
+                objectName: "movieGrid"
+                anchors.fill: parent
+                anchors.rightMargin: -VYXTheme.gridColumnGap
+                model: vm.movies
+                onContentYChanged: vm.onScroll(grid.contentY, grid.maxScrollExtent)
+                onContentHeightChanged: vm.onScroll(grid.contentY, grid.maxScrollExtent)
+                delegate: AppMovieCard {
+                    id: card
+                    required property int index
+                    required property string poster
+                    required title
+                    required genres
+                    required year
+                    required rating
+                    required quality
+                    required season
+                    required series
+                    width: grid.tileWidth
+                    posterUrl: poster
+                    onActiveFocusChanged: if (activeFocus) grid.reveal(index)
+                    onTapped: vm.openMovie(card.index, screen.shell.router)
+                }
+            }
+            AppSpinner {
+                anchors.centerIn: parent
+                visible: vm.showSpinner
+            }
+            Column {
+                anchors.centerIn: parent
+                visible: vm.showLoadError
+                spacing: 16
+                AppText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Произошла ошибка при загрузке"
+                    textStyle: VYXTheme.bodyLarge
+                }
+                AppButtonPrimary {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Повторить"
+                    onClicked: vm.refreshAllTabs(false)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: tabDelegate
+        AppTab {
+            required property int index
+            required property string modelData
+            text: modelData
+            selected: index === vm.currentTab
+            onClicked: vm.setCurrentTab(index)
+        }
+    }
+
+    overlays: [
+        AppFocusTrap {
+            id: overlay
+            objectName: "overlay"
+            anchors.fill: parent
+            visible: screen.openOverlay !== ""
+            onVisibleChanged: if (visible) overlay.forceActiveFocus()
+            onBackRequested: screen._closeDialog()
+
+            Rectangle { anchors.fill: parent; color: VYXTheme.overlayScrim }
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
+
+            Loader {
+                id: overlayLoader
+                anchors.centerIn: parent
+                width: VYXTheme.isWideMode ? Math.min(VYXTheme.dialogMaxWidth, parent.width - 2 * VYXTheme.pageMarginH)
+                                           : parent.width - 2 * VYXTheme.pageMarginH
+                height: Math.min(item ? item.implicitHeight : 0, parent.height - 2 * VYXTheme.pageMarginV)
+                focus: true
+                sourceComponent: screen.openOverlay === "filter" ? filterComponent
+                                 : screen.openOverlay === "search" ? searchComponent : null
+            }
+        },
+        Rectangle {
+            objectName: "splash"
+            anchors.fill: parent
+            visible: !vm.splashShown
+            color: VYXTheme.splash
+            AppLogo { anchors.centerIn: parent; height: 72; premium: vm.premium }
+            MouseArea { anchors.fill: parent }
+        }
+    ]
+
+    Component {
+        id: filterComponent
+        FilterDialog {
+            viewModel: vm
+            onCloseRequested: screen._closeDialog()
+        }
+    }
+    Component {
+        id: searchComponent
+        SearchDialog {
+            searchText: vm.searchText
+            history: screen.searchHistory
+            onSubmitted: (query) => {
+                screen._closeDialog()
+                vm.applySearch(query)
+            }
+            onHistoryCleared: {
+                vm.clearSearchHistory()
+                screen.searchHistory = []
+            }
+        }
+    }
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "data/api/content_filters.h"
+#include "data/dto/category.h"
+#include "data/dto/history_dto.h"
+#include "data/dto/movie_dto.h"
+#include "data/dto/update_check_result.h"
+#include "ui/screens/home/movie_list_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantList>
+#include <optional>
+
+class AppRouter;
+class AppViewModel;
+class MainRepository;
+class Preferences;
+
+/// State and service traffic of the home screen: tabs, the listing with its
+/// paging, search, filter, load errors, connectivity and the update offer.
+/// The screen creates it, sets the three shared objects and calls start().
+class HomeViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
+    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
+    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
+
+    Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY changed)
+    Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
+    Q_PROPERTY(MovieListModel *movies READ movies CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QStringList errorMessages READ errorMessages NOTIFY changed)
+    Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
+    Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
+
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    Q_PROPERTY(bool hasActiveSearch READ hasActiveSearch NOTIFY changed)
+    Q_PROPERTY(QString yearFrom READ yearFrom NOTIFY changed)
+    Q_PROPERTY(QString yearTo READ yearTo NOTIFY changed)
+    Q_PROPERTY(QVariantList countries READ countriesVariant NOTIFY changed)
+    Q_PROPERTY(QVariantList genres READ genresVariant NOTIFY changed)
+    Q_PROPERTY(QString minRating READ minRating NOTIFY changed)
+    Q_PROPERTY(bool hideTelesync READ hideTelesync NOTIFY changed)
+    Q_PROPERTY(bool hideFunDubbing READ hideFunDubbing NOTIFY changed)
+    Q_PROPERTY(bool hideNSFW READ hideNSFW NOTIFY changed)
+    Q_PROPERTY(QStringList filterSummaryLines READ filterSummaryLines NOTIFY changed)
+    Q_PROPERTY(QStringList genreNames READ genreNames CONSTANT)
+    Q_PROPERTY(QStringList countryNames READ countryNames CONSTANT)
+
+    Q_PROPERTY(bool offline READ offline NOTIFY changed)
+    Q_PROPERTY(bool splashShown READ splashShown NOTIFY changed)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+    Q_PROPERTY(bool premium READ premium NOTIFY changed)
+    Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY changed)
+
+public:
+    static constexpr int kLocalBuild = 20503;
+    static constexpr qreal kPagingDistance = 400;
+    static constexpr int kSplashMs = 1000;
+    static constexpr int kGenreCount = 15;
+    static constexpr int kCountryCount = 70;
+
+    explicit HomeViewModel(QObject *parent = nullptr);
+    /// Convenience for C++ owners (tests): sets the shared objects.
+    HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences,
+                  QObject *parent = nullptr);
+    ~HomeViewModel() override;
+
+    /// Subscribes to the page feed, loads the first page, checks for an
+    /// update, starts the splash timer, asks for the service configuration
+    /// and checks connectivity once. Later calls do nothing.
+    Q_INVOKABLE void start();
+
+    // Tabs and listing
+    QList<Category> visibleCategories() const;
+    QStringList tabTitles() const;
+    int currentTab() const { return m_currentTab; }
+    Category currentCategory() const;
+    MovieListModel *movies() { return &m_movies; }
+    bool loading() const { return m_loading; }
+    QStringList errorMessages() const { return m_errorMessages; }
+    bool showSpinner() const { return m_movies.rowCount() == 0 && m_loading; }
+    bool showLoadError() const { return m_movies.rowCount() == 0 && !m_loading && m_lastLoadFailed; }
+
+    Q_INVOKABLE void refreshAllTabs(bool updateSearchHistory = false);
+    Q_INVOKABLE void requestNextPage();
+    Q_INVOKABLE void setCurrentTab(int index);
+    /// Paging: the grid's scroll position against its maximum extent.
+    Q_INVOKABLE void onScroll(qreal position, qreal maxScrollExtent);
+
+    // Search and filter
+    QString searchText() const { return m_searchText; }
+    bool hasActiveSearch() const { return !m_searchText.trimmed().isEmpty(); }
+    QString yearFrom() const { return m_yearFrom; }
+    QString yearTo() const { return m_yearTo; }
+    const QList<bool> &countries() const { return m_countries; }
+    const QList<bool> &genres() const { return m_genres; }
+    QVariantList countriesVariant() const;
+    QVariantList genresVariant() const;
+    QString minRating() const;
+    bool hideTelesync() const;
+    bool hideFunDubbing() const;
+    bool hideNSFW() const;
+    QStringList filterSummaryLines() const;
+    QStringList genreNames() const;
+    QStringList countryNames() const;
+    /// The filter values handed to the repository.
+    ContentFilters filterArguments() const;
+
+    Q_INVOKABLE void applySearch(const QString &text);
+    Q_INVOKABLE void clearSearch();
+    void applyFilter(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing, bool hideTelesync,
+                     const QString &yearTo, const QString &minRating, const QString &yearFrom);
+    Q_INVOKABLE void applyFilter(const QVariantList &countries, const QVariantList &genres, bool hideFunDubbing,
+                                 bool hideTelesync, const QString &yearTo, const QString &minRating,
+                                 const QString &yearFrom);
+    Q_INVOKABLE void clearFilter();
+    /// The first value of the history feed arrives on searchHistoryLoaded.
+    Q_INVOKABLE void loadSearchHistory();
+    QCoro::Task<QList<HistoryDto>> getSearchHistory();
+    Q_INVOKABLE void clearSearchHistory();
+
+    // Shell state
+    bool offline() const { return m_offline; }
+    bool splashShown() const;
+    bool signedIn() const;
+    bool premium() const;
+
+    // Update offer
+    const std::optional<UpdateCheckResult> &updateResult() const { return m_updateResult; }
+    bool hasUpdate() const { return m_updateResult.has_value(); }
+    bool updateDialogShown() const { return m_updateDialogShown; }
+    bool updateDeclined() const { return m_updateDeclined; }
+    QCoro::Task<void> _checkUpdate();
+    /// Emits offerUpdate when the splash is over, no dialog is open, the
+    /// offer was not declined and a newer build is known.
+    Q_INVOKABLE void maybeShowUpdate();
+    /// The dialog's skip action.
+    Q_INVOKABLE void declineUpdate();
+    /// The dialog closed: accepted opens the update screen through router.
+    Q_INVOKABLE void updateDialogClosed(bool accepted, QObject *router);
+    Q_INVOKABLE void dismissUpdate();
+
+    /// Opens the film at index through the router's "open a film" callback.
+    Q_INVOKABLE void openMovie(int index, QObject *router);
+
+    /// For tests: overrides what the connectivity service reported.
+    void setOffline(bool offline);
+
+signals:
+    void changed();
+    /// Open the update dialog with this changelog (empty for none).
+    void offerUpdate(const QString &changelog);
+    /// A next page failed while films are shown.
+    void nextPageFailed();
+    void searchHistoryLoaded(const QStringList &queries);
+    /// The update screen was requested (also done through the router).
+    void updateAccepted();
+
+private:
+    QObject *repositoryObject() const;
+    void setRepositoryObject(QObject *object);
+    QObject *appViewModelObject() const;
+    void setAppViewModelObject(QObject *object);
+    QObject *preferencesObject() const;
+    void setPreferencesObject(QObject *object);
+
+    void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
+    QCoro::Task<void> _refresh(bool updateSearchHistory);
+    void _checkConnectivity();
+    void _loadFilterPreferences();
+    /// Tells the listeners, then looks whether the update may be offered now.
+    void notify();
+
+    QPointer<MainRepository> m_repository;
+    QPointer<AppViewModel> m_appViewModel;
+    QPointer<Preferences> m_preferences;
+    bool m_started = false;
+
+    int m_currentTab = 0;
+    MovieListModel m_movies;
+    bool m_loading = false;
+    bool m_lastLoadFailed = false;
+    QStringList m_errorMessages;
+
+    QString m_searchText;
+    QString m_yearFrom;
+    QString m_yearTo;
+    QList<bool> m_countries;
+    QList<bool> m_genres;
+    // Read from the settings on first use.
+    mutable std::optional<QString> m_minRating;
+    mutable std::optional<bool> m_hideTelesync;
+    mutable std::optional<bool> m_hideFunDubbing;
+    mutable std::optional<bool> m_hideNSFW;
+
+    bool m_offline = false;
+    std::optional<UpdateCheckResult> m_updateResult;
+    bool m_updateDialogShown = false;
+    bool m_updateDeclined = false;
+    QTimer m_splashTimer;
+    QMetaObject::Connection m_feed;
+};

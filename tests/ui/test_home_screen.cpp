@@ -1,0 +1,201 @@
+// The real shell and home screen offscreen, driven only with the keyboard.
+#include "home_test_env.h"
+#include "qml_harness.h"
+#include "ui/screens/home/home_view_model.h"
+
+#include <QQmlEngine>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VyxPlugin)
+
+namespace {
+const QByteArray kShell = R"(
+import QtQuick
+import QtQuick.Controls
+import Vyx
+ApplicationWindow {
+    id: win
+    width: 1280; height: 800; visible: true
+    property var router
+    property var repository
+    property var appViewModel
+    property var preferences
+    Binding { target: VYXTheme; property: "windowWidth"; value: win.width }
+    AppShell {
+        objectName: "shell"
+        anchors.fill: parent
+        router: win.router; repository: win.repository
+        appViewModel: win.appViewModel; preferences: win.preferences
+    }
+}
+)";
+
+QString describe(QQuickItem *item)
+{
+    return item ? QStringLiteral("%1 (%2) '%3'")
+                      .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
+                           item->property("text").toString())
+                : QStringLiteral("nothing");
+}
+} // namespace
+
+class TestHomeScreen : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<HomeTestEnv> env;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<QmlHarness> h;
+
+    bool start()
+    {
+        env = std::make_unique<HomeTestEnv>();
+        engine = std::make_unique<QQmlEngine>();
+        h = std::make_unique<QmlHarness>(*engine);
+        const QVariantMap shared{{"router", QVariant::fromValue<QObject *>(env->router.get())},
+                                 {"repository", QVariant::fromValue<QObject *>(env->repository.get())},
+                                 {"appViewModel", QVariant::fromValue<QObject *>(env->appViewModel.get())},
+                                 {"preferences", QVariant::fromValue<QObject *>(env->prefs.get())}};
+        if (!h->load(kShell, shared))
+            return false;
+        // Films drawn and the splash over.
+        return QTest::qWaitFor([&] { return h->findAnywhere(QStringLiteral("AppMovieCard")) != nullptr; }, 5000)
+            && QTest::qWaitFor([&] { return env->appViewModel->splashShown(); }, 3000);
+    }
+    QQuickItem *homeScreen() const { return h->findAnywhere(QStringLiteral("HomeScreen")); }
+    HomeViewModel *viewModel() const
+    {
+        return qobject_cast<HomeViewModel *>(homeScreen()->property("viewModel").value<QObject *>());
+    }
+    // Presses key until the focused item is called name (at most max presses).
+    bool moveTo(int key, const QString &name, int max = 20)
+    {
+        for (int i = 0; i < max; ++i) {
+            if (h->focused() && h->focused()->objectName() == name)
+                return true;
+            h->key(key);
+        }
+        const bool ok = h->focused() && h->focused()->objectName() == name;
+        if (!ok)
+            qWarning().noquote() << "focus is on" << describe(h->focused()) << "instead of" << name;
+        return ok;
+    }
+
+private slots:
+    void cleanup()
+    {
+        h.reset();
+        engine.reset();
+        env.reset();
+    }
+
+    void filterByKeyboard()
+    {
+        QVERIFY(start());
+        h->key(Qt::Key_Down);  // the first stop of the page
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("filterButton")));
+        h->key(Qt::Key_Return);
+        QQuickItem *overlay = h->findAnywhere(QStringLiteral("overlay"));
+        QTRY_VERIFY(overlay->isVisible());
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("yearFrom"));
+
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("genresSelect")));
+        QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Выберите жанры (0)"));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("choice0"));
+        h->key(Qt::Key_Space);
+        h->key(Qt::Key_Down);
+        h->key(Qt::Key_Down);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("choice2"));
+        h->key(Qt::Key_Enter, Qt::KeypadModifier);
+        for (int i = 0; i < 20 && h->focused()->objectName().startsWith(QLatin1String("choice")); ++i)
+            h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("okButton"), 3));
+        h->key(Qt::Key_Space);
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("genresSelect"));
+        QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Выберите жанры (2)"));
+        QCOMPARE(viewModel()->filterSummaryLines(), QStringList{});  // nothing applied yet
+
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("applyButton")));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(viewModel()->filterSummaryLines(), QStringList{"по жанрам (2 шт)"});
+        QQuickItem *chip = h->findAnywhere(QStringLiteral("filterChip"));
+        QTRY_VERIFY(chip->isVisible());
+        QCOMPARE(chip->property("value").toString(), QStringLiteral("по жанрам (2 шт)"));
+        QTRY_COMPARE(env->lastContentRequest()->queryValue(QStringLiteral("genre")), QStringLiteral("Боевик,Комедия"));
+
+        // Focus is back on the filter button; the chip's close square is below it.
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("filterButton"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
+        QCOMPARE(h->focused()->parentItem(), chip);
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(!chip->isVisible());
+        QCOMPARE(viewModel()->filterSummaryLines(), QStringList{});
+    }
+
+    void backClosesTheOverlayFirst()
+    {
+        QVERIFY(start());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("filterButton")));
+        h->key(Qt::Key_Return);
+        QQuickItem *overlay = h->findAnywhere(QStringLiteral("overlay"));
+        QTRY_VERIFY(overlay->isVisible());
+        // An edit that is never applied.
+        QTest::keyClicks(h->window(), "1995");
+        h->key(Qt::Key_Escape);
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(env->router->location(), QStringLiteral("/x"));
+        QCOMPARE(viewModel()->yearFrom(), QString());
+    }
+
+    void searchByKeyboard()
+    {
+        QVERIFY(start());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("queryField"));
+        QTest::keyClicks(h->window(), QStringLiteral(" Дюна "));
+        h->key(Qt::Key_Return);
+        QQuickItem *chip = h->findAnywhere(QStringLiteral("searchChip"));
+        QTRY_VERIFY(chip->isVisible());
+        QCOMPARE(chip->property("value").toString(), QStringLiteral("Дюна"));
+        QTRY_COMPARE(env->lastContentRequest()->queryValue(QStringLiteral("search")), QStringLiteral("Дюна"));
+
+        // The history now lists it; Backspace in the field edits, Back closes.
+        h->key(Qt::Key_Right);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("historyBlock")) && h->findAnywhere(QStringLiteral("historyBlock"))->isVisible());
+        h->key(Qt::Key_Escape);
+        QTRY_VERIFY(!h->findAnywhere(QStringLiteral("overlay"))->isVisible());
+    }
+
+    void tileEnterOpensTheFilm()
+    {
+        QVERIFY(start());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard")));
+        QQuickItem *card = h->focused();
+        const QString title = card->property("title").toString();
+        h->key(Qt::Key_Right);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("AppMovieCard"));
+        QVERIFY(h->focused() != card);
+        h->key(Qt::Key_Left);
+        QCOMPARE(h->focused(), card);
+        h->key(Qt::Key_Return);
+        QCOMPARE(env->router->location(), QStringLiteral("/n"));
+        QCOMPARE(env->appViewModel->selectedMovie()->title, title);
+        auto *stack = h->findAnywhere(QStringLiteral("shell"))->property("stack").value<QQuickItem *>();
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        h->key(Qt::Key_Escape);
+        QCOMPARE(env->router->location(), QStringLiteral("/x"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTRY_COMPARE(h->focused(), card);  // back where the user left
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "test_home_screen.moc"

@@ -1,0 +1,282 @@
+// HomeViewModel against a scripted loopback catalogue.
+#include "home_test_env.h"
+#include "ui/screens/home/home_view_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QStringList titles(HomeViewModel &vm)
+{
+    QStringList out;
+    for (const MovieDto &m : vm.movies()->movies())
+        out.append(m.title);
+    return out;
+}
+} // namespace
+
+class TestHomeViewModel : public QObject {
+    Q_OBJECT
+private slots:
+    void firstPageThenPagingOnce()
+    {
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QVERIFY(vm.loading());
+        QVERIFY(vm.showSpinner());
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        QVERIFY(!vm.loading());
+        QCOMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 1);
+
+        vm.onScroll(100, 600);  // 500 from the end: nothing
+        QCOMPARE(vm.loading(), false);
+        vm.onScroll(200, 600);  // 400 from the end: the next page, once
+        vm.onScroll(300, 600);
+        vm.onScroll(600, 600);
+        QVERIFY(vm.loading());
+        QTRY_COMPARE(vm.movies()->rowCount(), 6);
+        QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
+
+        // The last page named no next one: the flag stays set and nothing is asked.
+        vm.onScroll(600, 600);
+        QVERIFY(vm.loading());
+        QTest::qWait(200);
+        QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
+        QCOMPARE(vm.movies()->rowCount(), 6);
+    }
+
+    void tabChangeShowsOnlyTheNewCategory()
+    {
+        HomeTestEnv env;
+        env.delays.insert(QStringLiteral("all"), 400);
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_COMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 1);
+        vm.setCurrentTab(2);
+        QCOMPARE(vm.currentCategory(), Category::SERIES);
+        QVERIFY(vm.showSpinner());
+        QTRY_COMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("series")), 1);
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        QTest::qWait(600);  // the late page of "all" arrives and is dropped
+        QCOMPARE(vm.movies()->rowCount(), 3);
+        for (const QString &t : titles(vm))
+            QVERIFY2(t.startsWith(QLatin1String("series")), qPrintable(t));
+
+        // The current tab again reloads nothing.
+        const int before = int(env.server.requests().size());
+        vm.setCurrentTab(2);
+        QTest::qWait(100);
+        QCOMPARE(int(env.server.requests().size()), before);
+    }
+
+    void visibleTabs_data()
+    {
+        QTest::addColumn<qint64>("group");
+        QTest::addColumn<bool>("hideNSFW");
+        QTest::addColumn<int>("tabs");
+        QTest::addRow("signed out") << qint64(-1) << false << 7;
+        QTest::addRow("not premium") << qint64(5) << false << 7;
+        QTest::addRow("premium") << qint64(2) << false << 8;
+        QTest::addRow("premium hiding adult") << qint64(1) << true << 7;
+    }
+    void visibleTabs()
+    {
+        QFETCH(qint64, group);
+        QFETCH(bool, hideNSFW);
+        QFETCH(int, tabs);
+        HomeTestEnv env;
+        env.prefs->setHideNSFW(hideNSFW);
+        if (group >= 0) {
+            UserDto user;
+            user.group = group;
+            env.appViewModel->setUserDto(user);
+        }
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        QCOMPARE(vm.tabTitles().size(), tabs);
+        QCOMPARE(vm.tabTitles().first(), QStringLiteral("Главная"));
+        QCOMPARE(vm.tabTitles().last(), tabs == 8 ? QStringLiteral("Для взрослых") : QStringLiteral("ТВ-Шоу"));
+    }
+
+    void searchGoesToHistory()
+    {
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        vm.setCurrentTab(3);
+        QTRY_VERIFY(!vm.loading());
+        vm.applySearch(QStringLiteral("  Матрица "));
+        QCOMPARE(vm.currentTab(), 0);
+        QVERIFY(vm.hasActiveSearch());
+        QTRY_VERIFY(!vm.loading());
+        const auto request = env.lastContentRequest();
+        QVERIFY(request);
+        QCOMPARE(request->header("category"), QByteArray("all"));
+        QCOMPARE(request->queryValue(QStringLiteral("search")), QStringLiteral("  Матрица "));
+        QTRY_COMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
+        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).first().query, QStringLiteral("Матрица"));
+
+        vm.clearSearch();
+        QVERIFY(!vm.hasActiveSearch());
+        QTRY_VERIFY(!vm.loading());
+        QVERIFY(!env.lastContentRequest()->queryValue(QStringLiteral("search")));
+        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
+
+        vm.clearSearchHistory();
+        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 0);
+    }
+
+    void filterLines_data()
+    {
+        QTest::addColumn<QString>("yearFrom");
+        QTest::addColumn<QString>("yearTo");
+        QTest::addColumn<int>("countries");
+        QTest::addColumn<int>("genres");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<bool>("hideTs");
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("year range") << "1990" << "2000" << 0 << 0 << "" << false << false
+                                    << QStringList{"по году (1990 – 2000)"};
+        QTest::addRow("year from") << "1990" << "" << 0 << 0 << "" << false << false << QStringList{"по году (1990)"};
+        QTest::addRow("year to alone") << "" << "2000" << 0 << 0 << "" << false << false << QStringList{};
+        QTest::addRow("everything") << "1990" << "" << 3 << 2 << "6.5" << true << true
+                                    << QStringList{"по году (1990)", "по странам (3 шт)", "по жанрам (2 шт)",
+                                                   "по рейтингу (6.5)", "не отображать TS", "оригинальная озвука"};
+        QTest::addRow("rating as saved") << "" << "" << 0 << 0 << "7.0" << false << false << QStringList{};
+    }
+    void filterLines()
+    {
+        QFETCH(QString, yearFrom);
+        QFETCH(QString, yearTo);
+        QFETCH(int, countries);
+        QFETCH(int, genres);
+        QFETCH(QString, rating);
+        QFETCH(bool, hideTs);
+        QFETCH(bool, original);
+        QFETCH(QStringList, lines);
+        HomeTestEnv env;
+        env.prefs->setMinRating(7.0);
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        vm.setCurrentTab(1);
+        QTRY_VERIFY(!vm.loading());
+        QList<bool> c(70, false), g(15, false);
+        for (int i = 0; i < countries; ++i)
+            c[i] = true;
+        for (int i = 0; i < genres; ++i)
+            g[i * 2] = true;
+        vm.applyFilter(c, g, original, hideTs, yearTo, rating, yearFrom);
+        QCOMPARE(vm.currentTab(), 1);
+        QCOMPARE(vm.filterSummaryLines(), lines);
+        QTRY_VERIFY(!vm.loading());
+        const auto request = env.lastContentRequest();
+        QCOMPARE(request->queryValue(QStringLiteral("toyear")),
+                 yearTo.isEmpty() ? std::nullopt : std::optional<QString>(yearTo));
+        if (countries == 3) {
+            QCOMPARE(request->queryValue(QStringLiteral("country")), QStringLiteral("США,Албания,Аргентина"));
+            QCOMPARE(request->queryValue(QStringLiteral("genre")), QStringLiteral("Боевик,Комедия"));
+            QCOMPARE(request->queryValue(QStringLiteral("exclude_quality")), QStringLiteral("TS"));
+        }
+
+        vm.clearFilter();
+        QCOMPARE(vm.filterSummaryLines(), QStringList{});
+        QCOMPARE(vm.minRating(), QStringLiteral("7.0"));
+        QCOMPARE(vm.genres(), QList<bool>(15, false));
+    }
+
+    void failedLoads()
+    {
+        HomeTestEnv env;
+        env.failCategories.insert(QStringLiteral("all"));
+        env.failSecondPages = true;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        QSignalSpy nextFailed(&vm, &HomeViewModel::nextPageFailed);
+        vm.start();
+        QTRY_VERIFY(vm.showLoadError());
+        QCOMPARE(vm.errorMessages(), QStringList{"Произошла ошибка при загрузке"});
+        QCOMPARE(nextFailed.count(), 0);
+
+        vm.setCurrentTab(1);  // a good first page, then a failing second
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        QVERIFY(!vm.showLoadError());
+        vm.requestNextPage();
+        QTRY_COMPARE(nextFailed.count(), 1);
+        QCOMPARE(vm.movies()->rowCount(), 3);
+        QCOMPARE(vm.errorMessages().size(), 2);
+    }
+
+    void updateOffer_data()
+    {
+        QTest::addColumn<QByteArray>("pcversion");
+        QTest::addColumn<bool>("offered");
+        QTest::addRow("newer") << QByteArray(R"({"version":20504,"url":"https://127.0.0.1/s.exe","changelog":"Новое"})") << true;
+        QTest::addRow("same build") << QByteArray(R"({"version":20503,"url":"https://127.0.0.1/s.exe"})") << false;
+        QTest::addRow("check fails") << QByteArray("") << false;
+    }
+    void updateOffer()
+    {
+        QFETCH(QByteArray, pcversion);
+        QFETCH(bool, offered);
+        HomeTestEnv env;
+        env.pcversion = pcversion;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        QSignalSpy offers(&vm, &HomeViewModel::offerUpdate);
+        vm.start();
+        QTRY_COMPARE(env.count(QStringLiteral("/pcversion/")), 1);
+        QTest::qWait(100);
+        QCOMPARE(offers.count(), 0);  // not before the splash ends
+        QTRY_VERIFY_WITH_TIMEOUT(env.appViewModel->splashShown(), 3000);
+        if (!offered) {
+            QTest::qWait(100);
+            QCOMPARE(offers.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(offers.count(), 1);
+        QCOMPARE(offers.first().first().toString(), QStringLiteral("Новое"));
+        QVERIFY(vm.updateDialogShown());
+        vm.setCurrentTab(1);  // changes while the dialog is open offer nothing more
+        QCOMPARE(offers.count(), 1);
+        vm.declineUpdate();
+        vm.updateDialogClosed(false, env.router.get());
+        QVERIFY(!vm.hasUpdate());
+        QVERIFY(vm.updateDeclined());
+        QVERIFY(!vm.updateDialogShown());
+        vm.setCurrentTab(2);
+        QTRY_VERIFY(!vm.loading());
+        QCOMPARE(offers.count(), 1);
+        QCOMPARE(env.router->location(), QStringLiteral("/x"));
+    }
+
+    void acceptedUpdateOpensTheUpdateScreen()
+    {
+        HomeTestEnv env;
+        env.pcversion = R"({"version":20600,"url":"https://127.0.0.1/s.exe","sha256":"ab"})";
+        env.appViewModel->setSplashShown(true);
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        QSignalSpy offers(&vm, &HomeViewModel::offerUpdate);
+        vm.start();
+        QTRY_COMPARE(offers.count(), 1);
+        vm.updateDialogClosed(true, env.router.get());
+        QCOMPARE(env.router->current().screen, QStringLiteral("UpdateScreen"));
+        QCOMPARE(env.router->current().params.value(QStringLiteral("version")).toLongLong(), 20600);
+        QVERIFY(!vm.hasUpdate());
+        vm.maybeShowUpdate();
+        QCOMPARE(offers.count(), 1);
+    }
+
+    void openMoviePushesDetails()
+    {
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        vm.openMovie(1, env.router.get());
+        QCOMPARE(env.router->location(), QStringLiteral("/n"));
+        QVERIFY(env.appViewModel->selectedMovie());
+        QCOMPARE(env.appViewModel->selectedMovie()->id, QStringLiteral("all-1-1"));
+    }
+};
+
+QTEST_MAIN(TestHomeViewModel)
+#include "test_home_view_model.moc"
