@@ -164,7 +164,9 @@ private slots:
         QCOMPARE(chip->property("value").toString(), QStringLiteral("Дюна"));
         QTRY_COMPARE(env->lastContentRequest()->queryValue(QStringLiteral("search")), QStringLiteral("Дюна"));
 
-        // The history now lists it; Backspace in the field edits, Back closes.
+        // Once the page is in, the history lists the query; Back closes the overlay.
+        QTRY_VERIFY(!viewModel()->loading());
+        QTest::qWait(100);
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         h->key(Qt::Key_Return);
