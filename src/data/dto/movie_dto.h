@@ -8,11 +8,12 @@
 
 /// The fields copyWith may replace; an empty optional keeps the old value.
 struct MovieDtoChanges {
-    std::optional<QString> ratingVyx;
-    std::optional<QString> votesVyx;
-    std::optional<qint64> watchedTimestamp;
-    std::optional<MoviePlayerUrls> playerUrls;
-    std::optional<QList<TorrentUrl>> torrentUrls;
+    // Default initialisers let callers name only what changes ({.votesVyx = v}).
+    std::optional<QString> ratingVyx = std::nullopt;
+    std::optional<QString> votesVyx = std::nullopt;
+    std::optional<qint64> watchedTimestamp = std::nullopt;
+    std::optional<MoviePlayerUrls> playerUrls = std::nullopt;
+    std::optional<QList<TorrentUrl>> torrentUrls = std::nullopt;
 };
 
 /// A film or series: from the service, and a row of the local MovieDto table.
