@@ -16,8 +16,9 @@ Item {
     readonly property alias dialogHost: dialogHost
 
     // Screens built so far; other routes show the not-built page and their
-    // drawer entries do nothing.
-    readonly property var screens: ({ "HomeScreen": homeScreen })
+    // drawer entries do nothing. Loaded by address so that one screen that
+    // fails to load cannot take the shell down with it.
+    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
 
     function componentFor(entry) {
         return shell.screens[entry.screen] || notBuilt
@@ -75,7 +76,6 @@ Item {
         onCurrentItemChanged: if (currentItem) currentItem.forceActiveFocus()
     }
 
-    Component { id: homeScreen; HomeScreen {} }
     Component { id: notBuilt; NotBuiltScreen {} }
 
     AppDialogHost { id: dialogHost }

@@ -10,6 +10,7 @@
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
+#include <algorithm>
 #include <chrono>
 #include <typeinfo>
 
@@ -411,7 +412,7 @@ void HomeViewModel::setOffline(bool offline)
 }
 
 bool HomeViewModel::splashShown() const { return m_appViewModel && m_appViewModel->splashShown(); }
-bool HomeViewModel::signedIn() const { return m_preferences && m_preferences->isSignedIn(); }
+bool HomeViewModel::signedIn() const { return m_appViewModel && m_appViewModel->hasUser(); }
 bool HomeViewModel::premium() const { return m_appViewModel && m_appViewModel->isPremiumUser(); }
 
 // ---- update offer ----
