@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSslConfiguration>
 
 #include <cstdio>
@@ -127,6 +128,13 @@ HttpResponse DemoService::catalogueHost(const HttpRequest &request)
     }
     if (path.startsWith(QLatin1String("/updates/")))
         return updateFile(request);
+    if (path == QLatin1String("/vendor/hls.min.js")) {
+        // The npm copy, for stream pages that want it over HTTPS.
+        QFile script(QStringLiteral(VYX_DEMO_NODE_MODULES "/hls.js/dist/hls.min.js"));
+        if (!script.open(QIODevice::ReadOnly))
+            return HttpResponse::text("hls.js is not installed (npm install)\n", "text/plain", 404);
+        return HttpResponse::text(script.readAll(), "text/javascript");
+    }
     if (path == QLatin1String("/demo/update-mode")) {
         // Lets tests switch what "pcversion/" announces without a restart.
         UpdateMode mode;

@@ -35,6 +35,23 @@ QByteArray adScript(const QString &label)
         .toUtf8();
 }
 
+// A five-second advertisement video over the player, marked data-ad the way
+// real players mark theirs; the film waits until it has gone.
+QByteArray prerollScript()
+{
+    return QByteArrayLiteral(
+        "(function(){if(window.__vyxPreroll)return;window.__vyxPreroll=true;"
+        "var film=document.getElementById('player');if(film)film.pause();"
+        "var box=document.createElement('div');box.id='vyx-preroll';"
+        "box.style.cssText='position:fixed;left:0;top:0;right:0;bottom:44px;z-index:50;background:#000';"
+        "var ad=document.createElement('video');ad.setAttribute('data-ad','1');ad.muted=true;ad.autoplay=true;"
+        "ad.playsInline=true;ad.src='/media/sample.mp4#t=0,5';ad.style.cssText='width:100%;height:100%';"
+        "box.appendChild(ad);(document.body||document.documentElement).appendChild(box);"
+        "function done(){if(!box.parentNode)return;ad.pause();box.parentNode.removeChild(box);if(film)film.play().catch(function(){});}"
+        "ad.addEventListener('pause',function(){if(ad.currentTime>=4.9)done();});"
+        "ad.addEventListener('ended',done);setTimeout(done,8000);ad.play().catch(function(){});})();\n");
+}
+
 } // namespace
 
 PlayerPages::PlayerPages(const DemoConfig &config, const SampleCatalogue &catalogue, QString filmFile)
@@ -86,7 +103,7 @@ HttpResponse PlayerPages::playerHost(const HttpRequest &request)
         if (path == QLatin1String("/ads/popunder.js"))
             return HttpResponse::text(adScript(QStringLiteral("Реклама: всплывающее окно")), "text/javascript");
         if (path == QLatin1String("/ads/preroll.js"))
-            return HttpResponse::text(adScript(QStringLiteral("Реклама перед фильмом")), "text/javascript");
+            return HttpResponse::text(adScript(QStringLiteral("Реклама перед фильмом")) + prerollScript(), "text/javascript");
         if (path == QLatin1String("/ads/premium-banner.js"))
             return HttpResponse::text(adScript(QStringLiteral("Реклама для бесплатных")), "text/javascript");
     }
