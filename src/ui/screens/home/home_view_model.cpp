@@ -399,7 +399,7 @@ void HomeViewModel::clearSearchHistory()
 void HomeViewModel::_checkConnectivity()
 {
     if (!QNetworkInformation::instance())
-        QNetworkInformation::load(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (auto *info = QNetworkInformation::instance())
         m_offline = info->reachability() == QNetworkInformation::Reachability::Disconnected;
     notify();
