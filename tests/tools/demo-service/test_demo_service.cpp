@@ -230,6 +230,58 @@ private slots:
         }
     }
 
+    void commentTextsSurviveQueryEncoding()
+    {
+        const QList<QPair<QByteArray, QByteArray>> headers = {{"Authorization", kToken}, {"userkey", kPremium}};
+        const Answer added = fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/api-vyx/comments/1001/?add=A%20%26%20B%20%23%20C%2B")),
+                                   headers, "POST");
+        QCOMPARE(added.asJson().value("success", false), true);
+        const json list = api(QStringLiteral("comments/1001/")).asJson();
+        QVERIFY(list.is_array() && !list.empty());
+        QCOMPARE(list.back()["text"].get<std::string>(), std::string("A & B # C+"));
+        const Answer anonymous = fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/api-vyx/comments/1001/?add=x")),
+                                       {{"Authorization", kToken}}, "POST");
+        QCOMPARE(anonymous.status, 200);
+        QCOMPARE(anonymous.asJson().value("success", true), false);
+        QVERIFY(anonymous.asJson().contains("status_message"));
+    }
+
+    void channelRecordsVary_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("online"); // "-" when the key is absent
+        QTest::addColumn<bool>("hasCurrent");
+        QTest::addColumn<bool>("hasPast");
+        QTest::addColumn<bool>("hasTvgId");
+        QTest::addRow("full guide") << "channels/1/101" << "true" << true << true << true;
+        QTest::addRow("no guide") << "channels/2/102" << "true" << false << false << false;
+        QTest::addRow("append without current") << "channels/3/103" << "append" << false << true << false;
+        QTest::addRow("offline") << "channels/4/104" << "false" << true << true << false;
+        QTest::addRow("online absent") << "channels/1/105" << "-" << true << true << false;
+        QTest::addRow("secondary guide only") << "channels/1/106" << "true" << false << false << true;
+    }
+
+    void channelRecordsVary()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, online);
+        QFETCH(bool, hasCurrent);
+        QFETCH(bool, hasPast);
+        QFETCH(bool, hasTvgId);
+        const Answer a = api(path);
+        QCOMPARE(a.status, 200);
+        const json c = a.asJson();
+        if (online == QLatin1String("-"))
+            QVERIFY(!c.contains("online"));
+        else
+            QCOMPARE(QString::fromStdString(c["online"].get<std::string>()), online);
+        QCOMPARE(!c["current"].is_null(), hasCurrent);
+        QCOMPARE(!c["past"].empty(), hasPast);
+        QCOMPARE(c.contains("tvg-id"), hasTvgId);
+        QVERIFY(c["future"].size() <= 5);
+        QVERIFY(QString::fromStdString(c["url"].get<std::string>()).contains(QStringLiteral("{tv_token}")));
+    }
+
     void ratingUpdatesTheGlobalValue()
     {
         const json before = api(QStringLiteral("content/1010/")).asJson();
