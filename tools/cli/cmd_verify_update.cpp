@@ -1,0 +1,20 @@
+#include "cli_command.h"
+
+#include "data/update/update_state_error.h"
+#include "data/update/windows_update.h"
+
+VYX_CLI_COMMAND(
+    QStringLiteral("verify-update"), QStringLiteral("FILE --sha256 HEX"),
+    QStringLiteral("check a downloaded installer's SHA-256 and executable header; prints ok or the refusal"),
+    [](QStringList argv) -> QCoro::Task<int> {
+        const CliArgs args(argv);
+        if (args.positional().size() != 1)
+            throw CliError(QStringLiteral("verify-update: expected one FILE"));
+        try {
+            co_await WindowsUpdate::verifyFile(args.positional().first(), args.required(QStringLiteral("sha256")));
+        } catch (const UpdateStateError &e) {
+            throw CliError(e.message());
+        }
+        cliOut(QStringLiteral("ok"));
+        co_return 0;
+    });
