@@ -158,6 +158,9 @@ bool _bool(const Json &v)
             return true;
         if (s.isEmpty() || s == u"false" || s == u"0" || s == u"no" || s == u"off")
             return false;
+        // Only plain decimal numbers count; "nan" and "inf" are words here.
+        if (s.contains(QLatin1Char('n')))
+            return false;
         bool ok = false;
         const double d = s.toDouble(&ok);
         return ok && d != 0.0;

@@ -137,6 +137,9 @@ private slots:
         QTest::addRow("number 0.0") << QByteArray("0.0") << false;
         QTest::addRow("null") << QByteArray("null") << false;
         QTest::addRow("array") << QByteArray("[1]") << false;
+        QTest::addRow("nan text") << QByteArray("\"NaN\"") << false;
+        QTest::addRow("infinity text") << QByteArray("\"-Infinity\"") << false;
+        QTest::addRow("exponent text") << QByteArray("\"1e3\"") << true;
     }
 
     void boolReader()
