@@ -18,3 +18,22 @@ vyx_add_library(vyx_player
   DEPS vyx_base vyx_dto
 )
 
+# vyx_browser: the Qt WebEngine side, as the QML module Vyx.Browser.
+qt_add_library(vyx_browser STATIC)
+target_link_libraries(vyx_browser
+  PUBLIC vyx_player Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::WebEngineQuick Qt6::WebChannel
+  PRIVATE vyx_warnings)
+target_include_directories(vyx_browser PUBLIC ${CMAKE_SOURCE_DIR}/src PRIVATE ${CMAKE_CURRENT_LIST_DIR}/browser)
+qt_add_qml_module(vyx_browser
+  URI Vyx.Browser
+  VERSION 1.0
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Vyx/Browser
+  QML_FILES
+    browser/DesktopWebView.qml
+  SOURCES
+    browser/browser_environment.h browser/browser_environment.cpp
+    browser/browser_request_interceptor.h browser/browser_request_interceptor.cpp
+    browser/desktop_webview.h browser/desktop_webview.cpp
+    browser/web_message_sink.h
+    browser/webengine_browser_view.h browser/webengine_browser_view.cpp
+)

@@ -102,6 +102,7 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     hls.on(window.Hls.Events.MANIFEST_PARSED, kick);
     hls.on(window.Hls.Events.ERROR, function (event, data) {
       if (data && data.fatal) {
+        window.__vyxStreamError = data.type + ': ' + data.details;
         try { hls.destroy(); } catch (e) {}
         playNative();
       }

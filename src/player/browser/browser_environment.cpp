@@ -1,0 +1,125 @@
+#include "player/browser/browser_environment.h"
+
+#include "app/app_config.h"
+#include "player/browser/browser_request_interceptor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QQuickWebEngineProfile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <stdexcept>
+
+namespace {
+BrowserEnvironment *g_environment = nullptr;
+
+bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b)
+{
+    return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
+}
+} // namespace
+
+void initializeWindowsWebViewEnvironment(const QString &userDataPath)
+{
+    if (g_environment)
+        return;
+    if (!QDir().mkpath(userDataPath))
+        throw std::runtime_error(("cannot create " + userDataPath).toStdString());
+    // Chromium reads its flags when the first profile starts.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--autoplay-policy="))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --autoplay-policy=no-user-gesture-required").trimmed());
+    g_environment = new BrowserEnvironment(userDataPath);
+}
+
+BrowserEnvironment::BrowserEnvironment(const QString &userDataPath)
+{
+    m_profile = new QQuickWebEngineProfile(this);
+    m_profile->setStorageName(QStringLiteral("webview"));
+    m_profile->setOffTheRecord(false);
+    m_profile->setPersistentStoragePath(userDataPath);
+    m_profile->setCachePath(QDir(userDataPath).filePath(QStringLiteral("cache")));
+    m_profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
+    m_profile->setPersistentCookiesPolicy(QQuickWebEngineProfile::AllowPersistentCookies);
+    m_interceptor = new BrowserRequestInterceptor(this);
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+
+    QWebEngineCookieStore *store = m_profile->cookieStore();
+    connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie &cookie) {
+        m_cookies.removeIf([&](const QNetworkCookie &c) { return sameCookie(c, cookie); });
+        m_cookies.append(cookie);
+    });
+    connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie &cookie) {
+        m_cookies.removeIf([&](const QNetworkCookie &c) { return sameCookie(c, cookie); });
+    });
+    store->loadAllCookies();
+
+    // The browser trusts the configured certificate authority as the
+    // application's own HTTPS clients do.
+    const QString caFile = AppConfig::instance().caCertificateFile;
+    if (!caFile.isEmpty()) {
+        const auto certs = QSslCertificate::fromPath(caFile);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = config.caCertificates();
+        bool changed = false;
+        for (const QSslCertificate &c : certs) {
+            if (!cas.contains(c)) {
+                cas << c;
+                changed = true;
+            }
+        }
+        if (changed) {
+            config.setCaCertificates(cas);
+            QSslConfiguration::setDefaultConfiguration(config);
+        }
+    }
+}
+
+BrowserEnvironment *BrowserEnvironment::instance()
+{
+    return g_environment;
+}
+
+BrowserEnvironment *BrowserEnvironment::create(QQmlEngine *, QJSEngine *)
+{
+    if (!g_environment)
+        return nullptr;
+    QJSEngine::setObjectOwnership(g_environment, QJSEngine::CppOwnership);
+    return g_environment;
+}
+
+QString BrowserEnvironment::cookieHeaderFor(const QUrl &url) const
+{
+    const QString host = url.host().toLower();
+    const QString path = url.path().isEmpty() ? QStringLiteral("/") : url.path();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QStringList parts;
+    for (const QNetworkCookie &c : m_cookies) {
+        QString domain = c.domain().toLower();
+        bool domainOk;
+        if (domain.startsWith(QLatin1Char('.'))) {
+            domain.remove(0, 1);
+            domainOk = host == domain || host.endsWith(QLatin1Char('.') + domain);
+        } else {
+            domainOk = domain.isEmpty() || host == domain;
+        }
+        if (!domainOk || !path.startsWith(c.path().isEmpty() ? QStringLiteral("/") : c.path()))
+            continue;
+        if (c.isSecure() && url.scheme() != QLatin1String("https"))
+            continue;
+        if (!c.isSessionCookie() && c.expirationDate() < now)
+            continue;
+        parts << QString::fromUtf8(c.name()) + QLatin1Char('=') + QString::fromUtf8(c.value());
+    }
+    return parts.join(QLatin1String("; "));
+}
+
+bool BrowserEnvironment::trustsCertificate(const QWebEngineCertificateError &error) const
+{
+    const QList<QSslCertificate> chain = error.certificateChain();
+    if (chain.isEmpty())
+        return false;
+    return QSslCertificate::verify(chain, error.url().host()).isEmpty();
+}
