@@ -1,0 +1,53 @@
+#include "data/downloads/checked_download.h"
+
+#include "data/downloads/download_http_client.h"
+#include "player/state_error.h"
+
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+
+constexpr int kMaxRequests = 10;
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto defaultPort = [](const QUrl &u) { return u.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+} // namespace
+
+QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
+                                             DownloadCancelToken *token)
+{
+    static const QSet<int> accepted{200, 206, 301, 302, 303, 307, 308};
+    QUrl current(address);
+    QString currentText = address;
+    for (int request = 0; request < kMaxRequests; ++request) {
+        const QString scheme = current.scheme().toLower();
+        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || current.host().isEmpty()
+            || rules.blocks(currentText))
+            throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
+
+        QNetworkReply *reply = co_await client.get(current, accepted, token);
+        const int status = DownloadHttpClient::statusOf(reply);
+        if (status == 200 || status == 206)
+            co_return reply;
+
+        const QByteArray location = reply->rawHeader("location");
+        const bool hasLocation = reply->hasRawHeader("location");
+        DownloadHttpClient::discard(reply);
+        if (!hasLocation || location.trimmed().isEmpty())
+            throw StateError(QStringLiteral("Некорректное перенаправление загрузки"));
+        const QUrl next = current.resolved(QUrl::fromEncoded(location.trimmed()));
+        if (scheme == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https"))
+            throw StateError(QStringLiteral("Сервер перенаправил загрузку на незащищённый адрес"));
+        if (!sameOrigin(current, next))
+            client.removeHeaders({QByteArrayLiteral("cookie"), QByteArrayLiteral("authorization")});
+        current = next;
+        currentText = next.toString();
+    }
+    throw StateError(QStringLiteral("Слишком много перенаправлений загрузки"));
+}

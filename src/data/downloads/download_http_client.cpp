@@ -1,0 +1,205 @@
+#include "data/downloads/download_http_client.h"
+
+#include "data/downloads/download_cancel_token.h"
+#include "data/downloads/download_http_error.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <memory>
+
+namespace {
+
+// Bytes Qt may hold for a reply before it stops reading from the socket;
+// bounds memory whatever the file's size.
+constexpr qint64 kReadBufferSize = 1 << 20;
+constexpr qint64 kMaxChunk = 256 * 1024;
+
+const char *kTimedOut = "vyxTimedOut";
+
+// Resumes the awaiting coroutine at the reply's next event: data, finish,
+// (optionally) headers, or its destruction.
+class ReplyEvent {
+public:
+    ReplyEvent(QNetworkReply *reply, bool headers) : m_reply(reply), m_headers(headers) {}
+
+    bool await_ready() const
+    {
+        if (!m_reply || m_reply->isFinished() || m_reply->bytesAvailable() > 0)
+            return true;
+        return m_headers && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    }
+
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        struct State {
+            std::coroutine_handle<> handle;
+            QList<QMetaObject::Connection> connections;
+            bool fired = false;
+        };
+        auto state = std::make_shared<State>();
+        state->handle = handle;
+        auto fire = [state] {
+            if (state->fired)
+                return;
+            state->fired = true;
+            for (const auto &c : std::as_const(state->connections))
+                QObject::disconnect(c);
+            auto h = state->handle;
+            h.resume();
+        };
+        QNetworkReply *r = m_reply.data();
+        state->connections << QObject::connect(r, &QNetworkReply::readyRead, r, fire)
+                           << QObject::connect(r, &QNetworkReply::finished, r, fire)
+                           << QObject::connect(r, &QObject::destroyed, r, fire);
+        if (m_headers)
+            state->connections << QObject::connect(r, &QNetworkReply::metaDataChanged, r, fire);
+    }
+
+    void await_resume() const {}
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    bool m_headers;
+};
+
+DownloadHttpError errorOf(QNetworkReply *reply, DownloadCancelToken *token)
+{
+    if (token && token->isCanceled())
+        return DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
+    if (reply->property(kTimedOut).toBool())
+        return DownloadHttpError(DownloadHttpError::Kind::timeout,
+                                 QStringLiteral("The connection timed out before the server answered"));
+    switch (reply->error()) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:  // the transfer timeout aborts this way
+        return DownloadHttpError(DownloadHttpError::Kind::timeout,
+                                 QStringLiteral("The server sent no data for too long"));
+    default:
+        return DownloadHttpError(DownloadHttpError::Kind::connection, reply->errorString());
+    }
+}
+
+} // namespace
+
+DownloadHttpClient::DownloadHttpClient() : m_nam(new QNetworkAccessManager)
+{
+    m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+DownloadHttpClient::~DownloadHttpClient()
+{
+    // Replies still owned by the manager go with it.
+    delete m_nam;
+}
+
+void DownloadHttpClient::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &h : m_headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+            h.second = value;
+            return;
+        }
+    }
+    m_headers.append({name, value});
+}
+
+void DownloadHttpClient::removeHeaders(const QSet<QByteArray> &lowerCaseNames)
+{
+    m_headers.removeIf([&](const Header &h) { return lowerCaseNames.contains(h.first.toLower()); });
+}
+
+int DownloadHttpClient::statusOf(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+void DownloadHttpClient::discard(QNetworkReply *reply)
+{
+    if (!reply)
+        return;
+    reply->disconnect();
+    reply->abort();
+    reply->deleteLater();
+}
+
+QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet<int> &accepted,
+                                                     DownloadCancelToken *token)
+{
+    if (token && token->isCanceled())
+        throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(receiveTimeoutMs);
+    for (const auto &h : std::as_const(m_headers))
+        request.setRawHeader(h.first, h.second);
+
+    QPointer<QNetworkReply> reply = m_nam->get(request);
+    reply->setReadBufferSize(kReadBufferSize);
+
+    QPointer<QNetworkReply> guard = reply;
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [guard] {
+        if (guard && !guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            guard->setProperty(kTimedOut, true);
+            guard->abort();
+        }
+    });
+    connectTimer->start(connectTimeoutMs);
+    QMetaObject::Connection cancelConn;
+    if (token)
+        cancelConn = QObject::connect(token, &DownloadCancelToken::canceled, reply, [guard] {
+            if (guard)
+                guard->abort();
+        });
+
+    while (reply && !reply->isFinished() && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        ReplyEvent event(reply, true);
+        co_await event;
+    }
+    if (!reply)
+        throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
+    connectTimer->stop();
+
+    const int status = statusOf(reply);
+    if (reply->isFinished() && reply->error() != QNetworkReply::NoError && status == 0) {
+        const auto err = errorOf(reply, token);
+        reply->deleteLater();
+        throw err;
+    }
+    if (!accepted.contains(status)) {
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        discard(reply);
+        throw DownloadHttpError(DownloadHttpError::Kind::badStatus,
+                                QStringLiteral("The server answered with status %1%2")
+                                    .arg(status)
+                                    .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)),
+                                status);
+    }
+    co_return reply.data();
+}
+
+QCoro::Task<QByteArray> DownloadHttpClient::readChunk(QNetworkReply *reply, DownloadCancelToken *token)
+{
+    QPointer<QNetworkReply> r = reply;
+    while (r && r->bytesAvailable() == 0 && !r->isFinished()) {
+        ReplyEvent event(r, false);
+        co_await event;
+    }
+    if (!r)
+        throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
+    if (r->bytesAvailable() > 0)
+        co_return r->read(std::min(r->bytesAvailable(), kMaxChunk));
+    // Finished with nothing left: a clean end, or a transfer that broke off.
+    if (r->error() != QNetworkReply::NoError)
+        throw errorOf(r, token);
+    co_return QByteArray();
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "data/downloads/download_entry.h"
+#include "player/request_rules.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+
+class DownloadCancelToken;
+
+/// Downloads film files to paths the user chooses, several at a time, with
+/// resume from ".part" files, and keeps the registry "downloads.json".
+/// Every change of the list is announced through entriesChanged().
+class MovieDownloadManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QVariantList entryList READ entryList NOTIFY entriesChanged)
+public:
+    using RulesProvider = std::function<RequestRules()>;
+    /// Asks the user for a target file: suggested file name and the confirm
+    /// button's text in, the chosen path or none (dismissed) out.
+    using SaveFileChooser =
+        std::function<QCoro::Task<std::optional<QString>>(QString suggestedFileName, QString confirmText)>;
+
+    /// Speed of one transfer over windows of at least half a second.
+    struct SpeedSample {
+        qint64 windowBytes = 0;
+        qint64 windowStartMs = 0;
+        qint64 lastEmitMs = 0;
+        double bytesPerSecond = 0;
+
+        explicit SpeedSample(qint64 nowMs = 0) : windowStartMs(nowMs), lastEmitMs(nowMs) {}
+        void add(qint64 bytes, qint64 nowMs);
+    };
+
+    /// Everything startWithSaveDialog takes; season, episode, referer, cookie
+    /// and suggestedFileName are optional.
+    struct StartRequest {
+        QString movieId;
+        QString movieTitle;
+        std::optional<QString> poster;
+        QString url;
+        QString voice;
+        std::optional<QString> season;
+        std::optional<QString> episode;
+        std::optional<QString> referer;
+        std::optional<QString> cookie;
+        std::optional<QString> suggestedFileName;
+    };
+
+    explicit MovieDownloadManager(RulesProvider rulesProvider, QObject *parent = nullptr);
+    ~MovieDownloadManager() override;
+
+    void setSaveFileChooser(SaveFileChooser chooser);
+    /// The registry file; AppPaths::downloadsRegistryFile() unless set.
+    void setRegistryFile(const QString &path);
+    QString registryFile() const;
+
+    /// Loads the registry once per process and repairs downloads that were
+    /// running when the application ended; later calls return at once.
+    QCoro::Task<void> ensureLoaded();
+
+    QList<DownloadEntry> entries() const { return m_entries; }
+    /// The entries as maps for QML, newest first.
+    QVariantList entryList() const;
+    std::optional<DownloadEntry> find(const QString &movieId, const QString &voice,
+                                      const std::optional<QString> &season = std::nullopt,
+                                      const std::optional<QString> &episode = std::nullopt) const;
+    std::optional<DownloadEntry> findById(const QString &id) const;
+    /// True while a transfer for the id has not ended.
+    bool isRunning(const QString &id) const { return m_cancelTokens.contains(id); }
+
+    /// The running or new download, or none when the user dismissed the save
+    /// dialog. Throws StateError for an address the rules block.
+    QCoro::Task<std::optional<DownloadEntry>> startWithSaveDialog(StartRequest request);
+    /// A download offered by a player page; its voice is "player-" and a
+    /// stable hash of the address.
+    QCoro::Task<std::optional<DownloadEntry>> startExternalUrlWithSaveDialog(
+        QString url, QString movieId, QString movieTitle, std::optional<QString> poster,
+        std::optional<QString> referer, std::optional<QString> cookie, std::optional<QString> suggestedFileName);
+    /// Completes when the entry is marked canceled and the registry written.
+    QCoro::Task<void> cancel(QString id);
+    /// Cancels, deletes the target and partial files and removes the entry.
+    QCoro::Task<void> deleteEntry(QString id);
+    /// Opens the system's file manager with the target file selected.
+    void revealInExplorer(const QString &id);
+
+    static QString _decodeJsUrl(const QString &url);
+    static QString _sanitize(const QString &text);
+    static QString _suggestedFileName(const QString &title, const QString &voice,
+                                      const std::optional<QString> &season, const std::optional<QString> &episode);
+    /// The expected size of the whole file, or -1 when the server told none.
+    static qint64 _parseTotalBytes(const std::optional<QByteArray> &contentRange,
+                                   const std::optional<QByteArray> &contentLength, qint64 resumeOffset, int status);
+    /// 32-bit FNV-1a of the UTF-8 text: the same in every run, never negative.
+    static quint32 stableHash(const QString &text);
+
+    /// Completes once the registry file holds the list as it stands now.
+    QCoro::Task<void> _persist();
+
+Q_SIGNALS:
+    void entriesChanged();
+    /// A transfer ended, whatever its outcome.
+    void transferFinished(const QString &id);
+    void registryWritten();
+
+private:
+    QCoro::Task<void> _runDownload(QString id);
+    void _upsert(const DownloadEntry &entry);
+    /// Replaces the entry with the id (if still listed), notifies and writes.
+    void _update(const QString &id, const DownloadEntry::Changes &changes);
+    int indexOf(const QString &id) const;
+    void persistLater();
+
+    RulesProvider m_rulesProvider;
+    SaveFileChooser m_chooser;
+    QString m_registryFile;
+    QList<DownloadEntry> m_entries;
+    QHash<QString, DownloadCancelToken *> m_cancelTokens;
+    QHash<QString, SpeedSample> m_speedSamples;
+    bool m_loaded = false;
+    bool m_persisting = false;
+    quint64 m_persistRequested = 0;
+    quint64 m_persistWritten = 0;
+};
