@@ -26,7 +26,11 @@ std::optional<QString> MainRepository::nextPage(Category category) const
 
 QCoro::Task<void> MainRepository::request(Category category, ContentFilters filters)
 {
-    co_await _loadMovies(category, [this, category, filters] { return m_api->getContent(category, filters); });
+    // Named first: GCC 12 mishandles temporaries passed to a coroutine inside co_await.
+    std::function<QCoro::Task<MoviesPage>()> pageRequest = [this, category, filters] {
+        return m_api->getContent(category, filters);
+    };
+    co_await _loadMovies(category, pageRequest);
 }
 
 QCoro::Task<void> MainRepository::requestNextPage(Category category, ContentFilters filters)
@@ -35,9 +39,10 @@ QCoro::Task<void> MainRepository::requestNextPage(Category category, ContentFilt
     if (!next || next->isEmpty())
         co_return;
     const QString address = *next;
-    co_await _loadMovies(category, [this, category, filters, address] {
+    std::function<QCoro::Task<MoviesPage>()> pageRequest = [this, category, filters, address] {
         return m_api->getContentNextPage(category, filters, address);
-    });
+    };
+    co_await _loadMovies(category, pageRequest);
 }
 
 QCoro::Task<void> MainRepository::_loadMovies(Category category, std::function<QCoro::Task<MoviesPage>()> pageRequest)
@@ -71,7 +76,8 @@ QCoro::Task<void> MainRepository::_loadMovies(Category category, std::function<Q
 
 QCoro::Task<std::optional<MovieDto>> MainRepository::getFullMovie(QString id)
 {
-    std::optional<MovieDto> movie = co_await processRequest([this, id] { return m_api->getMovie(id); });
+    auto call = [this, id] { return m_api->getMovie(id); };
+    std::optional<MovieDto> movie = co_await processRequest(call);
     if (movie)
         co_return movie;
     co_return m_database->getMovie(id);
@@ -83,7 +89,8 @@ QCoro::Task<std::optional<MoviePlayerUrls>> MainRepository::_getPlayerUrls(std::
     if (!collapseId || collapseId->isEmpty())
         co_return std::nullopt;
     const QString id = *collapseId;
-    co_return co_await processRequest([this, id, apiCcdn] { return m_api->getPlayerUrls(id, apiCcdn); });
+    auto call = [this, id, apiCcdn] { return m_api->getPlayerUrls(id, apiCcdn); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<MovieDto> MainRepository::reloadPlayerUrls(std::optional<QString> apiCcdn, MovieDto movie,
@@ -109,22 +116,26 @@ QCoro::Task<std::optional<QList<TorrentUrl>>> MainRepository::getTorrentUrls(QSt
     if (!domain || domain->isEmpty())
         co_return std::nullopt;
     const QString d = *domain;
-    co_return co_await processRequest([this, d, id] { return m_api->getTorrentUrls(d, id); });
+    auto call = [this, d, id] { return m_api->getTorrentUrls(d, id); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<PlayerInfo>> MainRepository::getPlayerInfo()
 {
-    co_return co_await processRequest([this] { return m_api->getDomain(); });
+    auto call = [this] { return m_api->getDomain(); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<UpdateCheckResult>> MainRepository::checkUpdate()
 {
-    co_return co_await processRequest([this] { return m_api->checkVersion(); });
+    auto call = [this] { return m_api->checkVersion(); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<CastFullDto>> MainRepository::getCast(qint64 id)
 {
-    co_return co_await processRequest([this, id] { return m_api->getCast(id); });
+    auto call = [this, id] { return m_api->getCast(id); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<TvChannel>> MainRepository::getFullTvChannel(qint64 categoryId, qint64 channelId)
@@ -156,30 +167,36 @@ void MainRepository::markAsWatchedByCollapseId(const QString &collapseId, const 
 
 QCoro::Task<std::optional<CollectionsRoot>> MainRepository::getCollections()
 {
-    co_return co_await processRequest([this] { return m_api->getCollections(); });
+    auto call = [this] { return m_api->getCollections(); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<CollectionItems>> MainRepository::getCollection(qint64 id)
 {
-    co_return co_await processRequest([this, id] { return m_api->getCollection(id); });
+    auto call = [this, id] { return m_api->getCollection(id); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<RegistrationInfo>> MainRepository::getRegistrationInfo()
 {
-    co_return co_await processRequest([this] { return m_api->getRegKey(); });
+    auto call = [this] { return m_api->getRegKey(); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<QList<TvChannelCategory>>> MainRepository::getTvChannelCategories()
 {
-    co_return co_await processRequest([this] { return m_api->getChannels(); });
+    auto call = [this] { return m_api->getChannels(); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<QList<TvChannel>>> MainRepository::getTvChannels(qint64 categoryId)
 {
-    co_return co_await processRequest([this, categoryId] { return m_api->getChannelsByCategory(categoryId); });
+    auto call = [this, categoryId] { return m_api->getChannelsByCategory(categoryId); };
+    co_return co_await processRequest(call);
 }
 
 QCoro::Task<std::optional<MovieRatingResponse>> MainRepository::rateMovie(QString id, qint64 rating)
 {
-    co_return co_await processRequest([this, id, rating] { return m_api->rateMovie(id, rating); });
+    auto call = [this, id, rating] { return m_api->rateMovie(id, rating); };
+    co_return co_await processRequest(call);
 }
