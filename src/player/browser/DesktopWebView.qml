@@ -58,6 +58,11 @@ Item {
             request.accept()
             host.reportFullScreen(request.toggleOn)
         }
+        // A refused top-level address never replaces the page.
+        onNavigationRequested: function (request) {
+            if (request.isMainFrame && host.refusesAddress(request.url))
+                request.action = WebEngineNavigationRequest.IgnoreRequest
+        }
         onNewWindowRequested: function (request) {
             if (host.opensPopupsInPlace())
                 web.url = request.requestedUrl

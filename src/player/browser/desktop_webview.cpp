@@ -1,6 +1,7 @@
 #include "player/browser/desktop_webview.h"
 
 #include "player/browser/browser_environment.h"
+#include "player/browser/browser_request_interceptor.h"
 #include "player/browser/web_message_sink.h"
 #include "player/browser/webengine_browser_view.h"
 #include "player/desktop_player_handle.h"
@@ -127,4 +128,10 @@ bool DesktopWebView::trustsCertificate(const QWebEngineCertificateError &error) 
 bool DesktopWebView::opensPopupsInPlace() const
 {
     return !m_browser || m_browser->popupWindowPolicy() == 2;
+}
+
+bool DesktopWebView::refusesAddress(const QUrl &url) const
+{
+    const BrowserEnvironment *env = BrowserEnvironment::instance();
+    return env && env->interceptor()->blocks(url.toString(QUrl::FullyEncoded));
 }

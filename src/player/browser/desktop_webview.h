@@ -51,6 +51,7 @@ public:
     Q_INVOKABLE void reportScriptResult(int id, const QString &json);
     Q_INVOKABLE bool trustsCertificate(const QWebEngineCertificateError &error) const;
     Q_INVOKABLE bool opensPopupsInPlace() const;
+    Q_INVOKABLE bool refusesAddress(const QUrl &url) const;
 
 Q_SIGNALS:
     void paramsChanged();

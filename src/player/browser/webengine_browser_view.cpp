@@ -158,6 +158,14 @@ QCoro::Task<> WebEngineBrowserView::goBack()
 {
     if (m_disposed || !m_web)
         co_return;
+    // A refused navigation commits its error page after the address changes;
+    // going back before that would leave the error page in place.
+    if (m_loading) {
+        QPointer<WebEngineBrowserView> self(this);
+        co_await qCoro(this, &WebEngineBrowserView::loadSettled, std::chrono::seconds(5));
+        if (!self || m_disposed || !m_web)
+            co_return;
+    }
     QMetaObject::invokeMethod(m_web, "goBack");
     co_return;
 }
@@ -183,6 +191,9 @@ void WebEngineBrowserView::reportLoading(int status)
 {
     if (m_disposed)
         return;
+    m_loading = status == QWebEngineLoadingInfo::LoadStartedStatus;
+    if (!m_loading)
+        Q_EMIT loadSettled();
     switch (status) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         Q_EMIT loadingStateChanged(BrowserLoadingState::Loading);

@@ -41,6 +41,7 @@ public:
 
 Q_SIGNALS:
     void scriptDone(int id, const QString &json);
+    void loadSettled();
 
 private:
     void requireView() const;
@@ -50,4 +51,5 @@ private:
     bool m_disposed = false;
     int m_nextScript = 0;
     int m_popupPolicy = 0;
+    bool m_loading = false;
 };
