@@ -27,8 +27,10 @@ zip_uint32_t unixMode(const QFileInfo &fi)
     return mode;
 }
 
-void writeZip(const QString &dir, const QString &zipPath)
+void writeZip(const QString &folder, const QString &zipPath)
 {
+    // libzip reads the files at zip_close; absolute paths keep that independent of the working folder.
+    const QString dir = QFileInfo(folder).absoluteFilePath();
     int err = 0;
     zip_t *za = zip_open(QFile::encodeName(zipPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     if (!za)
