@@ -1,0 +1,7 @@
+# Whole-process comparison of `vyx-cli download` with `curl -o` against a
+# local nginx on loopback (not part of CTest). Run by hand:
+#   cmake --build <build dir> --target bench_downloads_compare
+add_custom_target(bench_downloads_compare
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/downloads/compare_with_curl.sh $<TARGET_FILE:vyx-cli>
+  DEPENDS vyx-cli
+  USES_TERMINAL)
