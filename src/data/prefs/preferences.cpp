@@ -29,7 +29,10 @@ Preferences::~Preferences()
 QCoro::Task<std::unique_ptr<Preferences>> Preferences::open()
 {
     const QString file = QDir(AppPaths::applicationSupportDirectory()).filePath(AppPaths::settingsFileName());
-    co_return co_await open(file, SecretStore::createDefault());
+    // Named locals: GCC 12 mishandles temporaries inside a co_await expression.
+    auto secrets = SecretStore::createDefault();
+    auto prefs = co_await open(file, std::move(secrets));
+    co_return prefs;
 }
 
 QCoro::Task<std::unique_ptr<Preferences>> Preferences::open(QString filePath, std::unique_ptr<SecretStore> secrets)
@@ -57,8 +60,9 @@ QCoro::Task<void> Preferences::migratePlainSecret(const QString &key, std::optio
     if (!plain)
         co_return;
     if (!slot && plain->isString()) {
-        co_await m_secrets->write(key, plain->toString());
-        slot = plain->toString();
+        const QString value = plain->toString();
+        co_await m_secrets->write(key, value);
+        slot = value;
     }
     m_store->remove(key);
     m_store->flush();
