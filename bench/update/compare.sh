@@ -41,7 +41,8 @@ if [ ! -d "$src" ]; then
   printf '#!/bin/sh\n' > "$src/vyx"
   for i in $(seq 1 25); do
     head -c $((4 * 1024 * 1024)) /dev/urandom > "$src/bin/blob$i.bin"
-    head -c $((3 * 1024 * 1024)) /dev/urandom | base64 -w 76 | head -c $((4 * 1024 * 1024)) > "$src/data/text$i.txt"
+    head -c $((3 * 1024 * 1024)) /dev/urandom | base64 -w 76 > "$src/data/text$i.txt"
+    truncate -s $((4 * 1024 * 1024)) "$src/data/text$i.txt"
   done
 fi
 stub="$work/stub.exe"
