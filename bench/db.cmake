@@ -1,0 +1,2 @@
+# Change-feed queries of the local database at a heavy user's size.
+vyx_add_bench(NAME bench_db_feeds SOURCES ${CMAKE_CURRENT_LIST_DIR}/db/bench_db_feeds.cpp LIBS vyx_db)
