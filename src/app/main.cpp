@@ -12,6 +12,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 
 int main(int argc, char *argv[])
 {

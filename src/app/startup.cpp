@@ -1,9 +1,16 @@
 #include "app/startup.h"
 
 #include "app/app_config.h"
+#include "app/save_file_bridge.h"
 #include "app/vyx_app.h"
 #include "data/app_paths.h"
+#include "data/db/app_database.h"
+#include "data/downloads/movie_download_manager.h"
 #include "data/prefs/preferences.h"
+#include "data/repository/main_repository.h"
+#include "player/browser/browser_environment.h"
+#include "player/request_rules.h"
+#include "state/app_view_model.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -25,7 +32,6 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
-    std::unique_ptr<Preferences> preferences;
     try {
         // Step 2: SQLite is the process-wide database implementation.
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
@@ -40,13 +46,13 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
 
     // Step 5: data directory and the browser environment; failures only logged.
     try {
-        const QString webview = AppPaths::webviewUserData();
-        Q_UNUSED(webview);
+        initializeWindowsWebViewEnvironment(AppPaths::webviewUserData());
     } catch (const std::exception &e) {
         qCWarning(lcStartup).noquote() << "WebView environment init: " + QString::fromUtf8(e.what());
     }
 
     // Step 6: the settings store.
+    std::unique_ptr<Preferences> preferences;
     try {
         preferences = co_await Preferences::open();
     } catch (const std::exception &e) {
@@ -54,10 +60,32 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    // Step 7: the database (a failed directory resolution in step 5 is retried here).
+    AppDatabase *database = nullptr;
+    try {
+        database = &AppDatabase::open();
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+        co_return;
+    }
+
+    // Steps 8-10: the shared objects; they live for the whole run.
+    auto *prefs = preferences.release();
+    auto *repository = new MainRepository(*database, *prefs);
+    auto *appViewModel = new AppViewModel(*prefs, *repository);
+    auto *downloads = new MovieDownloadManager([appViewModel] {
+        return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls());
+    });
+    downloads->setSaveFileChooser([](QString suggested, QString confirm) {
+        return SaveFileBridge::instance()->choose(std::move(suggested), std::move(confirm));
+    });
+
+    // Step 11: the registry is whole before the first screen shows it.
+    co_await downloads->ensureLoaded();
+
     // Step 12: the root component.
-    VyxApp::Shared shared;
-    shared.preferences = preferences.release();  // lives for the whole run
-    VyxApp::install(shared);
+    VyxApp::install({prefs, repository, appViewModel, downloads});
+    engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Vyx/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         fail(QStringLiteral("the user interface could not be loaded"));

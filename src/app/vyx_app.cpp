@@ -27,6 +27,8 @@ VyxApp *VyxApp::create(QQmlEngine *, QJSEngine *)
     return g_instance;
 }
 
+VyxApp::VyxApp(const Shared &shared) : m_shared(shared), m_router(createAppRouter(shared.appViewModel)) {}
+
 QString VyxApp::version() const
 {
     return QString::fromLatin1(AppVersion::kVersion);

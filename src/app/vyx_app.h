@@ -1,27 +1,39 @@
 #pragma once
 
+#include "data/downloads/movie_download_manager.h"
+#include "data/prefs/preferences.h"
+#include "data/repository/main_repository.h"
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-class Preferences;
 class QQmlEngine;
 class QJSEngine;
 
 /// Composition root: holds the shared long-lived objects that start-up
-/// built and hands them to every screen. Owns nothing itself.
+/// built and hands them to every screen. Owns nothing but the router.
 class VyxApp : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(Preferences *preferences READ preferences CONSTANT)
+    Q_PROPERTY(MainRepository *repository READ repository CONSTANT)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModel CONSTANT)
+    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager CONSTANT)
+    Q_PROPERTY(AppRouter *router READ router CONSTANT)
 public:
     struct Shared {
         Preferences *preferences = nullptr;
+        MainRepository *repository = nullptr;
+        AppViewModel *appViewModel = nullptr;
+        MovieDownloadManager *downloadManager = nullptr;
     };
 
-    /// Called once by start-up before the QML engine loads.
+    /// Called once by start-up before the QML engine loads; creates the router.
     static void install(const Shared &shared);
     static VyxApp *instance();
     static VyxApp *create(QQmlEngine *, QJSEngine *);
@@ -29,8 +41,13 @@ public:
     QString title() const { return QStringLiteral("VYX"); }
     QString version() const;
     Preferences *preferences() const { return m_shared.preferences; }
+    MainRepository *repository() const { return m_shared.repository; }
+    AppViewModel *appViewModel() const { return m_shared.appViewModel; }
+    MovieDownloadManager *downloadManager() const { return m_shared.downloadManager; }
+    AppRouter *router() const { return m_router.get(); }
 
 private:
-    explicit VyxApp(const Shared &shared) : m_shared(shared) {}
+    explicit VyxApp(const Shared &shared);
     Shared m_shared;
+    std::unique_ptr<AppRouter> m_router;
 };

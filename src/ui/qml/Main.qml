@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Vyx
 
 ApplicationWindow {
@@ -22,5 +23,22 @@ ApplicationWindow {
         repository: VyxApp.repository
         appViewModel: VyxApp.appViewModel
         preferences: VyxApp.preferences
+    }
+
+    // The download engine asks where to save through SaveFileBridge.
+    FileDialog {
+        id: saveDialog
+        fileMode: FileDialog.SaveFile
+        onAccepted: SaveFileBridge.accept(saveDialog.selectedFile)
+        onRejected: SaveFileBridge.dismiss()
+    }
+    Connections {
+        target: SaveFileBridge
+        function onRequested(suggestedFileName, folder, confirmText) {
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = folder + "/" + suggestedFileName
+            saveDialog.acceptLabel = confirmText
+            saveDialog.open()
+        }
     }
 }
