@@ -27,8 +27,12 @@ packages=(
   xvfb xauth x11-utils imagemagick dbus-x11
   ffmpeg nginx-light
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
-  nodejs npm
+  time
 )
+# Node.js may come from elsewhere than Debian; only install it when absent.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
