@@ -10,26 +10,7 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 
 namespace {
-const QByteArray kShell = R"(
-import QtQuick
-import QtQuick.Controls
-import Vyx
-ApplicationWindow {
-    id: win
-    width: 1280; height: 800; visible: true
-    property var router
-    property var repository
-    property var appViewModel
-    property var preferences
-    Binding { target: VYXTheme; property: "windowWidth"; value: win.width }
-    AppShell {
-        objectName: "shell"
-        anchors.fill: parent
-        router: win.router; repository: win.repository
-        appViewModel: win.appViewModel; preferences: win.preferences
-    }
-}
-)";
+const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n    }\n}\n";
 
 QString describe(QQuickItem *item)
 {
@@ -37,6 +18,15 @@ QString describe(QQuickItem *item)
                       .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
                            item->property("text").toString())
                 : QStringLiteral("nothing");
+}
+} // namespace
+
+namespace {
+// QTest::keyClicks only drives widgets; type into a window character by character.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 } // namespace
 
@@ -51,6 +41,7 @@ private:
     {
         env = std::make_unique<HomeTestEnv>();
         engine = std::make_unique<QQmlEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*engine);
         const QVariantMap shared{{"router", QVariant::fromValue<QObject *>(env->router.get())},
                                  {"repository", QVariant::fromValue<QObject *>(env->repository.get())},
@@ -143,7 +134,7 @@ private slots:
         QQuickItem *overlay = h->findAnywhere(QStringLiteral("overlay"));
         QTRY_VERIFY(overlay->isVisible());
         // An edit that is never applied.
-        QTest::keyClicks(h->window(), "1995");
+        typeText(h->window(), QStringLiteral("1995"));
         h->key(Qt::Key_Escape);
         QTRY_VERIFY(!overlay->isVisible());
         QCOMPARE(env->router->location(), QStringLiteral("/x"));
@@ -157,7 +148,7 @@ private slots:
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         h->key(Qt::Key_Return);
         QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("queryField"));
-        QTest::keyClicks(h->window(), QStringLiteral(" Дюна "));
+        typeText(h->window(), QStringLiteral(" Дюна "));
         h->key(Qt::Key_Return);
         QQuickItem *chip = h->findAnywhere(QStringLiteral("searchChip"));
         QTRY_VERIFY(chip->isVisible());

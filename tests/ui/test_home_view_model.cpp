@@ -136,10 +136,10 @@ private slots:
         QTest::addColumn<bool>("hideTs");
         QTest::addColumn<bool>("original");
         QTest::addColumn<QStringList>("lines");
-        QTest::addRow("year range") << "1990" << "2000" << 0 << 0 << "" << false << false
+        QTest::addRow("year range") << "1990" << "2000" << 0 << 0 << "7.0" << false << false
                                     << QStringList{"по году (1990 – 2000)"};
-        QTest::addRow("year from") << "1990" << "" << 0 << 0 << "" << false << false << QStringList{"по году (1990)"};
-        QTest::addRow("year to alone") << "" << "2000" << 0 << 0 << "" << false << false << QStringList{};
+        QTest::addRow("year from") << "1990" << "" << 0 << 0 << "7.0" << false << false << QStringList{"по году (1990)"};
+        QTest::addRow("year to alone") << "" << "2000" << 0 << 0 << "7.0" << false << false << QStringList{};
         QTest::addRow("everything") << "1990" << "" << 3 << 2 << "6.5" << true << true
                                     << QStringList{"по году (1990)", "по странам (3 шт)", "по жанрам (2 шт)",
                                                    "по рейтингу (6.5)", "не отображать TS", "оригинальная озвука"};
@@ -210,8 +210,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("pcversion");
         QTest::addColumn<bool>("offered");
-        QTest::addRow("newer") << QByteArray(R"({"version":20504,"url":"https://127.0.0.1/s.exe","changelog":"Новое"})") << true;
-        QTest::addRow("same build") << QByteArray(R"({"version":20503,"url":"https://127.0.0.1/s.exe"})") << false;
+        QTest::addRow("newer") << QByteArray("{\"version\":20504,\"url\":\"https://127.0.0.1/s.exe\",\"changelog\":\"Новое\"}") << true;
+        QTest::addRow("same build") << QByteArray("{\"version\":20503,\"url\":\"https://127.0.0.1/s.exe\"}") << false;
         QTest::addRow("check fails") << QByteArray("") << false;
     }
     void updateOffer()
@@ -251,7 +251,7 @@ private slots:
     void acceptedUpdateOpensTheUpdateScreen()
     {
         HomeTestEnv env;
-        env.pcversion = R"({"version":20600,"url":"https://127.0.0.1/s.exe","sha256":"ab"})";
+        env.pcversion = "{\"version\":20600,\"url\":\"https://127.0.0.1/s.exe\",\"sha256\":\"ab\"}";
         env.appViewModel->setSplashShown(true);
         HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
         QSignalSpy offers(&vm, &HomeViewModel::offerUpdate);
