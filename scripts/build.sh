@@ -4,5 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=${1:-default}
 cd "$here"
+# Paths relative to the checkout, so clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$here"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -- -k 0
