@@ -50,11 +50,15 @@ Item {
             stack.push(shell.componentFor(entries[i]), shell._props(entries[i]), StackView.Immediate)
     }
 
+    // The router is bound at creation, before completion: build the stack
+    // once then, and again only when a different router arrives later.
+    property bool _completed: false
     Component.onCompleted: {
         AppDialogs.host = dialogHost
+        shell._completed = true
         shell._rebuild()
     }
-    onRouterChanged: shell._rebuild()
+    onRouterChanged: if (shell._completed) shell._rebuild()
 
     Connections {
         target: shell.router
