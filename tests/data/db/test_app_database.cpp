@@ -459,7 +459,8 @@ private slots:
         feed->start();
         QVERIFY(spy.wait(1000));
         db->insertNotification(NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QString(), {}, {}});
-        QTest::qWait(3000 - 1000 + 100);
+        // The second read comes with the 2-second tick; wait for it, not a fixed time.
+        QTRY_COMPARE_WITH_TIMEOUT(feed->queryCount(), 2, 10000);
         feed->cancel();
         QCOMPARE(feed->queryCount(), 2);
         QTRY_COMPARE(spy.count(), 2);
