@@ -94,6 +94,9 @@ private slots:
         QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Выберите жанры (0)"));
         h->key(Qt::Key_Return);
         QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("choice0"));
+        // The list builds its rows over the next frames; arrows only reach rows that exist.
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("choice2")) && h->findAnywhere(QStringLiteral("choice2"))->isVisible()
+                    && h->findAnywhere(QStringLiteral("choice2"))->height() > 0);
         h->key(Qt::Key_Space);
         h->key(Qt::Key_Down);
         h->key(Qt::Key_Down);
