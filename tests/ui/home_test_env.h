@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loopback_config.h"
+
 #include "app/app_config.h"
 #include "data/db/app_database.h"
 #include "data/prefs/device_id.h"
@@ -35,16 +37,9 @@ public:
         server.useTls(certs);
         if (!server.listen(QHostAddress(QStringLiteral("127.0.0.1"))))
             throw std::runtime_error(server.errorString().toStdString());
-        AppConfig c;
-        c.catalogueHost = QStringLiteral("127.0.0.1");
-        c.servicePort = server.port();
-        c.apiToken = QStringLiteral("testtoken0123456789abcdef");
-        c.franchiseHost = QStringLiteral("127.0.0.2");
-        c.playerPagesHost = QStringLiteral("127.0.0.3");
-        c.epgHost = QStringLiteral("127.0.0.7");
-        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:1");
+        AppConfig c = loopbackTestConfig(server.port(), ca);
+        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:1");  // nobody answers the guide here
         c.faqUrl = QStringLiteral("https://127.0.0.1:1/faq.html");
-        c.caCertificateFile = ca;
         AppConfig::set(c);
         prefs = QCoro::waitFor(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));

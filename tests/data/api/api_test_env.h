@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loopback_config.h"
+
 #include "app/app_config.h"
 #include "await_task.h"
 #include "data/prefs/device_id.h"
@@ -40,20 +42,7 @@ public:
 
     AppConfig config(const QString &ca) const
     {
-        AppConfig c;
-        c.catalogueHost = QStringLiteral("127.0.0.1");
-        c.servicePort = server.port();
-        c.apiToken = QStringLiteral("testtoken0123456789abcdef");
-        c.franchiseHost = QStringLiteral("127.0.0.2");
-        c.playerPagesHost = QStringLiteral("127.0.0.3");
-        c.downloadHostFragments = {QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.6")};
-        c.downloadOfferRoot = QStringLiteral("https://127.0.0.3/");
-        c.epgHost = QStringLiteral("127.0.0.7");
-        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:%1").arg(server.port());
-        c.faqUrl = QStringLiteral("https://127.0.0.1/faq.html");
-        c.supportEmail = QStringLiteral("support@example.test");
-        c.caCertificateFile = ca;
-        return c;
+        return loopbackTestConfig(server.port(), ca);
     }
 
     /// "https://<address>:<port>" of the scripted server.

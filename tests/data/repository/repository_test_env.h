@@ -1,5 +1,7 @@
 #pragma once
 
+#include "loopback_config.h"
+
 #include "app/app_config.h"
 #include "data/db/app_database.h"
 #include "data/prefs/device_id.h"
@@ -32,15 +34,8 @@ public:
         for (const char *address : {"127.0.0.1", "127.0.0.2", "127.0.0.4"})
             if (!server.listen(QHostAddress(QString::fromLatin1(address))))
                 throw std::runtime_error(server.errorString().toStdString());
-        AppConfig c;
-        c.catalogueHost = QStringLiteral("127.0.0.1");
-        c.servicePort = server.port();
-        c.apiToken = QStringLiteral("testtoken0123456789abcdef");
-        c.franchiseHost = QStringLiteral("127.0.0.2");
-        c.playerPagesHost = QStringLiteral("127.0.0.3");
-        c.epgHost = QStringLiteral("127.0.0.7");
-        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:1");
-        c.caCertificateFile = ca;
+        AppConfig c = loopbackTestConfig(server.port(), ca);
+        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:1");  // nobody answers the guide here
         AppConfig::set(c);
         prefs = QCoro::waitFor(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
