@@ -10,13 +10,13 @@
 #include <QTimer>
 #include <coroutine>
 #include <memory>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
-
-// Bytes Qt may hold for a reply before it stops reading from the socket;
-// bounds memory whatever the file's size.
-constexpr qint64 kReadBufferSize = 1 << 20;
-constexpr qint64 kMaxChunk = 256 * 1024;
 
 const char *kTimedOut = "vyxTimedOut";
 
@@ -83,10 +83,29 @@ DownloadHttpError errorOf(QNetworkReply *reply, DownloadCancelToken *token)
     }
 }
 
+// Qt's network thread allocates fresh buffers, up to about twice the read
+// buffer size, for every read from the socket. glibc hands freed blocks of
+// that size back to the kernel (unmapping them or trimming the heap), so the
+// next read faults in new pages: tens of thousands of page faults per GiB,
+// costing more CPU than copying the data. Fixed thresholds well above those
+// buffers, within the range glibc's adaptive ones may reach anyway, keep the
+// memory for reuse; what stays resident is bounded by the trim threshold.
+void keepNetworkBuffersResident()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(8 * DownloadHttpClient::readBufferSize));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(32 * DownloadHttpClient::readBufferSize));
+    });
+#endif
+}
+
 } // namespace
 
 DownloadHttpClient::DownloadHttpClient() : m_nam(new QNetworkAccessManager)
 {
+    keepNetworkBuffersResident();
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -142,7 +161,8 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
         request.setRawHeader(h.first, h.second);
 
     QPointer<QNetworkReply> reply = m_nam->get(request);
-    reply->setReadBufferSize(kReadBufferSize);
+    // Bounds memory whatever the file's size.
+    reply->setReadBufferSize(readBufferSize);
 
     QPointer<QNetworkReply> guard = reply;
     auto *connectTimer = new QTimer(reply);
@@ -187,7 +207,8 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
     co_return reply.data();
 }
 
-QCoro::Task<QByteArray> DownloadHttpClient::readChunk(QNetworkReply *reply, DownloadCancelToken *token)
+QCoro::Task<qint64> DownloadHttpClient::readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
+                                                  DownloadCancelToken *token)
 {
     QPointer<QNetworkReply> r = reply;
     while (r && r->bytesAvailable() == 0 && !r->isFinished()) {
@@ -196,10 +217,18 @@ QCoro::Task<QByteArray> DownloadHttpClient::readChunk(QNetworkReply *reply, Down
     }
     if (!r)
         throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
-    if (r->bytesAvailable() > 0)
-        co_return r->read(std::min(r->bytesAvailable(), kMaxChunk));
+    if (r->bytesAvailable() > 0) {
+        // Asking for more than is buffered empties the reply's buffer, and an
+        // empty buffer is what lets Qt's network thread go on reading.
+        const qint64 n = r->read(buffer, capacity);
+        if (n > 0)
+            co_return n;
+    }
+    // A body that is still coming never reads as its end.
+    if (!r->isFinished())
+        throw DownloadHttpError(DownloadHttpError::Kind::connection, r->errorString());
     // Finished with nothing left: a clean end, or a transfer that broke off.
     if (r->error() != QNetworkReply::NoError)
         throw errorOf(r, token);
-    co_return QByteArray();
+    co_return 0;
 }

@@ -32,15 +32,21 @@ public:
     /// Removes every default header whose lower-case name is in names.
     void removeHeaders(const QSet<QByteArray> &lowerCaseNames);
 
+    /// Bytes of body Qt holds for a reply before it stops reading from the
+    /// socket; also the size of buffer that drains it in one read.
+    static constexpr qint64 readBufferSize = 1 << 20;
+
     /// Sends a GET and completes once the status and headers are in; the
-    /// body is left to read with readChunk. Throws DownloadHttpError for a
+    /// body is left to read with readInto. Throws DownloadHttpError for a
     /// connection failure, a timeout, a cancellation through the token and a
     /// status outside accepted (the reply is then gone).
     QCoro::Task<QNetworkReply *> get(const QUrl &url, const QSet<int> &accepted, DownloadCancelToken *token);
 
-    /// The next piece of the body; empty once the body has ended. Throws
-    /// DownloadHttpError when the transfer broke off.
-    static QCoro::Task<QByteArray> readChunk(QNetworkReply *reply, DownloadCancelToken *token);
+    /// Waits for body bytes and moves up to capacity of them into buffer;
+    /// returns how many, 0 once the body has ended. Throws DownloadHttpError
+    /// when the transfer broke off.
+    static QCoro::Task<qint64> readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
+                                        DownloadCancelToken *token);
 
     /// Stops a reply without reading its body.
     static void discard(QNetworkReply *reply);

@@ -562,7 +562,10 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
             const bool append = status == 206 && offset > 0;
             if (!append && offset > 0 && status == 200)
                 QFile::remove(partPath);
-            if (!file.open(append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate)))
+            // Pieces are large; a write buffer would only add a copy.
+            const QIODevice::OpenMode mode = (append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate))
+                | QIODevice::Unbuffered;
+            if (!file.open(mode))
                 throw std::runtime_error(
                     QStringLiteral("cannot open %1: %2").arg(partPath, file.errorString()).toStdString());
             qint64 count = append ? offset : 0;
@@ -573,12 +576,16 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                          .totalBytes = expected >= 1 ? expected : oldTotal,
                          .clearError = true});
 
+            // One buffer for the whole transfer, as large as what the reply
+            // may hold, so that each read empties the reply.
+            QByteArray buffer(DownloadHttpClient::readBufferSize, Qt::Uninitialized);
+            char *const data = buffer.data();
             for (;;) {
                 if (myToken->isCanceled())
                     break;
-                QByteArray chunk;
+                qint64 n = 0;
                 try {
-                    chunk = co_await DownloadHttpClient::readChunk(reply, myToken);
+                    n = co_await DownloadHttpClient::readInto(reply, data, buffer.size(), myToken);
                 } catch (const DownloadHttpError &) {
                     if (self && myToken->isCanceled())
                         break;
@@ -586,15 +593,15 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                 }
                 if (!self)
                     co_return;
-                if (chunk.isEmpty() || myToken->isCanceled())
+                if (n == 0 || myToken->isCanceled())
                     break;
-                if (file.write(chunk) != chunk.size())
+                if (file.write(data, n) != n)
                     throw std::runtime_error(
                         QStringLiteral("cannot write %1: %2").arg(partPath, file.errorString()).toStdString());
-                count += chunk.size();
+                count += n;
                 SpeedSample &sample = m_speedSamples[id];
                 const qint64 now = nowMs();
-                sample.add(chunk.size(), now);
+                sample.add(n, now);
                 if (now - sample.lastEmitMs >= kEmitIntervalMs) {
                     sample.lastEmitMs = now;
                     if (const int i = indexOf(id); i >= 0 && ownsEntry()) {

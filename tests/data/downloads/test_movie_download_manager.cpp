@@ -7,6 +7,7 @@
 #include "scripted_http_server.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
@@ -190,6 +191,77 @@ private Q_SLOTS:
         QCOMPARE(e.bytesReceived, qint64(m_body.size()));
         QCOMPARE(readFile(target), m_body);
         Q_UNUSED(changes);
+    }
+
+    // Bodies that take several fills of the read buffer arrive byte for byte,
+    // whether they come at once, in odd pieces or continue a partial file.
+    void largeBodiesArriveWhole_data()
+    {
+        QTest::addColumn<qint64>("pieceSize");
+        QTest::addColumn<int>("partialBytes");
+        QTest::addRow("at once") << qint64(0) << 0;
+        QTest::addRow("odd pieces") << qint64(777'777) << 0;
+        QTest::addRow("continued") << qint64(0) << 1'500'001;
+    }
+    void largeBodiesArriveWhole()
+    {
+        QFETCH(qint64, pieceSize);
+        QFETCH(int, partialBytes);
+        const QByteArray body = payload(3 * DownloadHttpClient::readBufferSize + 12'345);
+        ScriptedResponse r;
+        r.body = body;
+        r.honourRange = true;
+        if (pieceSize > 0) {
+            r.chunkSize = pieceSize;
+            r.chunkDelayMs = 1;
+        }
+        m_http.setRoute("/large.bin", r);
+        Fixture f;
+        const QString target = f.path(QStringLiteral("film.mp4"));
+        if (partialBytes > 0)
+            writeFile(target + QStringLiteral(".part"), body.left(partialBytes));
+
+        const DownloadEntry e = f.download(m_http.url(QStringLiteral("/large.bin")), target);
+        QCOMPARE(e.status, DownloadStatus::completed);
+        QCOMPARE(e.bytesReceived, qint64(body.size()));
+        if (partialBytes > 0)
+            QCOMPARE(m_http.requests.last().headers.value("range"), "bytes=" + QByteArray::number(partialBytes) + "-");
+        const QByteArray got = readFile(target);
+        QCOMPARE(got.size(), body.size());
+        QVERIFY(got == body);
+    }
+
+    // Progress reaches the list at most every 250 ms and never the registry
+    // file: a stored running entry keeps the count it started with.
+    void progressIsThrottledAndStaysOutOfTheRegistry()
+    {
+        ScriptedResponse steady;
+        steady.body = m_body;
+        steady.chunkSize = 5'000;
+        steady.chunkDelayMs = 10;
+        m_http.setRoute("/steady.bin", steady);
+        Fixture f;
+        QSignalSpy changes(&f.manager, &MovieDownloadManager::entriesChanged);
+        QSignalSpy writes(&f.manager, &MovieDownloadManager::registryWritten);
+        QElapsedTimer clock;
+        clock.start();
+        const auto started = f.start(m_http.url(QStringLiteral("/steady.bin")), f.path(QStringLiteral("film.mp4")));
+        QVERIFY(started);
+        const QString id = started->id;
+        QTRY_VERIFY_WITH_TIMEOUT(f.manager.findById(id)->bytesReceived >= m_body.size() / 4, 20000);
+        QVERIFY(f.manager.isRunning(id));
+        const QByteArray stored = f.registry();
+        QVERIFY(stored.contains("\"status\":\"downloading\",\"bytesReceived\":0,"));
+
+        const DownloadEntry e = f.settle(id);
+        const qint64 elapsedMs = clock.elapsed();
+        QCOMPARE(e.status, DownloadStatus::completed);
+        // Added, started and completed, plus one progress update per 250 ms
+        // at most; the registry is written for those three states only (and
+        // once more by settle), not for any of the hundred pieces.
+        QVERIFY2(changes.size() <= 3 + elapsedMs / 250,
+                 qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes.size()).arg(elapsedMs)));
+        QVERIFY2(writes.size() <= 4, qPrintable(QString::number(writes.size())));
     }
 
     void totalBytes_data()
