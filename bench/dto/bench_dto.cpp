@@ -32,12 +32,25 @@ QByteArray pageBytes()
     return jsonBytes(page);
 }
 
+// Kept out of line so a profiler can count exactly one page's work.
+[[gnu::noinline]] MoviesPage decodePage(const QByteArray &bytes)
+{
+    const auto doc = JsonDocument::parse(bytes);
+    return MoviesPage::fromJson(doc->root());
+}
+
+[[gnu::noinline]] MoviesPage decodePageViaTree(const QByteArray &bytes)
+{
+    const auto json = parseJson(bytes);
+    return MoviesPage::fromJson(*json);
+}
+
+// Bytes to records through the compact document: the way to decode a page.
 void BM_DecodeCataloguePage(benchmark::State &state)
 {
     const QByteArray bytes = pageBytes();
     for (auto _ : state) {
-        const auto json = parseJson(bytes);
-        MoviesPage page = MoviesPage::fromJson(*json);
+        MoviesPage page = decodePage(bytes);
         benchmark::DoNotOptimize(page);
     }
     state.SetItemsProcessed(state.iterations() * kFilmsPerPage);
@@ -45,8 +58,56 @@ void BM_DecodeCataloguePage(benchmark::State &state)
 }
 BENCHMARK(BM_DecodeCataloguePage)->Unit(benchmark::kMillisecond);
 
+// Bytes to records through parseJson's tree, as callers holding a Json do.
+void BM_DecodeCataloguePageViaTree(benchmark::State &state)
+{
+    const QByteArray bytes = pageBytes();
+    for (auto _ : state) {
+        MoviesPage page = decodePageViaTree(bytes);
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * kFilmsPerPage);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeCataloguePageViaTree)->Unit(benchmark::kMillisecond);
+
+// Parsing alone: the compact document against the tree.
+void BM_ParseDocument(benchmark::State &state)
+{
+    const QByteArray bytes = pageBytes();
+    for (auto _ : state) {
+        auto doc = JsonDocument::parse(bytes);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTree(benchmark::State &state)
+{
+    const QByteArray bytes = pageBytes();
+    for (auto _ : state) {
+        auto json = parseJson(bytes);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_ParseTree)->Unit(benchmark::kMillisecond);
+
 // Records only, JSON already parsed: where the time goes.
-void BM_RecordsFromParsedJson(benchmark::State &state)
+void BM_RecordsFromDocument(benchmark::State &state)
+{
+    const QByteArray bytes = pageBytes();
+    const auto doc = JsonDocument::parse(bytes);
+    for (auto _ : state) {
+        MoviesPage page = MoviesPage::fromJson(doc->root());
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * kFilmsPerPage);
+}
+BENCHMARK(BM_RecordsFromDocument)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsFromTree(benchmark::State &state)
 {
     const Json json = *parseJson(pageBytes());
     for (auto _ : state) {
@@ -55,11 +116,11 @@ void BM_RecordsFromParsedJson(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kFilmsPerPage);
 }
-BENCHMARK(BM_RecordsFromParsedJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsFromTree)->Unit(benchmark::kMillisecond);
 
 void BM_EncodePageToJson(benchmark::State &state)
 {
-    const MoviesPage page = MoviesPage::fromJson(*parseJson(pageBytes()));
+    const MoviesPage page = decodePage(pageBytes());
     for (auto _ : state) {
         QByteArray out = jsonBytes(page.toJson());
         benchmark::DoNotOptimize(out);

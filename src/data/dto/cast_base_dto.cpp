@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-CastBaseDto CastBaseDto::fromJson(const Json &map)
+CastBaseDto CastBaseDto::fromJson(JsonValue map)
 {
     CastBaseDto d;
     d.id = _intOr(_at(map, "id"));

@@ -8,7 +8,7 @@ struct CastBaseDto {
     QString name;
     QString poster;
 
-    static CastBaseDto fromJson(const Json &map);
+    static CastBaseDto fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const CastBaseDto &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-CastFullDto CastFullDto::fromJson(const Json &map)
+CastFullDto CastFullDto::fromJson(JsonValue map)
 {
     CastFullDto c;
     c.title = _strOr(_at(map, "title"));

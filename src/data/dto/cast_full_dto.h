@@ -20,7 +20,7 @@ struct CastFullDto {
     QList<MovieDto> composer;
 
     /// Throws JsonDecodeError when a film does (see MovieDto::fromJson).
-    static CastFullDto fromJson(const Json &map);
+    static CastFullDto fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const CastFullDto &) const = default;
 };

@@ -2,11 +2,11 @@
 
 using namespace lenient;
 
-CollectionItems CollectionItems::fromJson(const Json &map)
+CollectionItems CollectionItems::fromJson(JsonValue map)
 {
     CollectionItems c;
-    for (const Json &e : _list(_pick(map, {"movies", "items"}))) {
-        if (!e.is_object())
+    for (const JsonValue e : _list(_pick(map, {"movies", "items"})).elements()) {
+        if (!e.isObject())
             continue;
         if (auto m = MovieDto::tryFromJson(e))
             c.movies.append(std::move(*m));

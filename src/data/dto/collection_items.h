@@ -6,7 +6,7 @@
 struct CollectionItems {
     QList<MovieDto> movies;
 
-    static CollectionItems fromJson(const Json &map);
+    static CollectionItems fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const CollectionItems &) const = default;
 };

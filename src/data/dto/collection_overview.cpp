@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-CollectionOverview CollectionOverview::fromJson(const Json &map)
+CollectionOverview CollectionOverview::fromJson(JsonValue map)
 {
     return CollectionOverview{_intOr(_at(map, "id")), _strOr(_at(map, "title")), _str(_at(map, "poster"))};
 }

@@ -8,7 +8,7 @@ struct CollectionOverview {
     QString title;
     std::optional<QString> poster;
 
-    static CollectionOverview fromJson(const Json &map);
+    static CollectionOverview fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const CollectionOverview &) const = default;
 };

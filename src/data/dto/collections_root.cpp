@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-CollectionsRoot CollectionsRoot::fromJson(const Json &map)
+CollectionsRoot CollectionsRoot::fromJson(JsonValue map)
 {
     return CollectionsRoot{readList<CollectionOverview>(_at(map, "collections"))};
 }

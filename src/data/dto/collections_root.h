@@ -6,7 +6,7 @@
 struct CollectionsRoot {
     QList<CollectionOverview> collections;
 
-    static CollectionsRoot fromJson(const Json &map);
+    static CollectionsRoot fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const CollectionsRoot &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-CommentDto CommentDto::fromJson(const Json &map, const QString &movieId)
+CommentDto CommentDto::fromJson(JsonValue map, const QString &movieId)
 {
     CommentDto c;
     c.movieId = movieId;

@@ -9,7 +9,7 @@ struct CommentDto {
     QString autor;
     QString text;
 
-    static CommentDto fromJson(const Json &map, const QString &movieId);
+    static CommentDto fromJson(JsonValue map, const QString &movieId);
     Json toJson() const;
     bool operator==(const CommentDto &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-FavoriteDto FavoriteDto::fromJson(const Json &map)
+FavoriteDto FavoriteDto::fromJson(JsonValue map)
 {
     FavoriteDto f;
     f.id = _strOr(_at(map, "id"));

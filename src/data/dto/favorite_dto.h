@@ -12,7 +12,7 @@ struct FavoriteDto {
     qint64 listId = 0;
     qint64 timestamp = 0;  ///< ms since the epoch
 
-    static FavoriteDto fromJson(const Json &map);
+    static FavoriteDto fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const FavoriteDto &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-HistoryDto HistoryDto::fromJson(const Json &map)
+HistoryDto HistoryDto::fromJson(JsonValue map)
 {
     return HistoryDto{_int(_at(map, "id")), _strOr(_at(map, "query"))};
 }

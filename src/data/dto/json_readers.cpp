@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -24,36 +25,6 @@ const Json &emptyArray()
     return v;
 }
 
-// Deeper input is refused: writing it back (dump) recurses per level.
-constexpr int kMaxDepth = 256;
-
-bool nestsTooDeep(const QByteArray &text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::optional<qint64> parseIntText(const QString &text)
 {
     bool ok = false;
@@ -63,97 +34,105 @@ std::optional<qint64> parseIntText(const QString &text)
     return v;
 }
 
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 }  // namespace
 
 namespace lenient {
 
-QString numberText(const Json &v)
+QString numberText(JsonValue v)
 {
-    if (v.is_number_integer())
-        return v.is_number_unsigned() ? QString::number(v.get<quint64>()) : QString::number(v.get<qint64>());
-    const double d = v.get<double>();
+    switch (v.type()) {
+    case JsonValue::Type::Integer:
+        return QString::number(v.toInteger());
+    case JsonValue::Type::Unsigned:
+        return QString::number(v.toUnsigned());
+    default:
+        break;
+    }
+    const double d = v.toDouble();
     if (!std::isfinite(d))
         return std::isnan(d) ? QStringLiteral("NaN") : (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
     // Shortest digits that read back as the same value, plain decimal.
     char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    QString s = QString::fromLatin1(buf, res.ptr - buf);
-    if (!s.contains(QLatin1Char('.')))
-        s += QStringLiteral(".0");
-    return s;
+    char *end = std::to_chars(buf, buf + sizeof buf - 2, d, std::chars_format::fixed).ptr;
+    if (!std::memchr(buf, '.', size_t(end - buf))) {
+        *end++ = '.';
+        *end++ = '0';
+    }
+    return QString::fromLatin1(buf, end - buf);
 }
 
-std::optional<qint64> _int(const Json &v)
+std::optional<qint64> _int(JsonValue v)
 {
     switch (v.type()) {
-    case Json::value_t::null:
-        return std::nullopt;
-    case Json::value_t::number_integer:
-        return v.get<qint64>();
-    case Json::value_t::number_unsigned: {
-        const auto u = v.get<quint64>();
+    case JsonValue::Type::Integer:
+        return v.toInteger();
+    case JsonValue::Type::Unsigned: {
+        const auto u = v.toUnsigned();
         if (u > quint64(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return qint64(u);
     }
-    case Json::value_t::number_float: {
-        const double t = std::trunc(v.get<double>());
+    case JsonValue::Type::Float: {
+        const double t = std::trunc(v.toDouble());
         // Out of range cannot be represented; treat as unreadable.
         if (!std::isfinite(t) || t < -9.2233720368547758e18 || t >= 9.2233720368547758e18)
             return std::nullopt;
         return qint64(t);
     }
-    case Json::value_t::string:
-        return parseIntText(QString::fromStdString(v.get_ref<const std::string &>()));
+    case JsonValue::Type::String:
+        return parseIntText(fromUtf8(v.text()));
     default:
         return std::nullopt;
     }
 }
 
-qint64 _intOr(const Json &v, qint64 d)
+qint64 _intOr(JsonValue v, qint64 d)
 {
     return _int(v).value_or(d);
 }
 
-std::optional<QString> _str(const Json &v)
+std::optional<QString> _str(JsonValue v)
 {
     switch (v.type()) {
-    case Json::value_t::null:
+    case JsonValue::Type::Null:
         return std::nullopt;
-    case Json::value_t::string:
-        return QString::fromStdString(v.get_ref<const std::string &>());
-    case Json::value_t::boolean:
-        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
+    case JsonValue::Type::String:
+        return fromUtf8(v.text());
+    case JsonValue::Type::Boolean:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case JsonValue::Type::Integer:
+    case JsonValue::Type::Unsigned:
+    case JsonValue::Type::Float:
         return numberText(v);
     default:
-        return jsonText(v);
+        return jsonText(v.toJson());
     }
 }
 
-QString _strOr(const Json &v, const QString &d)
+QString _strOr(JsonValue v, const QString &d)
 {
     auto s = _str(v);
-    return s ? *s : d;
+    return s ? std::move(*s) : d;
 }
 
-bool _bool(const Json &v)
+bool _bool(JsonValue v)
 {
     switch (v.type()) {
-    case Json::value_t::null:
-        return false;
-    case Json::value_t::boolean:
-        return v.get<bool>();
-    case Json::value_t::number_integer:
-        return v.get<qint64>() != 0;
-    case Json::value_t::number_unsigned:
-        return v.get<quint64>() != 0;
-    case Json::value_t::number_float:
-        return v.get<double>() != 0.0;
-    case Json::value_t::string: {
-        const QString s = QString::fromStdString(v.get_ref<const std::string &>()).trimmed().toLower();
+    case JsonValue::Type::Boolean:
+        return v.toBool();
+    case JsonValue::Type::Integer:
+        return v.toInteger() != 0;
+    case JsonValue::Type::Unsigned:
+        return v.toUnsigned() != 0;
+    case JsonValue::Type::Float:
+        return v.toDouble() != 0.0;
+    case JsonValue::Type::String: {
+        const QString s = fromUtf8(v.text()).trimmed().toLower();
         if (s == u"true" || s == u"1" || s == u"yes" || s == u"on")
             return true;
         if (s.isEmpty() || s == u"false" || s == u"0" || s == u"no" || s == u"off")
@@ -168,6 +147,31 @@ bool _bool(const Json &v)
     default:
         return false;
     }
+}
+
+JsonValue _map(JsonValue v)
+{
+    return v.isObject() ? v : JsonValue(emptyObject());
+}
+
+JsonValue _at(JsonValue map, std::string_view key)
+{
+    return map.member(key);
+}
+
+JsonValue _pick(JsonValue map, std::initializer_list<std::string_view> keys)
+{
+    for (const auto key : keys) {
+        const JsonValue v = map.member(key);
+        if (!v.isNull())
+            return v;
+    }
+    return {};
+}
+
+JsonValue _list(JsonValue v)
+{
+    return v.isArray() ? v : JsonValue(emptyArray());
 }
 
 const Json &_map(const Json &v)
@@ -198,12 +202,12 @@ const Json &_list(const Json &v)
     return v.is_array() ? v : emptyArray();
 }
 
-QStringList _strList(const Json &v)
+QStringList _strList(JsonValue v)
 {
     QStringList out;
-    const Json &arr = _list(v);
-    out.reserve(qsizetype(arr.size()));
-    for (const Json &e : arr)
+    const JsonElements elements = _list(v).elements();
+    out.reserve(elements.size());
+    for (const JsonValue e : elements)
         out.append(_strOr(e, QStringLiteral("null")));
     return out;
 }
@@ -212,12 +216,11 @@ QStringList _strList(const Json &v)
 
 std::optional<Json> parseJson(const QByteArray &text)
 {
-    if (nestsTooDeep(text))
+    // One scanner for both forms, so they accept and refuse alike.
+    const auto doc = JsonDocument::parse(text);
+    if (!doc)
         return std::nullopt;
-    Json v = Json::parse(text.cbegin(), text.cend(), nullptr, /*allow_exceptions=*/false);
-    if (v.is_discarded())
-        return std::nullopt;
-    return v;
+    return doc->root().toJson();
 }
 
 QByteArray jsonBytes(const Json &v)

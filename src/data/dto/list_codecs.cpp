@@ -9,10 +9,10 @@ QList<T> decodeList(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return {};
-    const auto v = parseJson(*text);
-    if (!v)
+    const auto doc = JsonDocument::parse(text->toUtf8());
+    if (!doc)
         return {};
-    return readList<T>(*v);
+    return readList<T>(doc->root());
 }
 
 }  // namespace

@@ -5,22 +5,24 @@ using namespace lenient;
 namespace {
 
 // "playerUrls" arrives as an object or as a text holding one.
-std::optional<MoviePlayerUrls> readPlayerUrls(const Json &v)
+std::optional<MoviePlayerUrls> readPlayerUrls(JsonValue v)
 {
-    if (v.is_null())
+    if (v.isNull())
         return std::nullopt;
-    if (v.is_string()) {
-        const auto decoded = parseJson(QByteArray::fromStdString(v.get_ref<const std::string &>()));
+    if (v.isString()) {
+        // The document lives only for this call: it may view v's text in place.
+        const std::string_view text = v.text();
+        const auto decoded = JsonDocument::parse(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
         if (!decoded)
             throw JsonDecodeError(QStringLiteral("MovieDto: playerUrls is not JSON"));
-        return MoviePlayerUrls::fromJson(_map(*decoded));
+        return MoviePlayerUrls::fromJson(_map(decoded->root()));
     }
     return MoviePlayerUrls::fromJson(_map(v));
 }
 
 }  // namespace
 
-MovieDto MovieDto::fromJson(const Json &map)
+MovieDto MovieDto::fromJson(JsonValue map)
 {
     MovieDto m;
     m.id = _strOr(_at(map, "id"));
@@ -68,7 +70,7 @@ MovieDto MovieDto::fromJson(const Json &map)
     return m;
 }
 
-std::optional<MovieDto> MovieDto::tryFromJson(const Json &map)
+std::optional<MovieDto> MovieDto::tryFromJson(JsonValue map)
 {
     try {
         return fromJson(map);

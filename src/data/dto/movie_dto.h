@@ -63,9 +63,9 @@ struct MovieDto {
 
     /// Lenient; throws JsonDecodeError only when "playerUrls" is a text
     /// that is not JSON.
-    static MovieDto fromJson(const Json &map);
+    static MovieDto fromJson(JsonValue map);
     /// fromJson without the exception: none where fromJson would throw.
-    static std::optional<MovieDto> tryFromJson(const Json &map);
+    static std::optional<MovieDto> tryFromJson(JsonValue map);
     /// Writes every field except watchedTimestamp, playerUrls and torrentUrls.
     Json toJson() const;
     MovieDto copyWith(const MovieDtoChanges &changes) const;

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MovieEpisode MovieEpisode::fromJson(const Json &map)
+MovieEpisode MovieEpisode::fromJson(JsonValue map)
 {
     MovieEpisode e;
     e.episode = _strOr(_at(map, "episode"), QStringLiteral("?"));

@@ -10,7 +10,7 @@ struct MovieEpisode {
     std::optional<QString> descr;
     std::optional<QString> date;
 
-    static MovieEpisode fromJson(const Json &map);
+    static MovieEpisode fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MovieEpisode &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MoviePlayerUrls MoviePlayerUrls::fromJson(const Json &map)
+MoviePlayerUrls MoviePlayerUrls::fromJson(JsonValue map)
 {
     MoviePlayerUrls u;
     u.iframeUrl = _str(_at(map, "iframe_url"));
@@ -29,8 +29,8 @@ std::optional<MoviePlayerUrls> MoviePlayerUrls::fromJsonString(const std::option
 {
     if (!text || text->isEmpty())
         return std::nullopt;
-    const auto v = parseJson(*text);
-    if (!v)
+    const auto doc = JsonDocument::parse(text->toUtf8());
+    if (!doc)
         return std::nullopt;
-    return fromJson(_map(*v));
+    return fromJson(_map(doc->root()));
 }

@@ -10,7 +10,7 @@ struct MoviePlayerUrls {
     QList<PlayerTrailer> trailers;
     QList<PlayerSeason> seasons;
 
-    static MoviePlayerUrls fromJson(const Json &map);
+    static MoviePlayerUrls fromJson(JsonValue map);
     Json toJson() const;
     /// The JSON text of toJson() (the database keeps it in one column).
     QString toJsonString() const;

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MovieRatingGlobal MovieRatingGlobal::fromJson(const Json &map)
+MovieRatingGlobal MovieRatingGlobal::fromJson(JsonValue map)
 {
     return MovieRatingGlobal{_strOr(_at(map, "global"))};
 }

@@ -5,7 +5,7 @@
 struct MovieRatingGlobal {
     QString global;  ///< the film's new overall rating
 
-    static MovieRatingGlobal fromJson(const Json &map);
+    static MovieRatingGlobal fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MovieRatingGlobal &) const = default;
 };

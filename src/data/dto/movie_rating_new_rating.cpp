@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MovieRatingNewRating MovieRatingNewRating::fromJson(const Json &map)
+MovieRatingNewRating MovieRatingNewRating::fromJson(JsonValue map)
 {
     return MovieRatingNewRating{MovieRatingGlobal::fromJson(_map(_at(map, "rating"))), _strOr(_at(map, "vote_num"))};
 }

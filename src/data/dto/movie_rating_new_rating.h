@@ -6,7 +6,7 @@ struct MovieRatingNewRating {
     MovieRatingGlobal rating;
     QString voteNum;
 
-    static MovieRatingNewRating fromJson(const Json &map);
+    static MovieRatingNewRating fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MovieRatingNewRating &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MovieRatingResponse MovieRatingResponse::fromJson(const Json &map)
+MovieRatingResponse MovieRatingResponse::fromJson(JsonValue map)
 {
     return MovieRatingResponse{MovieRatingNewRating::fromJson(_map(_at(map, "new_rating")))};
 }

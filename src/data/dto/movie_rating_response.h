@@ -6,7 +6,7 @@
 struct MovieRatingResponse {
     MovieRatingNewRating newRating;
 
-    static MovieRatingResponse fromJson(const Json &map);
+    static MovieRatingResponse fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MovieRatingResponse &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MovieSeason MovieSeason::fromJson(const Json &map)
+MovieSeason MovieSeason::fromJson(JsonValue map)
 {
     MovieSeason s;
     s.season = _strOr(_at(map, "season"), QStringLiteral("?"));

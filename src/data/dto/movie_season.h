@@ -7,7 +7,7 @@ struct MovieSeason {
     QString season = QStringLiteral("?");
     QList<MovieEpisode> series;
 
-    static MovieSeason fromJson(const Json &map);
+    static MovieSeason fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MovieSeason &) const = default;
 };

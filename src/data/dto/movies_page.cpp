@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-MoviesPage MoviesPage::fromJson(const Json &map)
+MoviesPage MoviesPage::fromJson(JsonValue map)
 {
     MoviesPage p;
     p.nextPage = _str(_at(map, "next_page"));

@@ -8,7 +8,7 @@ struct MoviesPage {
     QList<MovieDto> items;
 
     /// Throws JsonDecodeError when an item does (see MovieDto::fromJson).
-    static MoviesPage fromJson(const Json &map);
+    static MoviesPage fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const MoviesPage &) const = default;
 };

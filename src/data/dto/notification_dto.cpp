@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-NotificationDto NotificationDto::fromJson(const Json &map)
+NotificationDto NotificationDto::fromJson(JsonValue map)
 {
     NotificationDto n;
     n.id = _strOr(_at(map, "id"));

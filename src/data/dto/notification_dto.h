@@ -10,7 +10,7 @@ struct NotificationDto {
     std::optional<QString> rating;
     std::optional<QString> poster;
 
-    static NotificationDto fromJson(const Json &map);
+    static NotificationDto fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const NotificationDto &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-PlayerEpisode PlayerEpisode::fromJson(const Json &map)
+PlayerEpisode PlayerEpisode::fromJson(JsonValue map)
 {
     PlayerEpisode e;
     e.episode = _strOr(_at(map, "episode"), QStringLiteral("?"));

@@ -12,7 +12,7 @@ struct PlayerEpisode {
     std::optional<QString> releaseWorld;
     std::optional<QString> releaseRu;
 
-    static PlayerEpisode fromJson(const Json &map);
+    static PlayerEpisode fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const PlayerEpisode &) const = default;
 };

@@ -37,7 +37,7 @@ QStringList uniqueConcat(const QStringList &first, const QStringList *second)
 
 }  // namespace
 
-PlayerInfo PlayerInfo::fromJson(const Json &map)
+PlayerInfo PlayerInfo::fromJson(JsonValue map)
 {
     PlayerInfo p;
     p.mainDomain = _str(_at(map, "main_domain"));

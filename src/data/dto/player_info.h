@@ -23,7 +23,7 @@ struct PlayerInfo {
     std::optional<QString> proLink;
     QList<TvServer> servers;
 
-    static PlayerInfo fromJson(const Json &map);
+    static PlayerInfo fromJson(JsonValue map);
     Json toJson() const;
 
     /// blockedAdver, then blockedDomains for premium users; no duplicates.

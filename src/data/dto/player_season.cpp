@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-PlayerSeason PlayerSeason::fromJson(const Json &map)
+PlayerSeason PlayerSeason::fromJson(JsonValue map)
 {
     PlayerSeason s;
     s.season = _strOr(_at(map, "season"), QStringLiteral("?"));

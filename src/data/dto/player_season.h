@@ -6,7 +6,7 @@ struct PlayerSeason {
     QString season = QStringLiteral("?");
     QList<PlayerEpisode> episodes;
 
-    static PlayerSeason fromJson(const Json &map);
+    static PlayerSeason fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const PlayerSeason &) const = default;
 };

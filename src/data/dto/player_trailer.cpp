@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-PlayerTrailer PlayerTrailer::fromJson(const Json &map)
+PlayerTrailer PlayerTrailer::fromJson(JsonValue map)
 {
     PlayerTrailer t;
     t.name = _str(_at(map, "name"));

@@ -7,7 +7,7 @@ struct PlayerTrailer {
     std::optional<QString> iframeUrl;
     std::optional<QString> season;
 
-    static PlayerTrailer fromJson(const Json &map);
+    static PlayerTrailer fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const PlayerTrailer &) const = default;
 };

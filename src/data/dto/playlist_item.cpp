@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-PlaylistItem PlaylistItem::fromJson(const Json &map)
+PlaylistItem PlaylistItem::fromJson(JsonValue map)
 {
     PlaylistItem p;
     p.id = _int(_at(map, "id"));

@@ -11,7 +11,7 @@ struct PlaylistItem {
     std::optional<QString> episode;
     std::optional<QString> voice;
 
-    static PlaylistItem fromJson(const Json &map);
+    static PlaylistItem fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const PlaylistItem &) const = default;
 };

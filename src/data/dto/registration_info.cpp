@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-RegistrationInfo RegistrationInfo::fromJson(const Json &map)
+RegistrationInfo RegistrationInfo::fromJson(JsonValue map)
 {
     return RegistrationInfo{_strOr(_at(map, "qrpic")), _strOr(_at(map, "qrlink"))};
 }

@@ -7,7 +7,7 @@ struct RegistrationInfo {
     QString qrpic;
     QString qrlink;
 
-    static RegistrationInfo fromJson(const Json &map);
+    static RegistrationInfo fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const RegistrationInfo &) const = default;
 };

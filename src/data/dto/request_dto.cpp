@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-RequestDto RequestDto::fromJson(const Json &map)
+RequestDto RequestDto::fromJson(JsonValue map)
 {
     RequestDto r;
     r.date = _strOr(_at(map, "date"));

@@ -10,7 +10,7 @@ struct RequestDto {
     QString movieId;
     QString movieTitle;
 
-    static RequestDto fromJson(const Json &map);
+    static RequestDto fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const RequestDto &) const = default;
 };

@@ -4,7 +4,7 @@
 
 using namespace lenient;
 
-SequelDto SequelDto::fromJson(const Json &map)
+SequelDto SequelDto::fromJson(JsonValue map)
 {
     SequelDto d;
     d.id = _intOr(_at(map, "id"));

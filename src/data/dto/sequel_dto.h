@@ -12,7 +12,7 @@ struct SequelDto {
     QString overlRating;
     QString poster;
 
-    static SequelDto fromJson(const Json &map);
+    static SequelDto fromJson(JsonValue map);
     Json toJson() const;
     /// A film record holding only id, title, genres, poster and rating.
     MovieDto mapToMovieDto() const;

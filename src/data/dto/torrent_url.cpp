@@ -4,7 +4,7 @@
 
 using namespace lenient;
 
-TorrentUrl TorrentUrl::fromJson(const Json &map)
+TorrentUrl TorrentUrl::fromJson(JsonValue map)
 {
     TorrentUrl t;
     t.link = _strOr(_pick(map, {"link", "Link"}), QStringLiteral("???"));

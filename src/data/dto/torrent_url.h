@@ -12,7 +12,7 @@ struct TorrentUrl {
     std::optional<QString> size;
     std::optional<QString> parser;
 
-    static TorrentUrl fromJson(const Json &map);
+    static TorrentUrl fromJson(JsonValue map);
     Json toJson() const;
     /// The info-hash after "btih:" in lower case; none without one.
     static std::optional<QString> hashFromMagnetLink(const QString &link);

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-TvChannel TvChannel::fromJson(const Json &map)
+TvChannel TvChannel::fromJson(JsonValue map)
 {
     TvChannel c;
     c.id = _intOr(_at(map, "id"));
@@ -13,8 +13,8 @@ TvChannel TvChannel::fromJson(const Json &map)
     c.rawTvProgramString = _str(_at(map, "tvg-id"));
     c.timeshift = _bool(_at(map, "timeshift"));
     c.past = readList<TvProgram>(_at(map, "past"));
-    const Json &current = _at(map, "current");
-    if (!current.is_null())
+    const JsonValue current = _at(map, "current");
+    if (!current.isNull())
         c.current = TvProgram::fromJson(_map(current));
     c.future = readList<TvProgram>(_at(map, "future"));
     return c;

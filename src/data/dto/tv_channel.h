@@ -15,7 +15,7 @@ struct TvChannel {
     std::optional<TvProgram> current;
     QList<TvProgram> future;
 
-    static TvChannel fromJson(const Json &map);
+    static TvChannel fromJson(JsonValue map);
     /// All ten keys; "current" is null when there is none.
     Json toJson() const;
 

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-TvChannelCategory TvChannelCategory::fromJson(const Json &map)
+TvChannelCategory TvChannelCategory::fromJson(JsonValue map)
 {
     return TvChannelCategory{_intOr(_at(map, "id")), _strOr(_at(map, "name"))};
 }

@@ -7,7 +7,7 @@ struct TvChannelCategory {
     qint64 id = 0;
     QString name;
 
-    static TvChannelCategory fromJson(const Json &map);
+    static TvChannelCategory fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const TvChannelCategory &) const = default;
 };

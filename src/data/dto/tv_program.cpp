@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-TvProgram TvProgram::fromJson(const Json &map)
+TvProgram TvProgram::fromJson(JsonValue map)
 {
     TvProgram p;
     p.title = _strOr(_at(map, "title"));

@@ -14,7 +14,7 @@ struct TvProgram {
     std::optional<QDateTime> start() const { return parseTvDate(startText); }
     std::optional<QDateTime> stop() const { return parseTvDate(stopText); }
 
-    static TvProgram fromJson(const Json &map);
+    static TvProgram fromJson(JsonValue map);
     /// "jumpto" only when there is one.
     Json toJson() const;
     bool operator==(const TvProgram &) const = default;

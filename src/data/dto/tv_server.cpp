@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-TvServer TvServer::fromJson(const Json &map)
+TvServer TvServer::fromJson(JsonValue map)
 {
     TvServer s;
     s.id = _intOr(_pick(map, {"_id", "id"}));

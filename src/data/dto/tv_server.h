@@ -8,7 +8,7 @@ struct TvServer {
     QString name = QStringLiteral("???");
     QString domain;
 
-    static TvServer fromJson(const Json &map);
+    static TvServer fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const TvServer &) const = default;
 };

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-UpdateCheckResult UpdateCheckResult::fromJson(const Json &map)
+UpdateCheckResult UpdateCheckResult::fromJson(JsonValue map)
 {
     UpdateCheckResult u;
     u.version = _intOr(_at(map, "version"));

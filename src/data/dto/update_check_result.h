@@ -9,7 +9,7 @@ struct UpdateCheckResult {
     QString url;
     std::optional<QString> sha256;  ///< hexadecimal
 
-    static UpdateCheckResult fromJson(const Json &map);
+    static UpdateCheckResult fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const UpdateCheckResult &) const = default;
 };

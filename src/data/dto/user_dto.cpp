@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-UserDto UserDto::fromJson(const Json &map, const QString &userKey)
+UserDto UserDto::fromJson(JsonValue map, const QString &userKey)
 {
     UserDto u;
     u.id = _intOr(_at(map, "id"));

@@ -14,7 +14,7 @@ struct UserDto {
     QString userKey;  ///< the key the record was requested with; not in the answer
     std::optional<QString> tvToken;
 
-    static UserDto fromJson(const Json &map, const QString &userKey);
+    static UserDto fromJson(JsonValue map, const QString &userKey);
     Json toJson() const;
     bool isPremium() const { return group >= 1 && group <= 3; }
     bool operator==(const UserDto &) const = default;

@@ -2,7 +2,7 @@
 
 using namespace lenient;
 
-WatchedPart WatchedPart::fromJson(const Json &map)
+WatchedPart WatchedPart::fromJson(JsonValue map)
 {
     WatchedPart w;
     w.id = _int(_at(map, "id"));

@@ -9,7 +9,7 @@ struct WatchedPart {
     QString season;
     QString episode;
 
-    static WatchedPart fromJson(const Json &map);
+    static WatchedPart fromJson(JsonValue map);
     Json toJson() const;
     bool operator==(const WatchedPart &) const = default;
 };

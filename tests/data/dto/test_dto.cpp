@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <limits>
 #include <set>
 
 using namespace lenient;
@@ -20,12 +22,59 @@ Json parse(const QByteArray &text)
     return *v;
 }
 
-Json fixture(const char *name)
+JsonDocument document(const QByteArray &text)
+{
+    auto d = JsonDocument::parse(text);
+    if (!d)
+        qFatal("bad JSON in test: %s", text.constData());
+    return std::move(*d);
+}
+
+QByteArray fixtureBytes(const char *name)
 {
     QFile f(QStringLiteral(VYX_TEST_DATA_DIR "/dto/fixtures/") + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
         qFatal("missing fixture %s", name);
-    return parse(f.readAll());
+    return f.readAll();
+}
+
+Json fixture(const char *name)
+{
+    return parse(fixtureBytes(name));
+}
+
+// Equal down to the kind of number and the bits of a double (== would take
+// 5 and 5u, or 0.0 and -0.0, for the same).
+bool sameTree(const Json &a, const Json &b)
+{
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case Json::value_t::number_float: {
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Json::value_t::array:
+    case Json::value_t::object: {
+        if (a.size() != b.size())
+            return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if ((a.is_object() && i.key() != j.key()) || !sameTree(*i, *j))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return a == b;
+    }
+}
+
+// A record decoded from the compact document and from the tree.
+template <typename T>
+bool readsAlike(const QByteArray &text)
+{
+    return T::fromJson(_map(document(text).root())) == T::fromJson(_map(parse(text)));
 }
 
 std::set<std::string> keysOf(const Json &j)
@@ -80,6 +129,16 @@ private slots:
         QTest::addRow("true") << QByteArray("true") << std::optional<QString>(u"true"_qs);
         QTest::addRow("false") << QByteArray("false") << std::optional<QString>(u"false"_qs);
         QTest::addRow("array") << QByteArray("[1, \"a\"]") << std::optional<QString>(u"[1,\"a\"]"_qs);
+        QTest::addRow("object, last repeated key wins, keys sorted")
+            << QByteArray("{\"b\":1,\"a\":2,\"a\":[3.50]}") << std::optional<QString>(u"{\"a\":[3.5],\"b\":1}"_qs);
+        QTest::addRow("escaped text") << QByteArray("\"\\u0410\\\"\\ud83d\\ude00\"") << std::optional<QString>(u"А\"😀"_qs);
+        QTest::addRow("integer minus zero") << QByteArray("-0") << std::optional<QString>(u"0"_qs);
+        QTest::addRow("float minus zero") << QByteArray("-0.0") << std::optional<QString>(u"-0.0"_qs);
+        QTest::addRow("underflow") << QByteArray("1e-400") << std::optional<QString>(u"0.0"_qs);
+        QTest::addRow("below the integers") << QByteArray("-9223372036854775809")
+                                            << std::optional<QString>(u"-9223372036854775808.0"_qs);
+        QTest::addRow("beyond the unsigned") << QByteArray("18446744073709551616")
+                                             << std::optional<QString>(u"18446744073709551616.0"_qs);
     }
 
     void strReader()
@@ -89,6 +148,9 @@ private slots:
         const Json v = parse(value);
         QCOMPARE(_str(v), expected);
         QCOMPARE(_strOr(v, u"dflt"_qs), expected.value_or(u"dflt"_qs));
+        const JsonDocument doc = document(value);
+        QCOMPARE(_str(doc.root()), expected);
+        QCOMPARE(_strOr(doc.root(), u"dflt"_qs), expected.value_or(u"dflt"_qs));
     }
 
     void intReader_data()
@@ -106,6 +168,9 @@ private slots:
         QTest::addRow("object") << QByteArray("{}") << std::optional<qint64>();
         QTest::addRow("float beyond range") << QByteArray("1e300") << std::optional<qint64>();
         QTest::addRow("unsigned beyond range") << QByteArray("18446744073709551615") << std::optional<qint64>();
+        QTest::addRow("lowest as float") << QByteArray("-9223372036854775809")
+                                         << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::addRow("text with blanks") << QByteArray("\" 12 \"") << std::optional<qint64>(12);
     }
 
     void intReader()
@@ -116,6 +181,9 @@ private slots:
         QCOMPARE(_int(v), expected);
         QCOMPARE(_intOr(v), expected.value_or(0));
         QCOMPARE(_intOr(v, 30), expected.value_or(30));
+        const JsonDocument doc = document(value);
+        QCOMPARE(_int(doc.root()), expected);
+        QCOMPARE(_intOr(doc.root(), 30), expected.value_or(30));
     }
 
     void boolReader_data()
@@ -147,6 +215,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, expected);
         QCOMPARE(_bool(parse(value)), expected);
+        QCOMPARE(_bool(document(value).root()), expected);
     }
 
     void mapPickAndLists()
@@ -159,6 +228,30 @@ private slots:
         QCOMPARE(_strList(_at(m, "l")), (QStringList{u"1"_qs, u"null"_qs, u"t"_qs, u"2.0"_qs}));
         QVERIFY(_strList(_at(m, "c")).isEmpty());
         QVERIFY(_at(parse("[]"), "a").is_null());
+
+        // The same on the compact document.
+        const JsonDocument doc = document("{\"a\": null, \"b\": 0, \"c\": \"x\", \"l\": [1, null, \"t\", 2.0]}");
+        const JsonValue d = doc.root();
+        QCOMPARE(_pick(d, {"a", "b", "c"}).type(), JsonValue::Type::Unsigned);
+        QVERIFY(_pick(d, {"a", "zz"}).isNull());
+        QVERIFY(_map(document("[1]").root()).isObject());
+        QCOMPARE(_map(document("[1]").root()).size(), 0);
+        QCOMPARE(_strList(_at(d, "l")), (QStringList{u"1"_qs, u"null"_qs, u"t"_qs, u"2.0"_qs}));
+        QVERIFY(_strList(_at(d, "c")).isEmpty());
+        QVERIFY(_at(_at(d, "l"), "a").isNull());
+        QVERIFY(_at(d, "").isNull());
+        QCOMPARE(_intOr(_at(document("{\"\":5}").root(), "")), 5);
+    }
+
+    void documentViewsOutliveMoves()
+    {
+        auto doc = JsonDocument::parse("{\"k\": [\"v\\n\"]}");
+        QVERIFY(doc);
+        const JsonValue list = _at(doc->root(), "k");
+        auto moved = std::move(doc);
+        doc.reset();
+        QCOMPARE(_str(list.at(0)), u"v\n"_qs);
+        QVERIFY(list.at(1).isNull());
     }
 
     void parseJsonRefusesBadInput_data()
@@ -170,12 +263,93 @@ private slots:
         QTest::addRow("number overflow") << QByteArray("1e400");
         QTest::addRow("deep nesting") << QByteArray(100000, '[');
         QTest::addRow("deep closed nesting") << (QByteArray(5000, '[') + QByteArray(5000, ']'));
+        QTest::addRow("257 arrays") << (QByteArray(257, '[') + QByteArray(257, ']'));
+        QTest::addRow("257 objects") << (QByteArray("{\"a\":").repeated(257) + "1" + QByteArray(257, '}'));
+        QTest::addRow("deep after NUL") << (QByteArray("0\0", 2) + QByteArray(300, '['));
+        QTest::addRow("only blanks") << QByteArray(" \t\r\n");
+        QTest::addRow("form feed is no blank") << QByteArray("[1]\f");
+        QTest::addRow("partial byte-order mark") << QByteArray("\xEF\xBB{}");
+        QTest::addRow("byte-order mark after blank") << QByteArray(" \xEF\xBB\xBF{}");
+        QTest::addRow("only NUL") << QByteArray("\0", 1);
+        QTest::addRow("NUL before the value ends") << QByteArray("[1,\0]", 5);
+        QTest::addRow("NUL in text") << QByteArray("\"a\0b\"", 5);
+        QTest::addRow("raw control character") << QByteArray("\"\x01\"");
+        QTest::addRow("raw tab") << QByteArray("\"\t\"");
+        QTest::addRow("lone high surrogate") << QByteArray("\"\\ud83d\"");
+        QTest::addRow("lone low surrogate") << QByteArray("\"\\ude00\"");
+        QTest::addRow("high surrogate then letter") << QByteArray("\"\\ud83d\\u0041\"");
+        QTest::addRow("short code unit") << QByteArray("\"\\u123\"");
+        QTest::addRow("bad hex digit") << QByteArray("\"\\u12g4\"");
+        QTest::addRow("unknown escape") << QByteArray("\"\\x\"");
+        QTest::addRow("overlong two bytes") << QByteArray("\"\xC0\x80\"");
+        QTest::addRow("overlong three bytes") << QByteArray("\"\xE0\x80\x80\"");
+        QTest::addRow("overlong four bytes") << QByteArray("\"\xF0\x8F\xBF\xBF\"");
+        QTest::addRow("encoded surrogate") << QByteArray("\"\xED\xA0\x80\"");
+        QTest::addRow("beyond U+10FFFF") << QByteArray("\"\xF4\x90\x80\x80\"");
+        QTest::addRow("lead byte F5") << QByteArray("\"\xF5\x80\x80\x80\"");
+        QTest::addRow("lone continuation byte") << QByteArray("\"\x80\"");
+        QTest::addRow("cut sequence") << QByteArray("\"\xD0\xB0\xD0\"");
+        QTest::addRow("unterminated text") << QByteArray("\"abc");
+        QTest::addRow("leading zero") << QByteArray("01");
+        QTest::addRow("no fraction digits") << QByteArray("1.");
+        QTest::addRow("no integer digits") << QByteArray(".5");
+        QTest::addRow("no exponent digits") << QByteArray("1e+");
+        QTest::addRow("lone minus") << QByteArray("-");
+        QTest::addRow("plus sign") << QByteArray("+1");
+        QTest::addRow("just beyond the doubles") << QByteArray("1.7976931348623159e308");
+        QTest::addRow("negative overflow") << QByteArray("[-1e400]");
+        QTest::addRow("cut literal") << QByteArray("tru");
+        QTest::addRow("literal case") << QByteArray("trUE");
+        QTest::addRow("number then literal") << QByteArray("[1true]");
+        QTest::addRow("trailing comma in array") << QByteArray("[1,]");
+        QTest::addRow("trailing comma in object") << QByteArray("{\"a\":1,}");
+        QTest::addRow("missing colon") << QByteArray("{\"a\" 1}");
+        QTest::addRow("number as key") << QByteArray("{1:2}");
     }
 
     void parseJsonRefusesBadInput()
     {
         QFETCH(QByteArray, text);
         QVERIFY(!parseJson(text));
+        QVERIFY(!JsonDocument::parse(text));
+    }
+
+    // Whatever is accepted reads exactly as nlohmann's own parser reads it.
+    void documentReadsLikeNlohmann_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}");
+        QTest::addRow("NUL ends the text") << QByteArray("{\"a\":[1]}\0junk[[", 16);
+        QTest::addRow("NUL, then an open text") << (QByteArray("0\0\"", 3) + QByteArray(300, '['));
+        QTest::addRow("blanks") << QByteArray(" \t\r\n[ 1 , 2 ]\n ");
+        QTest::addRow("scalar") << QByteArray("  7  ");
+        QTest::addRow("escapes") << QByteArray("\"\\/\\b\\f\\n\\r\\t\\\"\\\\\\u0000\\u00e9\\uD83D\\uDE00x\"");
+        QTest::addRow("escapes among text") << QByteArray("[\"a\\\"\xD0\x91\\u0410b\\\\\", \"\", \"\\\"\"]");
+        QTest::addRow("UTF-8 limits") << QByteArray("[\"\x7F\", \"\xC2\x80\", \"\xDF\xBF\", \"\xE0\xA0\x80\", \"\xED\x9F\xBF\", "
+                                                  "\"\xEF\xBF\xBF\", \"\xF0\x90\x80\x80\", \"\xF4\x8F\xBF\xBF\"]");
+        QTest::addRow("long Cyrillic text")
+            << (QByteArray("\"") + QByteArray("Тёмный лес, 2020 — драма; ").repeated(20) + "\"");
+        QTest::addRow("numbers kept apart")
+            << QByteArray("[0, -0, -0.0, 1E+2, 1e-2, 9223372036854775807, 9223372036854775808, -9223372036854775808, "
+                          "-9223372036854775809, 18446744073709551615, 18446744073709551616, 1e-400, -1e-400, 4.9e-324, "
+                          "2.4703282292062327e-324, 1.7976931348623157e308, 0.1, 123456789012345678901234567890]");
+        QTest::addRow("repeated keys") << QByteArray("{\"b\":{\"x\":1},\"b\":[2],\"a\":null,\"a\":1,\"\":true}");
+        QTest::addRow("256 arrays") << (QByteArray(256, '[') + QByteArray(256, ']'));
+        QTest::addRow("256 objects") << (QByteArray("{\"a\":").repeated(256) + "1" + QByteArray(256, '}'));
+        QTest::addRow("full film") << fixtureBytes("movie_full.json");
+    }
+
+    void documentReadsLikeNlohmann()
+    {
+        QFETCH(QByteArray, text);
+        const Json expected = Json::parse(text.cbegin(), text.cend(), nullptr, /*allow_exceptions=*/false);
+        QVERIFY(!expected.is_discarded());
+        const auto doc = JsonDocument::parse(text);
+        QVERIFY(doc);
+        QVERIFY(sameTree(doc->root().toJson(), expected));
+        const auto tree = parseJson(text);
+        QVERIFY(tree);
+        QVERIFY(sameTree(*tree, expected));
     }
 
     void parseTvDate_data()
@@ -266,6 +440,23 @@ private slots:
         QCOMPARE(m.torrentUrls[0].name, u"A"_qs);
         QCOMPARE(m.torrentUrls[0].size, u"1.5"_qs);
         QCOMPARE(m.torrentUrls[1].link, u"???"_qs);
+    }
+
+    void recordsReadAlikeFromDocumentAndTree()
+    {
+        QVERIFY(readsAlike<MovieDto>(fixtureBytes("movie_full.json")));
+        QVERIFY(readsAlike<PlayerInfo>(fixtureBytes("player_info.json")));
+        QVERIFY(readsAlike<TvChannel>(fixtureBytes("tv_channel.json")));
+        QVERIFY(readsAlike<MoviesPage>("{\"next_page\":2.0,\"items\":[" + fixtureBytes("movie_full.json") + ",7,{}]}"));
+        QVERIFY(readsAlike<CollectionItems>("{\"items\":[{\"id\":1},{\"playerUrls\":\"{bad\"},{\"id\":3}]}"));
+    }
+
+    // The database keeps these bytes in its JSON columns.
+    void movieWritesTheSameBytes()
+    {
+        const QByteArray written = fixtureBytes("movie_full_written.json");
+        QCOMPARE(jsonBytes(MovieDto::fromJson(fixture("movie_full.json")).toJson()), written);
+        QCOMPARE(jsonBytes(MovieDto::fromJson(document(fixtureBytes("movie_full.json")).root()).toJson()), written);
     }
 
     void movieDefaults_data()
@@ -416,6 +607,8 @@ private slots:
         QCOMPARE(sortedKeys(p.toJson()), split("next_page,items"));
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError,
                                  MoviesPage::fromJson(parse("{\"items\":[{\"playerUrls\":\"{bad\"}]}")));
+        QVERIFY_THROWS_EXCEPTION(JsonDecodeError,
+                                 MoviesPage::fromJson(document("{\"items\":[{\"playerUrls\":\"{bad\"}]}").root()));
     }
 
     void listCodecs()
