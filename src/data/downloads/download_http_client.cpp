@@ -218,8 +218,6 @@ QCoro::Task<qint64> DownloadHttpClient::readInto(QNetworkReply *reply, char *buf
     if (!r)
         throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
     if (r->bytesAvailable() > 0) {
-        // Asking for more than is buffered empties the reply's buffer, and an
-        // empty buffer is what lets Qt's network thread go on reading.
         const qint64 n = r->read(buffer, capacity);
         if (n > 0)
             co_return n;

@@ -33,7 +33,8 @@ public:
     void removeHeaders(const QSet<QByteArray> &lowerCaseNames);
 
     /// Bytes of body Qt holds for a reply before it stops reading from the
-    /// socket; also the size of buffer that drains it in one read.
+    /// socket. Smaller limits hand over between Qt's network thread and ours
+    /// more often, which costs more than the memory saved.
     static constexpr qint64 readBufferSize = 1 << 20;
 
     /// Sends a GET and completes once the status and headers are in; the

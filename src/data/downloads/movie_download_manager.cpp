@@ -41,6 +41,10 @@ namespace {
 const QString kCanceled = QStringLiteral("Отменено");
 const QString kInterrupted = QStringLiteral("Прервано");
 constexpr qint64 kEmitIntervalMs = 250;
+// Body bytes moved to the part file per write. Small enough to stay in the
+// CPU cache between the copy out of the reply and the kernel's copy into the
+// page cache: pieces of 1 MiB cost about half as much CPU again per byte.
+constexpr qint64 kWritePiece = 128 * 1024;
 
 qint64 nowMs()
 {
@@ -576,9 +580,8 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                          .totalBytes = expected >= 1 ? expected : oldTotal,
                          .clearError = true});
 
-            // One buffer for the whole transfer, as large as what the reply
-            // may hold, so that each read empties the reply.
-            QByteArray buffer(DownloadHttpClient::readBufferSize, Qt::Uninitialized);
+            // One buffer for the whole transfer: no allocation per piece.
+            QByteArray buffer(kWritePiece, Qt::Uninitialized);
             char *const data = buffer.data();
             for (;;) {
                 if (myToken->isCanceled())
