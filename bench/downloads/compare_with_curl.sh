@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Downloads one generated file from a throw-away nginx on 127.0.0.1 with
-# `vyx-cli download` and with `curl -o`, alternating, and reports the median
-# throughput ratio and the peak resident memory of vyx-cli.
-#   compare_with_curl.sh VYX_CLI [SIZE_MIB=1024] [RUNS=3]
+# `vyx-cli download` and with `curl -o`, in back-to-back pairs whose order
+# alternates, and reports for each size:
+#   - the median over the pairs of the throughput ratio vyx-cli/curl
+#     (wall time of curl divided by that of vyx-cli);
+#   - CPU time (user+sys) per GiB of both and the median per-pair ratio
+#     curl/vyx-cli, which depends far less on other load of the machine;
+#   - the peak resident memory of vyx-cli.
+# Other processes on the machine make single wall times noisy; a pair runs
+# back to back so both of its halves see about the same load.
+#   compare_with_curl.sh VYX_CLI [SIZES_MIB=1024,256] [RUNS=5]
 set -euo pipefail
 
-cli=${1:?usage: compare_with_curl.sh VYX_CLI [SIZE_MIB] [RUNS]}
-size_mib=${2:-1024}
-runs=${3:-3}
+cli=${1:?usage: compare_with_curl.sh VYX_CLI [SIZES_MIB] [RUNS]}
+sizes=${2:-1024,256}
+runs=${3:-5}
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 for tool in "$nginx" curl /usr/bin/time python3; do
   if ! command -v "$tool" >/dev/null; then
@@ -15,6 +22,8 @@ for tool in "$nginx" curl /usr/bin/time python3; do
     exit 1
   fi
 done
+# Loopback only, whatever the environment says.
+unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 
 work=$(mktemp -d)
 nginx_pid=""
@@ -25,8 +34,6 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/www" "$work/tmp" "$work/out"
-# Sparse: the server reads zeros from the page cache, the clients do the work.
-truncate -s "${size_mib}M" "$work/www/big.bin"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat > "$work/nginx.conf" <<CONF
 daemon off;
@@ -46,49 +53,85 @@ http {
   server { listen 127.0.0.1:$port; root $work/www; }
 }
 CONF
+IFS=, read -r -a size_list <<<"$sizes"
+for size_mib in "${size_list[@]}"; do
+  # Sparse: the server reads zeros from the page cache, the clients do the work.
+  truncate -s "${size_mib}M" "$work/www/f$size_mib.bin"
+done
 "$nginx" -p "$work" -c "$work/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 50); do
-  curl -sf -o /dev/null -r 0-0 "http://127.0.0.1:$port/big.bin" && break
+  curl -sf --noproxy '*' -o /dev/null -r 0-0 "http://127.0.0.1:$port/f${size_list[0]}.bin" && break
   sleep 0.1
 done
-url="http://127.0.0.1:$port/big.bin"
-bytes=$((size_mib * 1024 * 1024))
 
-# Runs a command under /usr/bin/time -v; prints "seconds max_rss_kib".
+# Runs a command under /usr/bin/time; prints "wall_s cpu_s max_rss_kib".
 measure() {
   local log="$work/time.log"
-  /usr/bin/time -v "$@" 2>"$log" >/dev/null || { cat "$log" >&2; return 1; }
-  local wall rss
-  wall=$(grep 'Elapsed (wall clock)' "$log" | awk '{print $NF}')
-  rss=$(grep 'Maximum resident set size' "$log" | awk '{print $NF}')
-  python3 - "$wall" "$rss" <<'PY'
-import sys
-parts = [float(p) for p in sys.argv[1].split(':')]
-secs = 0.0
-for p in parts:
-    secs = secs * 60 + p
-print(f"{secs:.3f} {sys.argv[2]}")
-PY
+  /usr/bin/time -f '%e %U %S %M' -o "$log" "$@" >/dev/null 2>"$work/cmd.log" || {
+    cat "$work/cmd.log" "$log" >&2
+    return 1
+  }
+  awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$log"
 }
 
-ratios=()
-rss_all=()
-for i in $(seq "$runs"); do
-  read -r t_curl rss_curl < <(measure curl -sf -o "$work/out/curl.bin" "$url")
-  rm -f "$work/out/curl.bin"
-  read -r t_vyx rss_vyx < <(measure "$cli" download "$url" --to "$work/out/vyx.bin" --registry "$work/downloads.json")
-  test "$(stat -c %s "$work/out/vyx.bin")" -eq "$bytes"
-  rm -f "$work/out/vyx.bin" "$work/downloads.json"
-  ratio=$(python3 -c "print(f'{$t_curl/$t_vyx:.3f}')")
-  ratios+=("$ratio")
-  rss_all+=("$rss_vyx")
-  printf 'run %d: curl %.2fs (%.0f MiB/s, rss %d KiB), vyx-cli %.2fs (%.0f MiB/s, rss %d KiB), ratio %s\n' \
-    "$i" "$t_curl" "$(python3 -c "print($size_mib/$t_curl)")" "$rss_curl" \
-    "$t_vyx" "$(python3 -c "print($size_mib/$t_vyx)")" "$rss_vyx" "$ratio"
+run_curl() {
+  local out="$work/out/curl.bin"
+  measure curl -sf --noproxy '*' -o "$out" "$1"
+  test "$(stat -c %s "$out")" -eq "$2"
+  rm -f "$out"
+}
+
+run_vyx() {
+  local out="$work/out/vyx.bin"
+  measure "$cli" download "$1" --to "$out" --registry "$work/downloads.json"
+  test "$(stat -c %s "$out")" -eq "$2"
+  rm -f "$out" "$work/downloads.json"
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+# One unmeasured run of each, so that the first pair does not pay for
+# loading programs and libraries from disk.
+run_curl "http://127.0.0.1:$port/f${size_list[0]}.bin" $((size_list[0] * 1024 * 1024)) >/dev/null
+run_vyx "http://127.0.0.1:$port/f${size_list[0]}.bin" $((size_list[0] * 1024 * 1024)) >/dev/null
+for size_mib in "${size_list[@]}"; do
+  url="http://127.0.0.1:$port/f$size_mib.bin"
+  bytes=$((size_mib * 1024 * 1024))
+  rows="$work/rows.$size_mib"
+  : > "$rows"
+  for i in $(seq "$runs"); do
+    if [ $((i % 2)) -eq 1 ]; then
+      read -r t_curl c_curl rss_curl < <(run_curl "$url" "$bytes")
+      read -r t_vyx c_vyx rss_vyx < <(run_vyx "$url" "$bytes")
+    else
+      read -r t_vyx c_vyx rss_vyx < <(run_vyx "$url" "$bytes")
+      read -r t_curl c_curl rss_curl < <(run_curl "$url" "$bytes")
+    fi
+    echo "$t_curl $c_curl $rss_curl $t_vyx $c_vyx $rss_vyx" >> "$rows"
+    python3 - "$i" "$size_mib" $t_curl $c_curl $rss_curl $t_vyx $c_vyx $rss_vyx <<'PY'
+import sys
+i, mib = int(sys.argv[1]), float(sys.argv[2])
+tc, cc, rc, tv, cv, rv = (float(x) for x in sys.argv[3:])
+print(f"{int(mib)} MiB pair {i}: curl {tc:.2f}s ({mib / tc:.0f} MiB/s, cpu {cc:.2f}s, rss {rc / 1024:.0f} MiB), "
+      f"vyx-cli {tv:.2f}s ({mib / tv:.0f} MiB/s, cpu {cv:.2f}s, rss {rv / 1024:.0f} MiB), "
+      f"ratio {tc / tv:.3f}, cpu ratio {cc / cv:.3f}")
+PY
+  done
+  python3 - "$size_mib" "$rows" <<'PY'
+import statistics, sys
+mib = float(sys.argv[1])
+rows = [[float(x) for x in line.split()] for line in open(sys.argv[2])]
+gib = mib / 1024
+wall = [r[0] / r[3] for r in rows]
+cpu = [r[1] / r[4] for r in rows]
+med = statistics.median
+print(f"== {int(mib)} MiB, {len(rows)} pairs")
+print(f"median throughput ratio vyx-cli/curl: {med(wall):.3f} (pairs {min(wall):.3f} .. {max(wall):.3f})")
+print(f"CPU time per GiB: curl {med(r[1] for r in rows) / gib:.2f}s, vyx-cli {med(r[4] for r in rows) / gib:.2f}s; "
+      f"median ratio curl/vyx-cli {med(cpu):.3f} (pairs {min(cpu):.3f} .. {max(cpu):.3f})")
+print(f"peak RSS: vyx-cli {max(r[5] for r in rows) / 1024:.1f} MiB, curl {max(r[2] for r in rows) / 1024:.1f} MiB")
+if max(wall) > 1.5 * min(wall):
+    print("wall-time ratios spread widely: other load on the machine; trust the median and the CPU ratio")
+PY
 done
-median=$(printf '%s\n' "${ratios[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-peak=$(printf '%s\n' "${rss_all[@]}" | sort -n | tail -1)
-echo "size ${size_mib} MiB, runs ${runs}"
-echo "median throughput ratio vyx-cli/curl: ${median}"
-echo "peak RSS of vyx-cli: $((peak / 1024)) MiB"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
