@@ -7,12 +7,12 @@
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <array>
 #include <cmath>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcAppDatabase, "vyx.db")
 
@@ -143,13 +143,22 @@ std::optional<qint64> intOrNone(const QVariant &v)
 
 using MovieIndexes = std::array<int, kMovieColumnCount>;
 
-MovieIndexes movieIndexes(const QSqlRecord &record)
+MovieIndexes movieIndexes(const QStringList &resultColumns)
 {
     MovieIndexes idx{};
     const QStringList &columns = AppDatabase::movieColumns();
     for (int i = 0; i < kMovieColumnCount; ++i)
-        idx[size_t(i)] = record.indexOf(columns[i]);
+        idx[size_t(i)] = int(resultColumns.indexOf(columns[i]));
     return idx;
+}
+
+QStringList columnNames(const QSqlRecord &record)
+{
+    QStringList names;
+    names.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names;
 }
 
 // The film of one result row; columns missing from the result read as NULL.
@@ -206,18 +215,27 @@ MovieDto movieFrom(const Row &row, const MovieIndexes &idx)
     return m;
 }
 
-template <typename T, typename Reader>
-QList<T> readAll(QSqlQuery &q, Reader reader)
+// Every row of the statement's result, as the driver gives it.
+DbRows fetchRows(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QList<T> out;
-    while (q.next())
-        out.append(reader(q));
+    QSqlQuery q = run(db, sql, values);
+    DbRows out;
+    out.columns = columnNames(q.record());
+    const qsizetype width = out.columns.size();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row.append(q.value(i));
+        out.rows.append(std::move(row));
+    }
     if (q.lastError().isValid())
         throw DatabaseError(describe(q.lastError()));
     return out;
 }
 
-WatchedPart watchedPartFrom(const QSqlQuery &q)
+template <typename Row>
+WatchedPart watchedPartFrom(const Row &q)
 {
     WatchedPart w;
     w.id = intOrNone(q.value(0));
@@ -227,7 +245,8 @@ WatchedPart watchedPartFrom(const QSqlQuery &q)
     return w;
 }
 
-FavoriteDto favoriteFrom(const QSqlQuery &q)
+template <typename Row>
+FavoriteDto favoriteFrom(const Row &q)
 {
     FavoriteDto f;
     f.id = textOrEmpty(q.value(0));
@@ -240,7 +259,8 @@ FavoriteDto favoriteFrom(const QSqlQuery &q)
     return f;
 }
 
-NotificationDto notificationFrom(const QSqlQuery &q)
+template <typename Row>
+NotificationDto notificationFrom(const Row &q)
 {
     NotificationDto n;
     n.id = textOrEmpty(q.value(0));
@@ -251,7 +271,8 @@ NotificationDto notificationFrom(const QSqlQuery &q)
     return n;
 }
 
-PlaylistItem playlistItemFrom(const QSqlQuery &q, int first = 0)
+template <typename Row>
+PlaylistItem playlistItemFrom(const Row &q, int first = 0)
 {
     PlaylistItem p;
     p.id = intOrNone(q.value(first));
@@ -263,7 +284,8 @@ PlaylistItem playlistItemFrom(const QSqlQuery &q, int first = 0)
     return p;
 }
 
-HistoryDto historyFrom(const QSqlQuery &q)
+template <typename Row>
+HistoryDto historyFrom(const Row &q)
 {
     HistoryDto h;
     h.id = intOrNone(q.value(0));
@@ -271,11 +293,54 @@ HistoryDto historyFrom(const QSqlQuery &q)
     return h;
 }
 
+// What QJsonDocument::toVariant gives for the record's JSON text, without
+// writing and parsing the text: integers (and integral numbers in range) as
+// qint64, other numbers as double, null as nullptr.
 QVariant jsonToVariant(const Json &json)
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(json.dump(-1, ' ', false,
-                                                                       Json::error_handler_t::replace)))
-        .toVariant();
+    switch (json.type()) {
+    case Json::value_t::null:
+        return QVariant::fromValue(nullptr);
+    case Json::value_t::boolean:
+        return json.get<bool>();
+    case Json::value_t::number_integer:
+        return QVariant::fromValue<qint64>(json.get<qint64>());
+    case Json::value_t::number_unsigned: {
+        const quint64 u = json.get<quint64>();
+        if (u <= quint64(std::numeric_limits<qint64>::max()))
+            return QVariant::fromValue<qint64>(qint64(u));
+        return double(u);
+    }
+    case Json::value_t::number_float: {
+        const double d = json.get<double>();
+        if (!std::isfinite(d))
+            return QVariant::fromValue(nullptr);  // JSON text has no such number: it is written as null
+        if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return QVariant::fromValue<qint64>(qint64(d));
+        return d;
+    }
+    case Json::value_t::string: {
+        const std::string &text = json.get_ref<const std::string &>();
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    }
+    case Json::value_t::array: {
+        QVariantList list;
+        list.reserve(qsizetype(json.size()));
+        for (const Json &element : json)
+            list.append(jsonToVariant(element));
+        return list;
+    }
+    case Json::value_t::object: {
+        QVariantMap map;
+        for (auto it = json.begin(); it != json.end(); ++it)
+            map.insert(QString::fromStdString(it.key()), jsonToVariant(it.value()));
+        return map;
+    }
+    case Json::value_t::binary:
+    case Json::value_t::discarded:
+        break;
+    }
+    return {};
 }
 
 template <typename T>
@@ -500,7 +565,7 @@ QVariantList AppDatabase::movieToRow(const MovieDto &m)
 
 MovieDto AppDatabase::movieFromRecord(const QSqlRecord &record)
 {
-    return movieFrom(record, movieIndexes(record));
+    return movieFrom(record, movieIndexes(columnNames(record)));
 }
 
 QVariant AppDatabase::movieVariant(const MovieDto &movie)
@@ -758,79 +823,156 @@ void AppDatabase::clearPlaylist()
 
 // ---- feed queries -------------------------------------------------------
 
+namespace {
+
+const QString kWatchedQuery = QStringLiteral(
+    "SELECT * FROM MovieDto WHERE watchedTimestamp != 0 ORDER BY watchedTimestamp DESC");
+const QString kWatchedPartsQuery = QStringLiteral(
+    "SELECT id, movieId, season, episode FROM WatchedPart WHERE movieId = ?");
+const QString kFavoritesQuery = QStringLiteral("SELECT ") + kFavoriteColumns
+    + QStringLiteral(" FROM favorite ORDER BY timestamp DESC");
+const QString kNotificationsQuery = QStringLiteral("SELECT ") + kNotificationColumns
+    + QStringLiteral(" FROM notification");
+const QString kPlaylistQuery = QStringLiteral("SELECT id, movieId, url, season, episode, voice FROM PlaylistItem");
+const QString kPlaylistWithDataQuery = QStringLiteral(
+    "SELECT p.id AS p_id, p.movieId AS p_movieId, p.url AS p_url, p.season AS p_season, "
+    "p.episode AS p_episode, p.voice AS p_voice, m.*, wp.id AS watchedPartId "
+    "FROM PlaylistItem p "
+    "LEFT JOIN MovieDto m ON p.movieId = m.id "
+    "LEFT JOIN WatchedPart wp ON p.movieId IS wp.movieId "
+    "AND (p.season IS wp.season OR (p.season IS NULL AND wp.season IS NULL)) "
+    "AND (p.episode IS wp.episode OR (p.episode IS NULL AND wp.episode IS NULL))");
+const QString kRecentHistoryQuery = QStringLiteral("SELECT id, query FROM HistoryDto ORDER BY id DESC LIMIT 5");
+
+// The feeds' row readers, each for a result with the given columns.
+
+TypedFeed<MovieDto>::RowReader movieRows(const QStringList &columns)
+{
+    return [idx = movieIndexes(columns)](const QVariantList &row) -> std::optional<MovieDto> {
+        return movieFrom(row, idx);
+    };
+}
+
+template <typename T, T (*from)(const QVariantList &)>
+typename TypedFeed<T>::RowReader plainRows(const QStringList &)
+{
+    return [](const QVariantList &row) -> std::optional<T> { return from(row); };
+}
+
+PlaylistItem playlistItemFromRow(const QVariantList &row)
+{
+    return playlistItemFrom(row);
+}
+
+TypedFeed<PlaylistItemWithData>::RowReader playlistWithDataRows(const QStringList &columns)
+{
+    const MovieIndexes idx = movieIndexes(columns);
+    const int first = int(columns.indexOf(QStringLiteral("p_id")));
+    const int watched = int(columns.indexOf(QStringLiteral("watchedPartId")));
+    return [idx, first, watched](const QVariantList &row) -> std::optional<PlaylistItemWithData> {
+        const QVariant filmId = row.value(idx[0]);
+        // No cached film for this entry: it is not listed.
+        if (filmId.isNull() || filmId.toString().isEmpty())
+            return std::nullopt;
+        return PlaylistItemWithData{playlistItemFrom(row, first), movieFrom(row, idx), intOrNone(row.value(watched))};
+    };
+}
+
+template <typename T>
+QList<T> readRows(const DbRows &rows, const typename TypedFeed<T>::MakeRowReader &makeRowReader)
+{
+    const typename TypedFeed<T>::RowReader read = makeRowReader(rows.columns);
+    QList<T> out;
+    out.reserve(rows.rows.size());
+    for (const QVariantList &row : rows.rows) {
+        if (std::optional<T> record = read(row))
+            out.append(std::move(*record));
+    }
+    return out;
+}
+
+QVariant playlistItemWithDataVariant(const PlaylistItemWithData &row)
+{
+    return QVariantMap{{QStringLiteral("item"), recordVariant(row.item)},
+                       {QStringLiteral("movie"), AppDatabase::movieVariant(row.movie)},
+                       {QStringLiteral("watchedPartId"),
+                        row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
+}
+
+DbRows fetchWatched(QSqlDatabase &db)
+{
+    return fetchRows(db, kWatchedQuery);
+}
+
+DbRows fetchFavorites(QSqlDatabase &db)
+{
+    return fetchRows(db, kFavoritesQuery);
+}
+
+DbRows fetchNotifications(QSqlDatabase &db)
+{
+    return fetchRows(db, kNotificationsQuery);
+}
+
+DbRows fetchPlaylist(QSqlDatabase &db)
+{
+    return fetchRows(db, kPlaylistQuery);
+}
+
+DbRows fetchPlaylistWithData(QSqlDatabase &db)
+{
+    return fetchRows(db, kPlaylistWithDataQuery);
+}
+
+DbRows fetchRecentHistory(QSqlDatabase &db)
+{
+    return fetchRows(db, kRecentHistoryQuery);
+}
+
+} // namespace
+
 QList<MovieDto> AppDatabase::queryWatched(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT * FROM MovieDto WHERE watchedTimestamp != 0 "
-                                         "ORDER BY watchedTimestamp DESC"));
-    const MovieIndexes idx = movieIndexes(q.record());
-    return readAll<MovieDto>(q, [&idx](const QSqlQuery &row) { return movieFrom(row, idx); });
+    return readRows<MovieDto>(fetchWatched(db), movieRows);
 }
 
 QList<WatchedPart> AppDatabase::queryWatchedParts(QSqlDatabase &db, const QString &movieId)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT id, movieId, season, episode FROM WatchedPart WHERE movieId = ?"),
-                      {requiredText(movieId)});
-    return readAll<WatchedPart>(q, watchedPartFrom);
+    return readRows<WatchedPart>(fetchRows(db, kWatchedPartsQuery, {requiredText(movieId)}),
+                                 plainRows<WatchedPart, watchedPartFrom<QVariantList>>);
 }
 
 QList<FavoriteDto> AppDatabase::queryFavorites(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT ") + kFavoriteColumns
-                              + QStringLiteral(" FROM favorite ORDER BY timestamp DESC"));
-    return readAll<FavoriteDto>(q, favoriteFrom);
+    return readRows<FavoriteDto>(fetchFavorites(db), plainRows<FavoriteDto, favoriteFrom<QVariantList>>);
 }
 
 QList<NotificationDto> AppDatabase::queryNotifications(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT ") + kNotificationColumns + QStringLiteral(" FROM notification"));
-    return readAll<NotificationDto>(q, notificationFrom);
+    return readRows<NotificationDto>(fetchNotifications(db),
+                                     plainRows<NotificationDto, notificationFrom<QVariantList>>);
 }
 
 QList<PlaylistItem> AppDatabase::queryPlaylist(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT id, movieId, url, season, episode, voice FROM PlaylistItem"));
-    return readAll<PlaylistItem>(q, [](const QSqlQuery &row) { return playlistItemFrom(row); });
+    return readRows<PlaylistItem>(fetchPlaylist(db), plainRows<PlaylistItem, playlistItemFromRow>);
 }
 
 QList<PlaylistItemWithData> AppDatabase::queryPlaylistWithData(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral(
-        "SELECT p.id AS p_id, p.movieId AS p_movieId, p.url AS p_url, p.season AS p_season, "
-        "p.episode AS p_episode, p.voice AS p_voice, m.*, wp.id AS watchedPartId "
-        "FROM PlaylistItem p "
-        "LEFT JOIN MovieDto m ON p.movieId = m.id "
-        "LEFT JOIN WatchedPart wp ON p.movieId IS wp.movieId "
-        "AND (p.season IS wp.season OR (p.season IS NULL AND wp.season IS NULL)) "
-        "AND (p.episode IS wp.episode OR (p.episode IS NULL AND wp.episode IS NULL))"));
-    const QSqlRecord record = q.record();
-    const MovieIndexes idx = movieIndexes(record);
-    const int first = record.indexOf(QStringLiteral("p_id"));
-    const int watched = record.indexOf(QStringLiteral("watchedPartId"));
-    const int movieIdColumn = idx[0];
-    QList<PlaylistItemWithData> out;
-    while (q.next()) {
-        const QVariant filmId = q.value(movieIdColumn);
-        // No cached film for this entry: it is not listed.
-        if (filmId.isNull() || filmId.toString().isEmpty())
-            continue;
-        out.append({playlistItemFrom(q, first), movieFrom(q, idx), intOrNone(q.value(watched))});
-    }
-    if (q.lastError().isValid())
-        throw DatabaseError(describe(q.lastError()));
-    return out;
+    return readRows<PlaylistItemWithData>(fetchPlaylistWithData(db), playlistWithDataRows);
 }
 
 QList<HistoryDto> AppDatabase::queryRecentHistory(QSqlDatabase &db)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT id, query FROM HistoryDto ORDER BY id DESC LIMIT 5"));
-    return readAll<HistoryDto>(q, historyFrom);
+    return readRows<HistoryDto>(fetchRecentHistory(db), plainRows<HistoryDto, historyFrom<QVariantList>>);
 }
 
 // ---- feeds ---------------------------------------------------------------
 
 std::unique_ptr<TypedFeed<MovieDto>> AppDatabase::watchWatched()
 {
-    return std::make_unique<TypedFeed<MovieDto>>(m_reader, QStringLiteral("watchWatched"), &AppDatabase::queryWatched,
+    return std::make_unique<TypedFeed<MovieDto>>(m_reader, QStringLiteral("watchWatched"), fetchWatched, movieRows,
                                                  &AppDatabase::movieVariant);
 }
 
@@ -838,42 +980,42 @@ std::unique_ptr<TypedFeed<WatchedPart>> AppDatabase::watchWatchedParts(const QSt
 {
     return std::make_unique<TypedFeed<WatchedPart>>(
         m_reader, QStringLiteral("watchWatchedParts"),
-        [movieId](QSqlDatabase &db) { return queryWatchedParts(db, movieId); }, recordVariant<WatchedPart>);
+        [movieId](QSqlDatabase &db) { return fetchRows(db, kWatchedPartsQuery, {requiredText(movieId)}); },
+        plainRows<WatchedPart, watchedPartFrom<QVariantList>>, recordVariant<WatchedPart>);
 }
 
 std::unique_ptr<TypedFeed<FavoriteDto>> AppDatabase::watchFavorites()
 {
-    return std::make_unique<TypedFeed<FavoriteDto>>(m_reader, QStringLiteral("watchFavorites"),
-                                                    &AppDatabase::queryFavorites, recordVariant<FavoriteDto>);
+    return std::make_unique<TypedFeed<FavoriteDto>>(m_reader, QStringLiteral("watchFavorites"), fetchFavorites,
+                                                    plainRows<FavoriteDto, favoriteFrom<QVariantList>>,
+                                                    recordVariant<FavoriteDto>);
 }
 
 std::unique_ptr<TypedFeed<NotificationDto>> AppDatabase::watchNotifications()
 {
     return std::make_unique<TypedFeed<NotificationDto>>(m_reader, QStringLiteral("watchNotifications"),
-                                                        &AppDatabase::queryNotifications,
+                                                        fetchNotifications,
+                                                        plainRows<NotificationDto, notificationFrom<QVariantList>>,
                                                         recordVariant<NotificationDto>);
 }
 
 std::unique_ptr<TypedFeed<PlaylistItem>> AppDatabase::watchPlaylist()
 {
-    return std::make_unique<TypedFeed<PlaylistItem>>(m_reader, QStringLiteral("watchPlaylist"),
-                                                     &AppDatabase::queryPlaylist, recordVariant<PlaylistItem>);
+    return std::make_unique<TypedFeed<PlaylistItem>>(m_reader, QStringLiteral("watchPlaylist"), fetchPlaylist,
+                                                     plainRows<PlaylistItem, playlistItemFromRow>,
+                                                     recordVariant<PlaylistItem>);
 }
 
 std::unique_ptr<TypedFeed<PlaylistItemWithData>> AppDatabase::watchPlaylistWithData()
 {
-    return std::make_unique<TypedFeed<PlaylistItemWithData>>(
-        m_reader, QStringLiteral("watchPlaylistWithData"), &AppDatabase::queryPlaylistWithData,
-        [](const PlaylistItemWithData &row) -> QVariant {
-            return QVariantMap{{QStringLiteral("item"), recordVariant(row.item)},
-                               {QStringLiteral("movie"), AppDatabase::movieVariant(row.movie)},
-                               {QStringLiteral("watchedPartId"),
-                                row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
-        });
+    return std::make_unique<TypedFeed<PlaylistItemWithData>>(m_reader, QStringLiteral("watchPlaylistWithData"),
+                                                             fetchPlaylistWithData, playlistWithDataRows,
+                                                             playlistItemWithDataVariant);
 }
 
 std::unique_ptr<TypedFeed<HistoryDto>> AppDatabase::watchRecentHistory()
 {
     return std::make_unique<TypedFeed<HistoryDto>>(m_reader, QStringLiteral("watchRecentHistory"),
-                                                   &AppDatabase::queryRecentHistory, recordVariant<HistoryDto>);
+                                                   fetchRecentHistory, plainRows<HistoryDto, historyFrom<QVariantList>>,
+                                                   recordVariant<HistoryDto>);
 }

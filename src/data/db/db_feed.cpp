@@ -14,7 +14,11 @@ DbFeed::DbFeed(DbReader *reader, QString name, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &DbFeed::runQuery);
 }
 
-DbFeed::~DbFeed() = default;
+DbFeed::~DbFeed()
+{
+    m_cancelled->store(true);
+    dropLater(std::exchange(m_items, {}));
+}
 
 void DbFeed::start()
 {
@@ -30,24 +34,17 @@ void DbFeed::cancel()
 {
     m_timer.stop();
     m_closed = true;
+    m_cancelled->store(true);
     if (m_active) {
         m_active = false;
         emit activeChanged();
     }
 }
 
-QVariantList DbFeed::items() const
+void DbFeed::dropLater(std::any values)
 {
-    if (!m_itemsCache)
-        m_itemsCache = toVariantList();
-    return *m_itemsCache;
-}
-
-void DbFeed::delivered()
-{
-    ++m_emissionCount;
-    m_itemsCache.reset();
-    emit updated();
+    if (m_reader)
+        m_reader->drop(std::move(values));
 }
 
 void DbFeed::runQuery()
@@ -55,14 +52,15 @@ void DbFeed::runQuery()
     if (!m_reader || m_closed)
         return;
     ++m_queryCount;
-    Job job = makeJob();
     QPointer<DbFeed> self(this);
+    // Lives on this thread as long as the database; results are posted to it.
     DbReader *context = m_reader.data();
-    const QString name = m_name;
-    m_reader->submit([job = std::move(job), self, context, name](QSqlDatabase &db) {
-        std::function<void()> commit;
+    m_reader->submit([job = makeJob(), cancelled = m_cancelled, self, context, name = m_name](QSqlDatabase &db) {
+        if (cancelled->load())
+            return;
+        Delivery delivery;
         try {
-            commit = job(db);
+            delivery = job(db);
         } catch (const std::exception &e) {
             // Nothing is emitted this tick; the next tick tries again.
             qCWarning(lcAppDatabase).noquote() << "AppDatabase " + name + ": " + QString::fromUtf8(e.what());
@@ -70,12 +68,30 @@ void DbFeed::runQuery()
         }
         QMetaObject::invokeMethod(
             context,
-            [self, commit = std::move(commit)] {
-                if (!self || self->m_closed)
-                    return;
-                commit();
-                self->delivered();
+            [self, context, delivery = std::move(delivery)]() mutable {
+                if (self && !self->m_closed)
+                    self->deliver(std::move(delivery));
+                else
+                    context->drop(std::move(delivery));
             },
             Qt::QueuedConnection);
     });
+}
+
+void DbFeed::deliver(Delivery delivery)
+{
+    const bool changed = delivery.changed;
+    if (changed) {
+        delivery.swapValue();
+        m_items.swap(delivery.items);
+    }
+    // Now holding the replaced lists.
+    dropLater(std::move(delivery));
+    ++m_emissionCount;
+    // A listener may destroy the feed.
+    QPointer<DbFeed> alive(this);
+    if (changed)
+        emit itemsChanged();
+    if (alive)
+        emit updated();
 }

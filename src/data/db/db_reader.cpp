@@ -61,3 +61,8 @@ void DbReader::submit(std::function<void(QSqlDatabase &)> job)
         job(db);
     });
 }
+
+void DbReader::drop(std::any values)
+{
+    QMetaObject::invokeMethod(m_worker, [values = std::move(values)]() mutable { values.reset(); });
+}

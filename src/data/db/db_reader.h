@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <any>
 #include <functional>
 
 /// A reader thread with its own read-only connection to the database file.
@@ -18,6 +19,9 @@ public:
     /// Runs job on the reader thread with its connection. Results go back
     /// by posting to a context object on the UI thread.
     void submit(std::function<void(QSqlDatabase &)> job);
+    /// Destroys values on the reader thread: freeing a long list of records
+    /// takes longer than the UI thread can spare within a frame.
+    void drop(std::any values);
 
 private:
     QString m_filePath;
