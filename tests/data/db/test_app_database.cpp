@@ -1,6 +1,9 @@
 #include "data/db/app_database.h"
+#include "data/dto/json_readers.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +56,8 @@ public:
         return out;
     }
 
+    QString name() const { return m_name; }
+
 private:
     static inline int s_counter = 0;
     QString m_name;
@@ -67,6 +72,94 @@ MovieDto film(const QString &id, qint64 watched = 0)
     m.collapseId = QStringLiteral("c") + id;
     m.watchedTimestamp = watched;
     return m;
+}
+
+// Queries run one at a time in the order they were started, and their
+// lists arrive in that order: once a feed started now has its list, every
+// query started before has finished and whatever it sent has arrived.
+void waitForEarlierQueries(AppDatabase &db)
+{
+    auto barrier = db.watchRecentHistory();
+    QSignalSpy arrived(barrier.get(), &DbFeed::updated);
+    barrier->start();
+    QVERIFY2(arrived.wait(10000), "the search history feed gave no list");
+}
+
+// The signal QML bindings on DbFeed.items listen to.
+QMetaMethod itemsNotifySignal(const DbFeed &feed)
+{
+    const QMetaObject *meta = feed.metaObject();
+    return meta->property(meta->indexOfProperty("items")).notifySignal();
+}
+
+// The QML form of a record as Qt reads the record's JSON text: what items
+// must hold, value types included.
+QVariant jsonVariant(const Json &json)
+{
+    return QJsonDocument::fromJson(jsonBytes(json)).toVariant();
+}
+QVariant expectedItem(const MovieDto &m)
+{
+    QVariantMap map = jsonVariant(m.toJson()).toMap();
+    map.insert(QStringLiteral("watchedTimestamp"), m.watchedTimestamp);
+    return map;
+}
+QVariant expectedItem(const PlaylistItemWithData &row)
+{
+    return QVariantMap{{QStringLiteral("item"), jsonVariant(row.item.toJson())},
+                       {QStringLiteral("movie"), expectedItem(row.movie)},
+                       {QStringLiteral("watchedPartId"),
+                        row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
+}
+template <typename T>
+QVariant expectedItem(const T &record)
+{
+    return jsonVariant(record.toJson());
+}
+
+// Where two QML values differ (type, nullness or value), or an empty text.
+QString difference(const QVariant &actual, const QVariant &expected, const QString &at = QStringLiteral("items"))
+{
+    if (actual.metaType() != expected.metaType() || actual.isNull() != expected.isNull())
+        return at + QStringLiteral(": ") + QString::fromLatin1(actual.typeName()) + QStringLiteral(" instead of ")
+            + QString::fromLatin1(expected.typeName());
+    if (expected.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap a = actual.toMap();
+        const QVariantMap e = expected.toMap();
+        if (a.keys() != e.keys())
+            return at + QStringLiteral(": keys ") + a.keys().join(u',') + QStringLiteral(" instead of ")
+                + e.keys().join(u',');
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            const QString d = difference(a.value(it.key()), it.value(), at + u'.' + it.key());
+            if (!d.isEmpty())
+                return d;
+        }
+        return {};
+    }
+    if (expected.typeId() == QMetaType::QVariantList) {
+        const QVariantList a = actual.toList();
+        const QVariantList e = expected.toList();
+        if (a.size() != e.size())
+            return at + QStringLiteral(": %1 elements instead of %2").arg(a.size()).arg(e.size());
+        for (qsizetype i = 0; i < e.size(); ++i) {
+            const QString d = difference(a[i], e[i], at + QStringLiteral("[%1]").arg(i));
+            if (!d.isEmpty())
+                return d;
+        }
+        return {};
+    }
+    if (actual != expected)
+        return at + QStringLiteral(": ") + actual.toString() + QStringLiteral(" instead of ") + expected.toString();
+    return {};
+}
+
+template <typename T>
+QString itemsDifference(const TypedFeed<T> &feed)
+{
+    QVariantList expected;
+    for (const T &record : feed.value())
+        expected.append(expectedItem(record));
+    return difference(feed.items(), expected);
 }
 
 template <typename T>
@@ -451,23 +544,192 @@ private slots:
         QCOMPARE(raw.scalar(QStringLiteral("SELECT count(*) FROM PlaylistItem")).toInt(), 0);
     }
 
+    void playlistChangesAroundUnlistedRows()
+    {
+        // Rows left out (no cached film) before and between listed ones, then one film changes.
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        for (const char *id : {"1", "2", "3"})
+            db->upsertMovie(film(QString::fromLatin1(id)));
+        RawConnection raw(path);
+        raw.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        raw.exec(QStringLiteral("INSERT INTO PlaylistItem (movieId, url) VALUES ('404', 'u0'), ('1', 'u1'), "
+                                "('405', 'u2'), ('2', 'u3'), ('3', 'u4')"));
+        auto feed = db->watchPlaylistWithData();
+        QSignalSpy items(feed.get(), &DbFeed::itemsChanged);
+        QCOMPARE(firstEmission(*feed).size(), 3);
+        raw.exec(QStringLiteral("UPDATE MovieDto SET title = 'Другой' WHERE id = '2'"));
+        QTRY_COMPARE_WITH_TIMEOUT(items.count(), 2, 10000);
+        QSqlDatabase connection = QSqlDatabase::database(raw.name());
+        QCOMPARE(feed->value(), AppDatabase::queryPlaylistWithData(connection));
+        QCOMPARE(feed->value()[1].movie.title, QStringLiteral("Другой"));
+        const QString wrong = itemsDifference(*feed);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
     void feedTicksUntilCancelled()
     {
         auto db = AppDatabase::openFile(nextPath());
         auto feed = db->watchNotifications();
         QSignalSpy spy(feed.get(), &DbFeed::updated);
         feed->start();
-        QVERIFY(spy.wait(1000));
+        QVERIFY(spy.wait(5000));
         db->insertNotification(NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QString(), {}, {}});
         // The second read comes with the 2-second tick; wait for it, not a fixed time.
-        QTRY_COMPARE_WITH_TIMEOUT(feed->queryCount(), 2, 10000);
-        feed->cancel();
-        QCOMPARE(feed->queryCount(), 2);
-        QTRY_COMPARE(spy.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
         QCOMPARE(feed->value().size(), 1);
-        QTest::qWait(2500);
-        QCOMPARE(feed->queryCount(), 2);
+        feed->cancel();
+        const int queriesAtCancel = feed->queryCount();
+        QCOMPARE(queriesAtCancel, 2);
+        QVERIFY(!feed->isActive());
+        // A full interval later (another feed's own tick) nothing more has run.
+        auto later = db->watchNotifications();
+        later->start();
+        QTRY_COMPARE_WITH_TIMEOUT(later->emissionCount(), 2, 10000);
+        QCOMPARE(feed->queryCount(), queriesAtCancel);
         QCOMPARE(spy.count(), 2);
+    }
+
+    void itemsChangeOnlyWithTheList_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("itemsChange");
+        QTest::addRow("nothing written") << QString() << false;
+        QTest::addRow("values rewritten as they were") << QStringLiteral("UPDATE MovieDto SET title = title") << false;
+        QTest::addRow("same list in other spacing")
+            << QStringLiteral("UPDATE MovieDto SET actors = '[ ]' WHERE id = 'b'") << false;
+        QTest::addRow("flag 2 for flag 1") << QStringLiteral("UPDATE MovieDto SET canceled = 2 WHERE id = 'a'") << false;
+        QTest::addRow("NULL becomes empty text")
+            << QStringLiteral("UPDATE MovieDto SET titleEnglish = '' WHERE id = 'b'") << true;
+        QTest::addRow("a title changes") << QStringLiteral("UPDATE MovieDto SET title = 'Новое' WHERE id = 'c'") << true;
+        QTest::addRow("an actor changes")
+            << QStringLiteral("UPDATE MovieDto SET actors = '[{\"id\":7,\"name\":\"Другой\",\"poster\":\"\"}]' "
+                              "WHERE id = 'a'")
+            << true;
+        QTest::addRow("the oldest moves to the top")
+            << QStringLiteral("UPDATE MovieDto SET watchedTimestamp = 99 WHERE id = 'a'") << true;
+        QTest::addRow("a film is added")
+            << QStringLiteral("INSERT INTO MovieDto (id, title, watchedTimestamp) VALUES ('d', 'Д', 15)") << true;
+        QTest::addRow("a film leaves the list")
+            << QStringLiteral("UPDATE MovieDto SET watchedTimestamp = 0 WHERE id = 'b'") << true;
+    }
+    void itemsChangeOnlyWithTheList()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, itemsChange);
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        MovieDto a = film(QStringLiteral("a"), 10);
+        a.canceled = true;
+        a.actors = {CastBaseDto{5, QStringLiteral("Актёр"), QStringLiteral("p.jpg")}};
+        MovieDto b = film(QStringLiteral("b"), 20);
+        MovieDto c = film(QStringLiteral("c"), 30);
+        c.titleEnglish = QStringLiteral("C");
+        for (const MovieDto &m : {a, b, c})
+            db->upsertMovie(m);
+        auto feed = db->watchWatched();
+        QSignalSpy items(feed.get(), itemsNotifySignal(*feed));
+        QSignalSpy updated(feed.get(), &DbFeed::updated);
+        feed->start();
+        QVERIFY(updated.wait(10000));
+        QCOMPARE(items.count(), 1);
+        const QVariantList firstItems = feed->items();
+
+        RawConnection raw(path);
+        if (!statement.isEmpty())
+            QVERIFY(raw.exec(statement).lastError().type() == QSqlError::NoError);
+        // The list of a query started after the write.
+        const int queriesBefore = feed->queryCount();
+        QTRY_VERIFY_WITH_TIMEOUT(feed->emissionCount() > queriesBefore, 10000);
+
+        QCOMPARE(updated.count(), feed->emissionCount());
+        QCOMPARE(items.count(), itemsChange ? 2 : 1);
+        if (!itemsChange)
+            QCOMPARE(feed->items(), firstItems);
+        // Whatever was kept from the last list, the feed holds what a fresh read gives.
+        QSqlDatabase connection = QSqlDatabase::database(raw.name());
+        QCOMPARE(feed->value(), AppDatabase::queryWatched(connection));
+        const QString wrong = itemsDifference(*feed);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    void itemsAreTheRecordsAsJson()
+    {
+        const QString path = nextPath();
+        auto db = AppDatabase::openFile(path);
+        MovieDto m = film(QStringLiteral("1"), 1700000000123);
+        m.titleEnglish = QStringLiteral("Name \"quoted\"");
+        m.actors = {CastBaseDto{9007199254740993, QStringLiteral("Актёр"), QString()}};
+        m.sequels = {SequelDto{3, QStringLiteral("Сиквел"), QStringLiteral("драма"), QStringLiteral("7.0"), QString()}};
+        m.seasons = {MovieSeason{QStringLiteral("1"), {}}};
+        m.finished = true;
+        db->upsertMovie(m);
+        db->upsertMovie(film(QStringLiteral("2"), 5));
+        db->markAsWatched(QStringLiteral("1"), std::pair{QStringLiteral("1"), QStringLiteral("2")});
+        db->insertFavorite(FavoriteDto{QStringLiteral("1"), QStringLiteral("Т"), QString(), std::nullopt,
+                                       QStringLiteral("p"), 2, 77});
+        db->insertNotification(NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("g"),
+                                               QStringLiteral("8"), {}});
+        db->upsertHistory(HistoryDto{std::nullopt, QStringLiteral("матрица")});
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("INSERT INTO PlaylistItem (movieId, url, season, episode, voice) VALUES "
+                                    "('1', 'u1', '1', '2', 'v'), ('2', 'u2', NULL, NULL, NULL)"));
+        }
+        auto watched = db->watchWatched();
+        auto parts = db->watchWatchedParts(QStringLiteral("1"));
+        auto favorites = db->watchFavorites();
+        auto notifications = db->watchNotifications();
+        auto playlist = db->watchPlaylist();
+        auto playlistWithData = db->watchPlaylistWithData();
+        auto history = db->watchRecentHistory();
+        const QList<DbFeed *> feeds = {watched.get(), parts.get(), favorites.get(), notifications.get(),
+                                       playlist.get(), playlistWithData.get(), history.get()};
+        for (DbFeed *feed : feeds)
+            feed->start();
+        for (DbFeed *feed : feeds)
+            QTRY_VERIFY_WITH_TIMEOUT(feed->emissionCount() > 0, 10000);
+        QCOMPARE(watched->value().size(), 2);
+        QCOMPARE(playlistWithData->value().size(), 2);
+        for (const QString &wrong :
+             {itemsDifference(*watched), itemsDifference(*parts), itemsDifference(*favorites),
+              itemsDifference(*notifications), itemsDifference(*playlist), itemsDifference(*playlistWithData),
+              itemsDifference(*history)})
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    void nothingArrivesOnceCancelled_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::addRow("cancelled") << false;
+        QTest::addRow("destroyed") << true;
+    }
+    void nothingArrivesOnceCancelled()
+    {
+        QFETCH(bool, destroy);
+        auto db = AppDatabase::openFile(nextPath());
+        for (int i = 0; i < 50; ++i)
+            db->upsertMovie(film(QString::number(i), 100 + i));
+        auto feed = db->watchWatched();
+        QSignalSpy updated(feed.get(), &DbFeed::updated);
+        QSignalSpy items(feed.get(), &DbFeed::itemsChanged);
+        // The query is on its way; its list cannot arrive before this thread returns to its event loop.
+        feed->start();
+        QCOMPARE(feed->queryCount(), 1);
+        if (destroy)
+            feed.reset();
+        else
+            feed->cancel();
+        waitForEarlierQueries(*db);
+        if (destroy)
+            return;
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(items.count(), 0);
+        QCOMPARE(feed->emissionCount(), 0);
+        QVERIFY(feed->value().isEmpty());
+        QVERIFY(feed->items().isEmpty());
+        feed->start();  // a cancelled feed stays closed
+        QCOMPARE(feed->queryCount(), 1);
     }
 
     void failingFeedQueryEmitsNothing()
@@ -477,15 +739,17 @@ private slots:
         {
             RawConnection raw(path);
             raw.exec(QStringLiteral("CREATE TABLE MovieDto (id TEXT PRIMARY KEY NOT NULL)"));
+            raw.exec(QStringLiteral("CREATE TABLE HistoryDto (id INTEGER PRIMARY KEY AUTOINCREMENT, query TEXT NOT NULL)"));
             raw.exec(QStringLiteral("PRAGMA user_version = 4"));
         }
         auto db = AppDatabase::openFile(path);
         auto feed = db->watchFavorites();
         QSignalSpy spy(feed.get(), &DbFeed::updated);
         feed->start();
-        QTRY_COMPARE_WITH_TIMEOUT(feed->queryCount(), 2, 5000);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(feed->queryCount(), 2, 10000);
+        waitForEarlierQueries(*db);
         QCOMPARE(spy.count(), 0);
+        QCOMPARE(feed->emissionCount(), 0);
         QVERIFY(feed->isActive());
         QVERIFY_THROWS_EXCEPTION(DatabaseError, db->insertFavorite(FavoriteDto{}));
     }
