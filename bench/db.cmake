@@ -1,2 +1,3 @@
-# Change-feed queries of the local database at a heavy user's size.
-vyx_add_bench(NAME bench_db_feeds SOURCES ${CMAKE_CURRENT_LIST_DIR}/db/bench_db_feeds.cpp LIBS vyx_db)
+# Change-feed queries of the local database at a heavy user's size, and the
+# UI thread's share of each delivered tick (read through the JavaScript engine).
+vyx_add_bench(NAME bench_db_feeds SOURCES ${CMAKE_CURRENT_LIST_DIR}/db/bench_db_feeds.cpp LIBS vyx_db Qt6::Qml)

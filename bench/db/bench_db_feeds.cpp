@@ -1,23 +1,33 @@
 // Per-tick cost of the database change feeds with 5,000 watched films and
-// 20,000 watched episodes: the query itself (what a tick would cost on the
-// UI thread) and what the UI thread pays when the query runs on the reader
-// thread (posting the job and taking over the finished list).
+// 20,000 watched episodes: the query itself (run on the reader thread) and
+// what the UI thread pays per delivered tick, including a QML-style reader
+// of DbFeed::items, while the list stays the same and while it changes.
 #include "data/db/app_database.h"
+#include "data/db/db_reader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
+#include <QMetaProperty>
+#include <QQmlEngine>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <thread>
 
 namespace {
 
 constexpr int kFilms = 5000;
 constexpr int kPartsPerFilm = 4;  // 20,000 watched episodes
+constexpr int kTicks = 5;         // ticks watched per UI-thread measurement
 
 MovieDto sampleFilm(int i)
 {
@@ -71,6 +81,130 @@ Fixture &fixture()
     return f;
 }
 
+// Times the handling of every event on the UI thread (notify() sees every
+// thread's events; only this one's are timed). A feed's completed
+// query arrives as an event for its DbReader, and the feed's signals (with
+// whatever their listeners do) run inside it.
+class TimingApp : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        // Other threads' events (the reader's queries among them) pass untimed.
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QCoreApplication::notify(receiver, event);
+        // The receiver may be gone afterwards (a single-shot timer is).
+        const bool delivery = qobject_cast<DbReader *>(receiver) != nullptr;
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QCoreApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        --m_depth;
+        maxEventNs = std::max(maxEventNs, ns);
+        if (delivery) {
+            ++deliveries;
+            deliveryNs += ns;
+            maxDeliveryNs = std::max(maxDeliveryNs, ns);
+        }
+        return handled;
+    }
+
+    void reset()
+    {
+        deliveries = 0;
+        deliveryNs = 0;
+        maxDeliveryNs = 0;
+        maxEventNs = 0;
+    }
+
+    int deliveries = 0;
+    qint64 deliveryNs = 0;
+    qint64 maxDeliveryNs = 0;
+    qint64 maxEventNs = 0;
+
+private:
+    int m_depth = 0;
+};
+
+TimingApp *timingApp()
+{
+    return static_cast<TimingApp *>(QCoreApplication::instance());
+}
+
+// Reads the feed's items the way a QML binding does whenever the property
+// notifies, touching the first and last row. A QQmlEngine, not a bare
+// QJSEngine: only the QML engine wraps a QVariantList without converting
+// every row up front, and the application reads items through one.
+class ScriptReader : public QObject {
+    Q_OBJECT
+public:
+    explicit ScriptReader(DbFeed *feed)
+    {
+        QJSEngine::setObjectOwnership(feed, QJSEngine::CppOwnership);
+        m_feed = m_engine.newQObject(feed);
+        m_read = m_engine.evaluate(QStringLiteral(
+            "(function (feed) { const rows = feed.items; "
+            "return rows.length ? rows.length + rows[0].title + rows[rows.length - 1].title : ''; })"));
+        const QMetaObject *meta = feed->metaObject();
+        const QMetaProperty items = meta->property(meta->indexOfProperty("items"));
+        connect(feed, items.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("read()")));
+    }
+    int reads = 0;
+    QString last;
+
+public slots:
+    void read()
+    {
+        last = m_read.call({m_feed}).toString();
+        ++reads;
+    }
+
+private:
+    QQmlEngine m_engine;
+    QJSValue m_feed;
+    QJSValue m_read;
+};
+
+// Another connection that keeps moving one film to the top of the watched
+// list, so that every tick of the feed brings a changed list.
+class BackgroundWriter {
+public:
+    explicit BackgroundWriter(const QString &path)
+        : m_thread([this, path] {
+              const QString name = QStringLiteral("bench-writer");
+              {
+                  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                  db.setDatabaseName(path);
+                  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+                  db.open();
+                  QSqlQuery q(db);
+                  q.prepare(QStringLiteral("UPDATE MovieDto SET watchedTimestamp = "
+                                           "(SELECT max(watchedTimestamp) + 1 FROM MovieDto) WHERE id = ?"));
+                  int i = 0;
+                  while (!m_stop) {
+                      q.addBindValue(QString::number(100000 + (i++ % kFilms)));
+                      q.exec();
+                      for (int w = 0; w < 50 && !m_stop; ++w)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  }
+              }
+              QSqlDatabase::removeDatabase(name);
+          })
+    {
+    }
+    ~BackgroundWriter()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 void BM_watchWatched_query(benchmark::State &state)
 {
     QSqlDatabase db = fixture().reader();
@@ -101,37 +235,130 @@ void BM_watchRecentHistory_query(benchmark::State &state)
 }
 BENCHMARK(BM_watchRecentHistory_query)->Unit(benchmark::kMicrosecond);
 
-// The UI thread while watchWatched ticks: a 1 ms heartbeat records the
-// longest gap between its runs over three ticks (a frame is ~16 ms).
-void BM_watchWatched_uiGapWhileTicking(benchmark::State &state)
+struct UiThreadFigures {
+    double maxGapMs = 0;
+    double cpuMs = 0;
+    double otherThreadsCpuMs = 0;  // the reader thread's queries, mostly
+};
+
+qint64 cpuNs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+qint64 otherThreadsCpuNs()
+{
+    return cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpuNs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Runs the UI thread's event loop for a while with a 1 ms heartbeat and
+// records the longest gap between its runs (a frame is ~16 ms) and the
+// thread's CPU time. begin runs once the heartbeat is going.
+UiThreadFigures watchUiThread(int ms, const std::function<void()> &begin = {})
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 maxGap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        maxGap = std::max(maxGap, now - last);
+        last = now;
+    });
+    timingApp()->reset();
+    const qint64 cpuBefore = cpuNs(CLOCK_THREAD_CPUTIME_ID);
+    const qint64 othersBefore = otherThreadsCpuNs();
+    heartbeat.start();
+    last = clock.nsecsElapsed();
+    if (begin)
+        begin();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    heartbeat.stop();
+    return {double(maxGap) / 1e6, double(cpuNs(CLOCK_THREAD_CPUTIME_ID) - cpuBefore) / 1e6,
+            double(otherThreadsCpuNs() - othersBefore) / 1e6};
+}
+
+constexpr int kWatchMs = DbFeed::kIntervalMs * (kTicks - 1) + DbFeed::kIntervalMs / 2;
+
+// The same watch with no feed: what the loaded machine and the heartbeat
+// cost by themselves.
+void BM_uiThreadWithoutFeeds(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto feed = fixture().db->watchWatched();
-        int emissions = 0;
-        QObject::connect(feed.get(), &DbFeed::updated, [&emissions] { ++emissions; });
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 maxGap = 0;
-        QTimer heartbeat;
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            maxGap = std::max(maxGap, now - last);
-            last = now;
-        });
-        heartbeat.start();
-        feed->start();
-        QEventLoop loop;
-        QTimer::singleShot(4500, &loop, &QEventLoop::quit);
-        loop.exec();
-        state.counters["max_ui_gap_ms"] = double(maxGap) / 1e6;
-        state.counters["emissions"] = emissions;
+        const UiThreadFigures ui = watchUiThread(kWatchMs);
+        state.counters["max_ui_gap_ms"] = ui.maxGapMs;
+        state.counters["ui_cpu_ms"] = ui.cpuMs;
+        state.counters["max_ui_event_ms"] = double(timingApp()->maxEventNs) / 1e6;
     }
 }
-BENCHMARK(BM_watchWatched_uiGapWhileTicking)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_uiThreadWithoutFeeds)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The QML view of the list (DbFeed::items), built once per emission when read.
+// The UI thread while watchWatched ticks, with a script reading items as a
+// QML binding would. Argument 0: the list stays the same; 1: another
+// connection changes it before every tick. delivery_* is the UI-thread
+// time per delivered tick, the script's reading included; max_ui_event_ms
+// the longest UI-thread event of any kind; *_tick_cpu_ms what the other
+// threads (the reader's queries; with 1 also the writer) spent on the
+// first list and on each later tick.
+void BM_watchWatched_uiThreadWhileTicking(benchmark::State &state)
+{
+    const bool changing = state.range(0) != 0;
+    for (auto _ : state) {
+        std::optional<BackgroundWriter> writer;
+        if (changing)
+            writer.emplace(fixture().db->filePath());
+        auto feed = fixture().db->watchWatched();
+        ScriptReader script(feed.get());
+        int emissions = 0;
+        qint64 firstCpu = 0;  // other threads' CPU up to the first list: the full conversion
+        const qint64 before = otherThreadsCpuNs();
+        QObject::connect(feed.get(), &DbFeed::updated, [&] {
+            if (++emissions == 1)
+                firstCpu = otherThreadsCpuNs() - before;
+        });
+        const UiThreadFigures ui = watchUiThread(kWatchMs, [&feed] { feed->start(); });
+        const TimingApp &app = *timingApp();
+        state.counters["max_ui_gap_ms"] = ui.maxGapMs;
+        state.counters["ui_cpu_ms"] = ui.cpuMs;
+        state.counters["max_ui_event_ms"] = double(app.maxEventNs) / 1e6;
+        state.counters["first_tick_cpu_ms"] = double(firstCpu) / 1e6;
+        state.counters["later_tick_cpu_ms"] =
+            emissions > 1 ? (ui.otherThreadsCpuMs - double(firstCpu) / 1e6) / (emissions - 1) : 0.0;
+        state.counters["emissions"] = emissions;
+        state.counters["items_reads"] = script.reads;
+        state.counters["delivery_max_ms"] = double(app.maxDeliveryNs) / 1e6;
+        state.counters["delivery_mean_ms"] = app.deliveries ? double(app.deliveryNs) / app.deliveries / 1e6 : 0.0;
+        if (emissions == 0 || script.last.isEmpty())
+            state.SkipWithError("the feed delivered nothing");
+    }
+}
+BENCHMARK(BM_watchWatched_uiThreadWhileTicking)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Destroying a feed that holds the 5,000 films, as leaving a screen does.
+void BM_watchWatched_destroyFeed(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto feed = fixture().db->watchWatched();
+        QEventLoop loop;
+        QObject::connect(feed.get(), &DbFeed::updated, &loop, &QEventLoop::quit);
+        feed->start();
+        loop.exec();
+        state.ResumeTiming();
+        feed.reset();
+    }
+}
+BENCHMARK(BM_watchWatched_destroyFeed)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The QML form of the 5,000 films (the map of each film) built and freed:
+// the reader thread's work when every film is new to the feed.
 void BM_watchWatched_itemsForQml(benchmark::State &state)
 {
     QSqlDatabase db = fixture().reader();
@@ -149,10 +376,12 @@ BENCHMARK(BM_watchWatched_itemsForQml)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    TimingApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
+
+#include "bench_db_feeds.moc"
