@@ -70,6 +70,10 @@ void DesktopWebView::start()
     };
     m_host = new WindowsDesktopWebView(m_browser, std::move(params), this);
     connect(m_host, &WindowsDesktopWebView::browserReadyChanged, this, &DesktopWebView::browserReadyChanged);
+    // The host starts in its constructor and may already be ready; without
+    // this the view would stay hidden behind the loading indicator.
+    if (m_host->browserReady())
+        Q_EMIT browserReadyChanged();
 }
 
 void DesktopWebView::pushParams()
