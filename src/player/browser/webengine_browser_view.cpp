@@ -201,6 +201,10 @@ void WebEngineBrowserView::reportLoading(int status)
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         Q_EMIT loadingStateChanged(BrowserLoadingState::NavigationCompleted);
         break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // A refused or stopped navigation: nothing is loading any more.
+        Q_EMIT loadingStateChanged(BrowserLoadingState::None);
+        break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         Q_EMIT loadError(QStringLiteral("failed"));
         break;
