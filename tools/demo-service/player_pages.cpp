@@ -135,8 +135,10 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
     const SampleFilm *f = m_catalogue.filmByCollapse(collapse);
     if (!f)
         return page(QStringLiteral("<!doctype html><meta charset=utf-8><title>Нет видео</title><p>Видео не найдено"), 404);
-    const int season = f->seasons > 0 ? qBound(1, request.queryValue(QStringLiteral("season")).toInt(), f->seasons) : 0;
-    const int episode = f->seasons > 0 ? qBound(1, request.queryValue(QStringLiteral("episode")).toInt(), f->episodes) : 0;
+    // A trailer is no episode: its page must not report one as playing.
+    const bool episodes = f->seasons > 0 && !trailer;
+    const int season = episodes ? qBound(1, request.queryValue(QStringLiteral("season")).toInt(), f->seasons) : 0;
+    const int episode = episodes ? qBound(1, request.queryValue(QStringLiteral("episode")).toInt(), f->episodes) : 0;
     const QString voice = request.queryValue(QStringLiteral("oneSound"));
     const QString self = m_config.origin(m_config.playerPagesHost) + QString::fromUtf8(request.target);
 
