@@ -48,39 +48,44 @@ QPair<QByteArray, QByteArray> categoryHeader(const QString &value)
     return {QByteArrayLiteral("Category"), value.toUtf8()};
 }
 
-Json decodeBody(const HttpResponse &response)
+// None for an empty answer, which callers read as an empty object or list.
+std::optional<JsonDocument> decodeBody(const HttpResponse &response)
 {
     if (!response.declaresJson())
         throw ResponseTypeError(QStringLiteral("expected JSON, got \"%1\" (%2)")
                                     .arg(QString::fromLatin1(response.contentType))
                                     .arg(response.url.adjusted(QUrl::RemoveQuery).toString()));
     if (response.body.trimmed().isEmpty())
-        return Json();
-    auto json = parseJson(response.body);
-    if (!json)
+        return std::nullopt;
+    auto document = JsonDocument::parse(response.body);
+    if (!document)
         throw ResponseTypeError(QStringLiteral("the answer is not valid JSON (%1)")
                                     .arg(response.url.adjusted(QUrl::RemoveQuery).toString()));
-    return std::move(*json);
+    return document;
 }
 
-const Json &object(const Json &json)
+JsonValue object(const std::optional<JsonDocument> &document)
 {
-    static const Json empty = Json::object();
-    if (json.is_null())
-        return empty;
-    if (!json.is_object())
+    if (!document)
+        return JsonValue();
+    const JsonValue root = document->root();
+    if (root.isNull())
+        return root;
+    if (!root.isObject())
         throw ResponseTypeError(QStringLiteral("expected a JSON object"));
-    return json;
+    return root;
 }
 
-const Json &array(const Json &json)
+JsonValue array(const std::optional<JsonDocument> &document)
 {
-    static const Json empty = Json::array();
-    if (json.is_null())
-        return empty;
-    if (!json.is_array())
+    if (!document)
+        return JsonValue();
+    const JsonValue root = document->root();
+    if (root.isNull())
+        return root;
+    if (!root.isArray())
         throw ResponseTypeError(QStringLiteral("expected a JSON list"));
-    return json;
+    return root;
 }
 
 } // namespace
@@ -148,7 +153,7 @@ QString MainApi::_contentQuery(const ContentFilters &f)
     return parts.join(QLatin1Char('&'));
 }
 
-QCoro::Task<Json> MainApi::_getJson(HttpRequest request)
+QCoro::Task<std::optional<JsonDocument>> MainApi::_getJson(HttpRequest request)
 {
     const HttpResponse response = co_await m_client->send(std::move(request));
     co_return decodeBody(response);
@@ -158,7 +163,7 @@ QCoro::Task<MoviesPage> MainApi::getContent(Category category, ContentFilters fi
 {
     HttpRequest r = get(withExtraQuery(QUrl(QStringLiteral("content/")), _contentQuery(filters)));
     r.headers << categoryHeader(categoryApiValue(category));
-    const Json json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
     co_return MoviesPage::fromJson(object(json));
 }
 
@@ -169,7 +174,7 @@ QCoro::Task<MoviesPage> MainApi::getContentNextPage(Category category, ContentFi
         throw ResponseTypeError(QStringLiteral("next page address is not valid"));
     HttpRequest r = get(withExtraQuery(page, _contentQuery(filters)));
     r.headers << categoryHeader(categoryApiValue(category));
-    const Json json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
     co_return MoviesPage::fromJson(object(json));
 }
 
@@ -177,7 +182,7 @@ QCoro::Task<MovieDto> MainApi::getMovie(QString id)
 {
     HttpRequest r = get(QUrl(QStringLiteral("content/") + pathSegment(id) + QLatin1Char('/')));
     r.headers << categoryHeader(QStringLiteral("all"));
-    const Json json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
     co_return MovieDto::fromJson(object(json));
 }
 
@@ -188,55 +193,55 @@ QCoro::Task<MovieRatingResponse> MainApi::rateMovie(QString id, qint64 rating)
     r.headers << categoryHeader(QStringLiteral("all"));
     r.contentType = "application/json";
     r.body = jsonBytes(MovieRatingRequest{rating}.toJson());
-    const Json json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
     co_return MovieRatingResponse::fromJson(object(json));
 }
 
 QCoro::Task<CastFullDto> MainApi::getCast(qint64 id)
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("cast/%1/").arg(id))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("cast/%1/").arg(id))));
     co_return CastFullDto::fromJson(object(json));
 }
 
 QCoro::Task<CollectionsRoot> MainApi::getCollections()
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("collections/"))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("collections/"))));
     co_return CollectionsRoot::fromJson(object(json));
 }
 
 QCoro::Task<CollectionItems> MainApi::getCollection(qint64 id)
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("collections/%1/").arg(id))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("collections/%1/").arg(id))));
     co_return CollectionItems::fromJson(object(json));
 }
 
 QCoro::Task<PlayerInfo> MainApi::getDomain()
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("domain/"))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("domain/"))));
     co_return PlayerInfo::fromJson(object(json));
 }
 
 QCoro::Task<RegistrationInfo> MainApi::getRegKey()
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("regkey/"))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("regkey/"))));
     co_return RegistrationInfo::fromJson(object(json));
 }
 
 QCoro::Task<QList<TvChannelCategory>> MainApi::getChannels()
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("channels/"))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/"))));
     co_return lenient::readList<TvChannelCategory>(array(json));
 }
 
 QCoro::Task<QList<TvChannel>> MainApi::getChannelsByCategory(qint64 categoryId)
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1").arg(categoryId))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1").arg(categoryId))));
     co_return lenient::readList<TvChannel>(array(json));
 }
 
 QCoro::Task<TvChannel> MainApi::getChannel(qint64 categoryId, qint64 channelId)
 {
-    const Json json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
+    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
     co_return TvChannel::fromJson(object(json));
 }
 
@@ -246,7 +251,7 @@ QCoro::Task<QList<TorrentUrl>> MainApi::getTorrentUrls(QString mainDomain, QStri
                    + QStringLiteral(".json"));
     if (!url.isValid() || url.host().isEmpty())
         throw ResponseTypeError(QStringLiteral("torrent host is not a valid address: ") + mainDomain);
-    const Json json = co_await _getJson(get(url));
+    const std::optional<JsonDocument> json = co_await _getJson(get(url));
     co_return lenient::readList<TorrentUrl>(array(json));
 }
 
@@ -259,7 +264,7 @@ QCoro::Task<MoviePlayerUrls> MainApi::getPlayerUrls(QString collapseId, std::opt
         query << QStringLiteral("token=") + queryValue(*token);
     query << QStringLiteral("id=") + queryValue(collapseId);
     url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
-    const Json json = co_await _getJson(get(url));
+    const std::optional<JsonDocument> json = co_await _getJson(get(url));
     co_return MoviePlayerUrls::fromJson(object(json));
 }
 

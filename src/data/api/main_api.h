@@ -15,6 +15,7 @@
 #include "data/dto/torrent_url.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
+#include "data/dto/json_document.h"
 #include "data/dto/update_check_result.h"
 
 #include <QCoroTask>
@@ -59,7 +60,7 @@ public:
 
 private:
     void _intercept(QNetworkRequest &request) const;
-    QCoro::Task<Json> _getJson(HttpRequest request);
+    QCoro::Task<std::optional<JsonDocument>> _getJson(HttpRequest request);
 
     QPointer<Preferences> m_prefs;
     HttpClient *m_client;
