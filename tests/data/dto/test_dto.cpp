@@ -434,7 +434,8 @@ private slots:
         QVERIFY(m.playerUrls);
         QCOMPARE(m.playerUrls->voices, (QStringList{u"Оригинал"_qs, u"5"_qs}));
         QCOMPARE(m.playerUrls->seasons.value(0).episodes.value(0).episode, u"2"_qs);
-        QCOMPARE(m.playerUrls->trailers.value(0).name, u"T"_qs);
+        QCOMPARE(m.playerUrls->trailers.size(), 1);
+        QCOMPARE(m.playerUrls->trailers.first().name, u"T"_qs);
         QCOMPARE(m.torrentUrls.size(), 2);
         QCOMPARE(m.torrentUrls[0].link, u"magnet:?xt=urn:btih:ABCDEF&dn=x"_qs);
         QCOMPARE(m.torrentUrls[0].name, u"A"_qs);
