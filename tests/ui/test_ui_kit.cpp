@@ -53,6 +53,22 @@ AppFocusTrap {
     AppWideButton { objectName: "wideDisabled"; y: 700; width: 300; label: "Нет"; enabled: false }
 }
 )";
+
+// The narrow home screen's top: the menu and filter buttons on one row, a tab
+// just below the menu, a chip's close square between the filter and a wide
+// row further down, and two stops under the menu, one beside its column.
+const QByteArray kBeamScene = R"(
+AppFocusTrap {
+    anchors.fill: parent
+    AppIconButton { objectName: "menu"; x: 10; y: 10; glyph: VYXTheme.icons.menu }
+    AppIconButton { objectName: "filter"; x: 500; y: 10; glyph: VYXTheme.icons.filter }
+    AppTab { objectName: "tabBelow"; x: 60; y: 60; text: "Фильмы" }
+    AppIconButton { objectName: "chipClose"; x: 545; y: 110; glyph: VYXTheme.icons.close }
+    AppWideButton { objectName: "row"; x: 400; y: 300; width: 200; label: "Ряд"; onClicked: {} }
+    AppIconButton { objectName: "under"; x: 10; y: 80; glyph: VYXTheme.icons.search }
+    AppWideButton { objectName: "beside"; x: 55; y: 50; width: 40; height: 100; label: ""; onClicked: {} }
+}
+)";
 } // namespace
 
 class TestUiKit : public QObject {
@@ -148,6 +164,29 @@ private slots:
             QVERIFY2(h.focused(), qPrintable(expected));
             QCOMPARE(h.focused()->objectName(), expected);
         }
+    }
+
+    // A stop in line with the focused one wins over a nearer one beside it.
+    void arrowsPreferTheSameLine_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("sideways the row beats the tab below") << "menu" << int(Qt::Key_Right) << "filter";
+        QTest::addRow("down, a stop wholly before the line wins") << "filter" << int(Qt::Key_Down) << "chipClose";
+        QTest::addRow("down, the line beats a stop beside it") << "menu" << int(Qt::Key_Down) << "under";
+    }
+    void arrowsPreferTheSameLine()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(kBeamScene)));
+        h.find(from)->forceActiveFocus();
+        QCOMPARE(h.focused()->objectName(), from);
+        h.key(key);
+        QCOMPARE(h.focused()->objectName(), expected);
     }
 
     void disabledControlsAreNotStops()

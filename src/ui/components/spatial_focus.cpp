@@ -1,7 +1,8 @@
 #include "ui/components/spatial_focus.h"
 
 #include <QQuickWindow>
-#include <limits>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 bool effectivelyVisible(const QQuickItem *item)
@@ -47,59 +48,101 @@ QQuickItem *SpatialFocus::trapOf(QQuickItem *item)
     return last;  // the window's root item
 }
 
+namespace {
+// Where a candidate lies from the focused item for one arrow key.
+struct Placement {
+    bool ahead = false;   // lies in the direction of travel at all
+    bool inBeam = false;  // overlaps the focused item's extent across the direction
+    double nearGap = 0;   // distance to its near edge along the direction
+    double farGap = 0;    // distance to its far edge along the direction
+    double score = 0;     // nearer and less sideways is lower
+};
+
+Placement place(const QRectF &a, const QRectF &b, int key)
+{
+    Placement p;
+    const QPointF ac = a.center();
+    const QPointF bc = b.center();
+    constexpr double eps = 0.5;
+    const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;
+    switch (key) {
+    case Qt::Key_Left:
+        p.ahead = !(b.right() > a.left() + eps && bc.x() >= ac.x() - eps);
+        p.nearGap = std::max(0.0, a.left() - b.right());
+        p.farGap = std::max(0.0, a.left() - b.left());
+        break;
+    case Qt::Key_Right:
+        p.ahead = !(b.left() < a.right() - eps && bc.x() <= ac.x() + eps);
+        p.nearGap = std::max(0.0, b.left() - a.right());
+        p.farGap = std::max(0.0, b.right() - a.right());
+        break;
+    case Qt::Key_Up:
+        p.ahead = !(b.bottom() > a.top() + eps && bc.y() >= ac.y() - eps);
+        p.nearGap = std::max(0.0, a.top() - b.bottom());
+        p.farGap = std::max(0.0, a.top() - b.top());
+        break;
+    case Qt::Key_Down:
+        p.ahead = !(b.top() < a.bottom() - eps && bc.y() <= ac.y() + eps);
+        p.nearGap = std::max(0.0, b.top() - a.bottom());
+        p.farGap = std::max(0.0, b.bottom() - a.bottom());
+        break;
+    default:
+        return p;
+    }
+    double across = 0;  // sideways offset, penalised
+    if (horizontal) {
+        across = b.bottom() < a.top() ? a.top() - b.bottom() : (b.top() > a.bottom() ? b.top() - a.bottom() : 0);
+        p.inBeam = b.bottom() > a.top() + eps && b.top() < a.bottom() - eps;
+    } else {
+        across = b.right() < a.left() ? a.left() - b.right() : (b.left() > a.right() ? b.left() - a.right() : 0);
+        p.inBeam = b.right() > a.left() + eps && b.left() < a.right() - eps;
+    }
+    // Prefer items that overlap sideways; then the closest; centre distance breaks ties.
+    const double centreGap = horizontal ? std::abs(bc.y() - ac.y()) : std::abs(bc.x() - ac.x());
+    p.score = p.nearGap + across * 4.0 + centreGap * 0.05;
+    return p;
+}
+
+// Whether `a`, in the focused item's beam, wins over `b`, outside it. Sideways
+// the beam always wins (Right from the menu button stays on its row even when
+// the tab row below starts nearer); up and down it wins unless `b` lies wholly
+// before `a` (a chip's close square between a button and the grid).
+bool beamBeats(const Placement &a, const Placement &b, int key)
+{
+    if (!a.inBeam || b.inBeam)
+        return false;
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        return true;
+    return a.nearGap < b.farGap;
+}
+} // namespace
+
 QQuickItem *SpatialFocus::nextStop(QQuickItem *from, int key) const
 {
     if (!from)
+        return nullptr;
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return nullptr;
     QQuickItem *trap = trapOf(from);
     std::vector<QQuickItem *> stops;
     collectStops(trap, trap, stops);
 
     const QRectF a = sceneRect(from);
-    const QPointF ac = a.center();
     QQuickItem *best = nullptr;
-    double bestScore = std::numeric_limits<double>::max();
+    Placement bestPlace;
     for (QQuickItem *candidate : stops) {
         if (candidate == from || from->isAncestorOf(candidate) || candidate->isAncestorOf(from))
             continue;
         if (!effectivelyVisible(candidate))
             continue;
-        const QRectF b = sceneRect(candidate);
-        const QPointF bc = b.center();
-        double along = 0;   // distance in the direction of travel
-        double across = 0;  // sideways offset, penalised
-        constexpr double eps = 0.5;
-        switch (key) {
-        case Qt::Key_Left:
-            if (b.right() > a.left() + eps && bc.x() >= ac.x() - eps) continue;
-            along = std::max(0.0, a.left() - b.right());
-            across = (b.bottom() < a.top()) ? a.top() - b.bottom() : (b.top() > a.bottom() ? b.top() - a.bottom() : 0);
-            break;
-        case Qt::Key_Right:
-            if (b.left() < a.right() - eps && bc.x() <= ac.x() + eps) continue;
-            along = std::max(0.0, b.left() - a.right());
-            across = (b.bottom() < a.top()) ? a.top() - b.bottom() : (b.top() > a.bottom() ? b.top() - a.bottom() : 0);
-            break;
-        case Qt::Key_Up:
-            if (b.bottom() > a.top() + eps && bc.y() >= ac.y() - eps) continue;
-            along = std::max(0.0, a.top() - b.bottom());
-            across = (b.right() < a.left()) ? a.left() - b.right() : (b.left() > a.right() ? b.left() - a.right() : 0);
-            break;
-        case Qt::Key_Down:
-            if (b.top() < a.bottom() - eps && bc.y() <= ac.y() + eps) continue;
-            along = std::max(0.0, b.top() - a.bottom());
-            across = (b.right() < a.left()) ? a.left() - b.right() : (b.left() > a.right() ? b.left() - a.right() : 0);
-            break;
-        default:
-            return nullptr;
-        }
-        // Prefer items that overlap sideways; then the closest; centre distance breaks ties.
-        const double centreGap = (key == Qt::Key_Left || key == Qt::Key_Right) ? std::abs(bc.y() - ac.y())
-                                                                                : std::abs(bc.x() - ac.x());
-        const double score = along + across * 4.0 + centreGap * 0.05;
-        if (score < bestScore) {
-            bestScore = score;
+        const Placement p = place(a, sceneRect(candidate), key);
+        if (!p.ahead)
+            continue;
+        const bool better = !best || beamBeats(p, bestPlace, key)
+            || (!beamBeats(bestPlace, p, key) && p.score < bestPlace.score);
+        if (better) {
             best = candidate;
+            bestPlace = p;
         }
     }
     return best;
