@@ -62,7 +62,10 @@ public:
             const bool second = r.path.endsWith(QLatin1String("/page2"));
             if (failCategories.contains(category) || (second && failSecondPages))
                 return ScriptedResponse::empty(500);
-            ScriptedResponse response = ScriptedResponse::json(page(category, second ? 2 : 1, !second));
+            // A search shows in the titles, so a test can tell listings apart.
+            const QString search = r.queryValue(QStringLiteral("search")).value_or(QString());
+            const QString label = search.isEmpty() ? category : category + QLatin1Char('[') + search + QLatin1Char(']');
+            ScriptedResponse response = ScriptedResponse::json(page(label, second ? 2 : 1, !second));
             response.delayMs = delays.value(category);
             return response;
         }

@@ -160,7 +160,6 @@ private slots:
 
         // Once the page is in, the history lists the query; Back closes the overlay.
         QTRY_VERIFY(!viewModel()->loading());
-        QTest::qWait(100);
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         h->key(Qt::Key_Return);

@@ -1,4 +1,5 @@
 // HomeViewModel against a scripted loopback catalogue.
+#include "await_task.h"
 #include "home_test_env.h"
 #include "ui/screens/home/home_view_model.h"
 
@@ -41,7 +42,7 @@ private slots:
         // The last page named no next one: the flag stays set and nothing is asked.
         vm.onScroll(600, 600);
         QVERIFY(vm.loading());
-        QTest::qWait(200);
+        awaitTask(env.repository->checkUpdate());  // a request sent after any page request would have been
         QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
         QCOMPARE(vm.movies()->rowCount(), 6);
     }
@@ -51,6 +52,9 @@ private slots:
         HomeTestEnv env;
         env.delays.insert(QStringLiteral("all"), 400);
         HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        bool lateAllPage = false;
+        connect(env.repository.get(), &MainRepository::moviesFlow, this,
+                [&](Category category) { lateAllPage = lateAllPage || category == Category::ALL; });
         vm.start();
         QTRY_COMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 1);
         vm.setCurrentTab(2);
@@ -58,16 +62,40 @@ private slots:
         QVERIFY(vm.showSpinner());
         QTRY_COMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("series")), 1);
         QTRY_COMPARE(vm.movies()->rowCount(), 3);
-        QTest::qWait(600);  // the late page of "all" arrives and is dropped
+        QTRY_VERIFY(lateAllPage);  // the late page of "all" arrives and is dropped
         QCOMPARE(vm.movies()->rowCount(), 3);
         for (const QString &t : titles(vm))
             QVERIFY2(t.startsWith(QLatin1String("series")), qPrintable(t));
 
         // The current tab again reloads nothing.
-        const int before = int(env.server.requests().size());
         vm.setCurrentTab(2);
-        QTest::qWait(100);
-        QCOMPARE(int(env.server.requests().size()), before);
+        QVERIFY(!vm.loading());
+        QCOMPARE(vm.movies()->rowCount(), 3);
+    }
+
+    // A search or a filter while a page of the same category still loads: the
+    // repository takes one request per category at a time and drops the new
+    // one, so the view model asks again once the old page has landed, and
+    // never shows that old page under the new chip.
+    void refreshWhileAPageLoads()
+    {
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        env.delays.insert(QStringLiteral("all"), 500);
+        vm.requestNextPage();
+        QTRY_COMPARE(env.count(QStringLiteral("/content/page2")), 1);
+        vm.applySearch(QStringLiteral("Дюна"));
+        QVERIFY(vm.showSpinner());
+        QTRY_VERIFY_WITH_TIMEOUT(!vm.loading(), 10000);
+        const QStringList shown = titles(vm);
+        QCOMPARE(shown.size(), 3);
+        for (const QString &t : shown)
+            QVERIFY2(t.startsWith(QStringLiteral("all[Дюна] 1.")), qPrintable(t));
+        QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("search")), QStringLiteral("Дюна"));
+        QTRY_COMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
+        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).first().query, QStringLiteral("Дюна"));
     }
 
     void visibleTabs_data()

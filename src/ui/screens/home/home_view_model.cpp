@@ -159,21 +159,49 @@ QCoro::Task<void> HomeViewModel::_refresh(bool updateSearchHistory)
     m_movies.clear();
     m_loading = true;
     m_lastLoadFailed = false;
+    ++m_listing;
+    m_reloadCategory.reset();
     notify();
+    if (!m_repository)
+        co_return;
+    const Category category = currentCategory();
+    if (m_inFlight.contains(category)) {
+        // The repository takes one page request per category at a time and
+        // would drop this one: ask again once the page in flight has landed.
+        m_reloadCategory = category;
+        m_reloadRecordsHistory = updateSearchHistory;
+        co_return;
+    }
+    co_await _load(category, true, updateSearchHistory);
+}
+
+QCoro::Task<void> HomeViewModel::_load(Category category, bool firstPage, bool updateSearchHistory)
+{
     QPointer<HomeViewModel> self(this);
     QPointer<MainRepository> repository = m_repository;
     if (!repository)
         co_return;
     const QString query = m_searchText.trimmed();
-    co_await repository->request(currentCategory(), filterArguments());
+    const ContentFilters filters = filterArguments();
+    m_inFlight.insert(category, m_listing);
+    if (firstPage)
+        co_await repository->request(category, filters);
+    else
+        co_await repository->requestNextPage(category, filters);
     if (!self || !repository)
         co_return;
-    if (updateSearchHistory && !query.isEmpty()) {
+    m_inFlight.remove(category);
+    if (firstPage && updateSearchHistory && !query.isEmpty()) {
         try {
             repository->addSearchHistory(query);
         } catch (const std::exception &e) {
             qCWarning(lcHomeViewModel).noquote() << "HomeViewModel: addSearchHistory failed: " + QString::fromUtf8(e.what());
         }
+    }
+    if (m_reloadCategory == category && category == currentCategory()) {
+        m_reloadCategory.reset();
+        const bool recordHistory = m_reloadRecordsHistory;
+        co_await _load(category, true, recordHistory);
     }
 }
 
@@ -183,7 +211,7 @@ void HomeViewModel::requestNextPage()
         return;
     m_loading = true;
     notify();
-    m_repository->requestNextPage(currentCategory(), filterArguments());
+    _load(currentCategory(), false, false);
 }
 
 void HomeViewModel::setCurrentTab(int index)
@@ -202,6 +230,11 @@ void HomeViewModel::onScroll(qreal position, qreal maxScrollExtent)
 
 void HomeViewModel::_onMovies(Category category, const std::optional<QList<MovieDto>> &films)
 {
+    // A page of a listing that has been replaced since it was asked for (a
+    // search, a filter or a tab change while it loaded) shows nothing and
+    // ends no loading.
+    if (const auto flight = m_inFlight.constFind(category); flight != m_inFlight.cend() && *flight != m_listing)
+        return;
     m_loading = false;
     if (!films) {
         m_errorMessages.append(QString::fromUtf8(kLoadError));

@@ -8,6 +8,7 @@
 #include "ui/screens/home/movie_list_model.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -171,6 +172,9 @@ private:
 
     void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
     QCoro::Task<void> _refresh(bool updateSearchHistory);
+    /// One page request of the current listing; records the search after a
+    /// first page when asked, then runs a reload that waited for it.
+    QCoro::Task<void> _load(Category category, bool firstPage, bool updateSearchHistory);
     void _checkConnectivity();
     void _loadFilterPreferences();
     /// Tells the listeners, then looks whether the update may be offered now.
@@ -183,6 +187,13 @@ private:
 
     int m_currentTab = 0;
     MovieListModel m_movies;
+    // Bumped by every refresh: pages that arrive for an older listing are dropped.
+    int m_listing = 0;
+    // Our page request in flight per category, with the listing it belongs to.
+    QHash<Category, int> m_inFlight;
+    // A refresh that has to wait for the page in flight of its category.
+    std::optional<Category> m_reloadCategory;
+    bool m_reloadRecordsHistory = false;
     bool m_loading = false;
     bool m_lastLoadFailed = false;
     QStringList m_errorMessages;
