@@ -30,10 +30,16 @@ T.TextField {
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? VYXTheme.primary : "#80FCFCFF"
         AppText {
-            x: 12
-            y: field.text.length > 0 || field.activeFocus ? 4 : (parent.height - height) / 2
+            readonly property bool floated: field.text.length > 0 || field.activeFocus
+            x: field.leftPadding
+            y: floated ? 4 : (parent.height - height) / 2
+            // Narrow fields (the year boxes) shrink the label instead of letting it cross the border.
+            width: parent.width - field.leftPadding - field.rightPadding
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: VYXTheme.labelSmall.font.pixelSize
+            elide: Text.ElideRight
             text: field.label
-            textStyle: field.text.length > 0 || field.activeFocus ? VYXTheme.labelSmall : VYXTheme.bodySmall
+            textStyle: floated ? VYXTheme.labelSmall : VYXTheme.bodySmall
             opacity: 0.8
             color: field.activeFocus ? VYXTheme.primary : VYXTheme.textOnSurface
         }

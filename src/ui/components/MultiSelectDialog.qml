@@ -42,7 +42,9 @@ AppDialog {
             }
             background: Rectangle {
                 radius: VYXTheme.shapeSmall
-                color: rowItem.activeFocus || rowItem.hovered ? "#1AFCFCFF" : "transparent"
+                color: rowItem.hovered ? "#1AFCFCFF" : "transparent"
+                // Inside the row: the list clips anything drawn around it.
+                AppFocusRing { shown: rowItem.activeFocus; anchors.margins: 0; radius_: VYXTheme.shapeSmall - 3 }
             }
             contentItem: Row {
                 leftPadding: 8

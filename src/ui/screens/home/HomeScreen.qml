@@ -134,7 +134,11 @@ AppScaffold {
             Layout.fillWidth: true
             label: "Поиск"
             value: vm.searchText
-            onCleared: vm.clearSearch()
+            // The chip hides itself; focus must not stay on its hidden close square.
+            onCleared: {
+                topRow.focusButton("search")
+                vm.clearSearch()
+            }
         }
         ActiveValueChip {
             objectName: "filterChip"
@@ -142,7 +146,10 @@ AppScaffold {
             Layout.fillWidth: true
             label: "Фильтр"
             value: vm.filterSummaryLines.join("\n")
-            onCleared: vm.clearFilter()
+            onCleared: {
+                topRow.focusButton("filter")
+                vm.clearFilter()
+            }
         }
 
         Item {
