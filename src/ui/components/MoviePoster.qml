@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Shapes
 import Vyx
 
 // Poster box (2:3, radius 8) with the rating, quality and season/series
@@ -21,7 +20,8 @@ Rectangle {
     implicitHeight: width * 1.5
     radius: VYXTheme.shapeMedium
     color: VYXTheme.surface
-    clip: true
+    // No clip: the crop fill mode keeps the image inside, and a clip per tile
+    // would split the grid into one draw batch per poster.
 
     Image {
         id: image
@@ -33,36 +33,21 @@ Rectangle {
         cache: true
         visible: status === Image.Ready
     }
-    // Rounds the image's corners by painting the outside of each 8 arc in
-    // the colour behind the tile (cheaper than a mask layer per tile).
+    // Rounds the image's corners: a frame whose inner edge is the poster's own
+    // rounded outline paints the four corners in the colour behind the tile.
+    // It reaches 4 outside (8 + 4 > 8 × √2, so the arc clears each square
+    // corner), where it lies on that same colour. One batched rectangle,
+    // where a shape or a mask layer per tile costs every new row.
     property color cornerColor: VYXTheme.background
-    Shape {
-        id: corners
+    Rectangle {
+        readonly property int reach: 4
         anchors.fill: parent
+        anchors.margins: -reach
         visible: image.visible
-        readonly property real r: VYXTheme.shapeMedium
-        readonly property real w: poster.width
-        readonly property real h: poster.height
-        ShapePath {
-            strokeWidth: -1
-            fillColor: poster.cornerColor
-            startX: 0; startY: 0
-            PathLine { x: corners.r; y: 0 }
-            PathArc { x: 0; y: corners.r; radiusX: corners.r; radiusY: corners.r; direction: PathArc.Counterclockwise }
-            PathLine { x: 0; y: 0 }
-            PathMove { x: corners.w; y: 0 }
-            PathLine { x: corners.w; y: corners.r }
-            PathArc { x: corners.w - corners.r; y: 0; radiusX: corners.r; radiusY: corners.r; direction: PathArc.Counterclockwise }
-            PathLine { x: corners.w; y: 0 }
-            PathMove { x: corners.w; y: corners.h }
-            PathLine { x: corners.w - corners.r; y: corners.h }
-            PathArc { x: corners.w; y: corners.h - corners.r; radiusX: corners.r; radiusY: corners.r; direction: PathArc.Counterclockwise }
-            PathLine { x: corners.w; y: corners.h }
-            PathMove { x: 0; y: corners.h }
-            PathLine { x: 0; y: corners.h - corners.r }
-            PathArc { x: corners.r; y: corners.h; radiusX: corners.r; radiusY: corners.r; direction: PathArc.Counterclockwise }
-            PathLine { x: 0; y: corners.h }
-        }
+        radius: VYXTheme.shapeMedium + reach
+        color: "transparent"
+        border.width: reach
+        border.color: poster.cornerColor
     }
 
     PosterBadge {
