@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Screenshots of the home screen, drawer, filter dialog and search overlay
-# at 1280x800 and 600x900 into docs/screenshots, against the demo service.
+# Walks the home screen by keyboard against the demo service and writes its
+# pictures (update offer, home, drawer, genre list, filter, filtered home,
+# search) at 1280x800 and at 600x900 ("-narrow") into docs/screenshots.
+# Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${1:-$here/build/default}
+build=$(cd "${1:-$here/build/default}" && pwd)
 bin="$build/bench/vyx-ui-snapshot"
 [ -x "$bin" ] || { echo "screenshot: build the target vyx-ui-snapshot in $build first" >&2; exit 1; }
+command -v xvfb-run >/dev/null || { echo "screenshot: xvfb-run is missing (package xvfb)" >&2; exit 1; }
 "$here/scripts/demo-service.sh" start >/dev/null
 out="$here/docs/screenshots"
 mkdir -p "$out"
-for size in 1280x800 600x900; do
-  suffix=""
-  [ "$size" = 1280x800 ] || suffix="-narrow"
-  xvfb-run -a -s "-screen 0 ${size}x24" "$bin" --size "$size" --out "$out" --suffix "$suffix"
+cd "$here"
+status=0
+# The wide walk accepts the update offer (and comes back), the narrow one skips it.
+for run in "1280x800 '' install" "600x900 -narrow skip"; do
+  eval "set -- $run"
+  echo "screenshot: $1"
+  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
+    | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
 done
+exit $status

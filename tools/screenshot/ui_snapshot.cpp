@@ -1,5 +1,6 @@
-// Drives the real shell against the demo service: writes screenshots of the
-// home screen, the drawer, the filter dialog and the search overlay, or
+// Drives the real shell against the demo service with the keyboard, as a
+// remote user would: walks through the update offer, the drawer, the filter,
+// search and paging, checks each step and writes screenshots on the way; or
 // measures start-up, memory and scrolling (--bench).
 #include "app/app_config.h"
 #include "data/app_paths.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMutex>
+#include <QThread>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,14 +28,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 
 namespace {
-QElapsedTimer g_clock;
-
 const QByteArray kShell = R"(
 import QtQuick
 import QtQuick.Controls
@@ -56,37 +61,25 @@ ApplicationWindow {
 }
 )";
 
-const QByteArray kScrollScene = R"(
+// A steady scroll of the grid from top to bottom, frame by frame.
+const QByteArray kScrollAnimation = R"(
 import QtQuick
-import QtQuick.Controls
-import Vyx
-ApplicationWindow {
-    id: win
-    visible: true
-    color: VYXTheme.background
-    property var tiles
-    Binding { target: VYXTheme; property: "windowWidth"; value: win.width }
-    AppGrid {
-        objectName: "grid"
-        anchors.fill: parent
-        anchors.margins: 32
-        anchors.rightMargin: 16
-        model: win.tiles
-        delegate: AppMovieCard {
-            required property string poster
-            required title
-            required genres
-            required year
-            required rating
-            required quality
-            required season
-            required series
-            width: GridView.view.tileWidth
-            posterUrl: poster
-        }
-    }
-}
+NumberAnimation { property: "contentY"; from: 0 }
 )";
+
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+qint64 wallNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 QQuickItem *findIn(QQuickItem *root, const QString &name)
 {
@@ -98,6 +91,19 @@ QQuickItem *findIn(QQuickItem *root, const QString &name)
         if (QQuickItem *hit = findIn(child, name))
             return hit;
     return nullptr;
+}
+
+// Images on screen, including those hidden until they are ready (posters).
+void collectImages(QQuickItem *root, std::vector<QQuickItem *> &out)
+{
+    if (!root)
+        return;
+    if (qstrcmp(root->metaObject()->className(), "QQuickImage") == 0)
+        out.push_back(root);
+    if (!root->isVisible())
+        return;
+    for (QQuickItem *child : root->childItems())
+        collectImages(child, out);
 }
 
 qint64 residentKb()
@@ -116,17 +122,528 @@ bool waitFor(const std::function<bool()> &condition, int ms)
     return QTest::qWaitFor(condition, ms);
 }
 
-void settle(int ms) { QTest::qWait(ms); }
+/// Keyboard, lookups and pictures on one window.
+class Driver {
+public:
+    Driver(QQuickWindow *window, QString out, QString suffix)
+        : m_window(window), m_out(std::move(out)), m_suffix(std::move(suffix))
+    {
+    }
+
+    QQuickItem *scene() const
+    {
+        QQuickItem *content = m_window->contentItem();
+        return content->parentItem() ? content->parentItem() : content;
+    }
+    QQuickItem *find(const QString &name) const { return findIn(scene(), name); }
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+    QString focusedText() const { return focused() ? focused()->property("text").toString() : QString(); }
+    bool visible(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+
+    void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(m_window, Qt::Key(key), mods);
+        QCoreApplication::processEvents();
+    }
+    // QTest::keyClicks only drives widgets; a window gets one event per character.
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    /// Presses key until the focused item is called name.
+    bool moveTo(int key, const QString &name, int max = 20)
+    {
+        for (int i = 0; i < max && focusedName() != name; ++i)
+            this->key(key);
+        return focusedName() == name;
+    }
+    /// Presses key until the focused item's text is text.
+    bool moveToText(int key, const QString &text, int max = 10)
+    {
+        for (int i = 0; i < max && focusedText() != text; ++i)
+            this->key(key);
+        return focusedText() == text;
+    }
+
+    /// Every visible image has finished loading (posters in view, logo).
+    bool imagesSettled() const
+    {
+        std::vector<QQuickItem *> images;
+        collectImages(scene(), images);
+        return std::none_of(images.begin(), images.end(),
+                            [](QQuickItem *i) { return i->property("status").toInt() == 2; /* Loading */ });
+    }
+
+    void grab(const QString &name)
+    {
+        waitFor([&] { return imagesSettled(); }, 15000);
+        // The pointer of the virtual screen rests in its middle; a hover there
+        // would look like a second focus.
+        QTest::mouseMove(m_window, QPoint(m_window->width() - 1, m_window->height() - 1));
+        // Focus markers and the drawer animate for up to a quarter of a second.
+        QTest::qWait(350);
+        const QString path = QDir(m_out).filePath(name + m_suffix + QStringLiteral(".png"));
+        if (!m_window->grabWindow().save(path))
+            std::fprintf(stderr, "ui-snapshot: cannot write %s\n", qPrintable(path));
+        else
+            std::printf("picture: %s\n", qPrintable(path));
+        std::fflush(stdout);
+    }
+
+    /// Reports one step of the walk; the exit code counts the failures.
+    bool step(const char *what, bool ok, const QString &detail = {})
+    {
+        if (ok) {
+            std::printf("walk: %s: ok\n", what);
+        } else {
+            ++m_failures;
+            std::printf("walk: %s: FAILED (focus on %s '%s' '%s') %s\n", what,
+                        focused() ? focused()->metaObject()->className() : "nothing", qPrintable(focusedName()),
+                        qPrintable(focusedText()), qPrintable(detail));
+        }
+        std::fflush(stdout);
+        return ok;
+    }
+    int failures() const { return m_failures; }
+
+private:
+    QQuickWindow *m_window;
+    QString m_out;
+    QString m_suffix;
+    int m_failures = 0;
+};
+
+struct Shared {
+    MainRepository &repository;
+    AppViewModel &appViewModel;
+    AppRouter &router;
+};
+
+HomeViewModel *viewModelOf(QQuickItem *homeScreen)
+{
+    return homeScreen ? qobject_cast<HomeViewModel *>(homeScreen->property("viewModel").value<QObject *>()) : nullptr;
+}
+
+int openDialogs(Driver &d)
+{
+    QQuickItem *shell = d.find(QStringLiteral("shell"));
+    auto *host = shell ? shell->property("dialogHost").value<QQuickItem *>() : nullptr;
+    return host ? host->property("openDialogs").toInt() : -1;
+}
+
+// ---- frame timing ----
+
+constexpr int kDemoPageSize = 24;
+constexpr int kScrollTiles = 2000;
+
+struct FrameStats {
+    std::vector<double> frames;  // between swaps, ms
+    // With the basic (single-threaded) render loop these three split each
+    // frame: animations, events and polish (delegates); synchronising the
+    // scene graph (new textures and nodes); rendering and swapping.
+    std::vector<double> gui;
+    std::vector<double> guiCpu;  // the same on the GUI thread's CPU clock: what a busy machine cannot inflate
+    std::vector<double> sync;
+    std::vector<double> render;
+
+    static double pct(std::vector<double> v, double p)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+    }
+    static double worst(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+    static QString part(const char *name, const std::vector<double> &v)
+    {
+        return QStringLiteral(" | %1_ms median=%2 worst=%3").arg(QLatin1String(name)).arg(pct(v, 0.5), 0, 'f', 1)
+            .arg(worst(v), 0, 'f', 1);
+    }
+    QString describe() const
+    {
+        const long over50 = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; });
+        return QStringLiteral("frames=%1 frame_ms median=%2 p99=%3 worst=%4 over_50ms=%5")
+                   .arg(frames.size())
+                   .arg(pct(frames, 0.5), 0, 'f', 1).arg(pct(frames, 0.99), 0, 'f', 1).arg(worst(frames), 0, 'f', 1)
+                   .arg(over50)
+            + part("gui", gui) + part("gui_cpu", guiCpu) + part("sync", sync) + part("render", render);
+    }
+};
+
+/// Timestamps of every frame of a window. With the threaded render loop the
+/// render signals come from the render thread, hence the lock.
+class FrameProbe {
+public:
+    explicit FrameProbe(QQuickWindow *window) : m_window(window) {}
+    ~FrameProbe() { disconnectAll(); }
+
+    /// redrawAlways: ask for the next frame as soon as one is shown.
+    void start(bool redrawAlways)
+    {
+        disconnectAll();
+        m_stats = {};
+        m_lastSwap = m_lastSwapCpu = m_animated = m_renderStart = 0;
+        const auto direct = Qt::DirectConnection;
+        m_connections = {
+            QObject::connect(m_window, &QQuickWindow::afterAnimating, m_window, [this] {
+                QMutexLocker lock(&m_mutex);
+                m_animated = wallNs();
+                if (m_lastSwap)
+                    m_stats.gui.push_back(double(m_animated - m_lastSwap) / 1e6);
+                if (m_lastSwapCpu && m_guiThread == QThread::currentThread())
+                    m_stats.guiCpu.push_back(double(threadCpuNs() - m_lastSwapCpu) / 1e6);
+            }, direct),
+            QObject::connect(m_window, &QQuickWindow::beforeRendering, m_window, [this] {
+                QMutexLocker lock(&m_mutex);
+                m_renderStart = wallNs();
+                if (m_animated)
+                    m_stats.sync.push_back(double(m_renderStart - m_animated) / 1e6);
+            }, direct),
+            QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, redrawAlways] {
+                const qint64 now = wallNs();
+                {
+                    QMutexLocker lock(&m_mutex);
+                    if (m_renderStart)
+                        m_stats.render.push_back(double(now - m_renderStart) / 1e6);
+                    if (m_lastSwap)
+                        m_stats.frames.push_back(double(now - m_lastSwap) / 1e6);
+                    m_lastSwap = now;
+                    m_lastSwapCpu = m_guiThread == QThread::currentThread() ? threadCpuNs() : 0;
+                }
+                if (redrawAlways)
+                    QMetaObject::invokeMethod(m_window, "update", Qt::QueuedConnection);
+            }, direct),
+        };
+        m_window->update();
+    }
+    FrameStats stop()
+    {
+        disconnectAll();
+        QMutexLocker lock(&m_mutex);
+        return m_stats;
+    }
+
+private:
+    void disconnectAll()
+    {
+        for (const QMetaObject::Connection &c : m_connections)
+            QObject::disconnect(c);
+        m_connections.clear();
+    }
+    QQuickWindow *m_window;
+    QMutex m_mutex;
+    FrameStats m_stats;
+    QThread *m_guiThread = QThread::currentThread();
+    qint64 m_lastSwap = 0;
+    qint64 m_lastSwapCpu = 0;
+    qint64 m_animated = 0;
+    qint64 m_renderStart = 0;
+    std::vector<QMetaObject::Connection> m_connections;
+};
+
+// ---- the walk ----
+
+// Generous: the machine and the demo service are shared.
+constexpr int kUiWait = 5000;
+constexpr int kNetWait = 20000;
+
+int walk(Driver &d, const Shared &s, const QString &updateChoice)
+{
+    QQuickItem *home = d.find(QStringLiteral("HomeScreen"));
+    HomeViewModel *vm = viewModelOf(home);
+    if (!vm) {
+        d.step("home screen", false);
+        return 1;
+    }
+
+    // The demo service announces a newer build; it is offered after the splash.
+    waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
+    d.step("update offered after the splash", waitFor([&] { return openDialogs(d) == 1; }, kNetWait));
+    d.step("update dialog focuses its first button", waitFor([&] { return d.focusedText() == QStringLiteral("Отмена"); }, kUiWait));
+    d.grab(QStringLiteral("update"));
+    if (updateChoice == QLatin1String("install")) {
+        d.moveToText(Qt::Key_Right, QStringLiteral("Установить"));
+        d.key(Qt::Key_Return);
+        d.step("\"Установить\" opens the update screen",
+               waitFor([&] { return s.router.location().startsWith(QLatin1String("/b")); }, kUiWait),
+               s.router.location());
+        d.key(Qt::Key_Escape);
+        d.step("Back returns home", waitFor([&] { return s.router.location() == QLatin1String("/x"); }, kUiWait));
+    } else {
+        d.moveToText(Qt::Key_Right, QStringLiteral("Пропустить"));
+        d.key(Qt::Key_Return);
+        d.step("\"Пропустить\" closes the offer", waitFor([&] { return openDialogs(d) == 0; }, kUiWait));
+        d.step("a skipped offer is declined", vm->updateDeclined());
+    }
+    d.step("the offer is not made again", !vm->hasUpdate() && openDialogs(d) == 0);
+
+    // Into the grid: the second tile shows the focus marker.
+    d.key(Qt::Key_Down);
+    d.step("Down reaches the first tile", d.moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard"), 6));
+    d.key(Qt::Key_Right);
+    d.step("Right moves along the row", d.focusedName() == QLatin1String("AppMovieCard"));
+    d.grab(QStringLiteral("home"));
+
+    // Drawer from the menu button.
+    d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
+    d.step("menu button reached", d.focusedName() == QLatin1String("menuButton"));
+    d.key(Qt::Key_Return);
+    const bool drawerIn = waitFor([&] {
+        QQuickItem *first = d.find(QStringLiteral("drawerItem0"));
+        return first && first->isVisible() && qFuzzyCompare(first->mapToScene({0, 0}).x(), 8.0)
+            && d.focusedName() == QLatin1String("drawerItem0");
+    }, kUiWait);
+    d.step("the drawer opens with focus on \"Видео\"", drawerIn);
+    d.key(Qt::Key_Down);
+    d.step("Down moves to \"ТВ-Каналы\"", d.focusedName() == QLatin1String("drawerItem-1"));
+    d.grab(QStringLiteral("drawer"));
+    d.key(Qt::Key_Escape);
+    d.step("Back closes the drawer", waitFor([&] { return !home->property("drawerOpen").toBool(); }, kUiWait));
+    d.step("focus returns to the menu button", waitFor([&] { return d.focusedName() == QLatin1String("menuButton"); }, kUiWait));
+
+    // Filter: a year, two genres, apply, the chip, clear it.
+    d.step("filter button reached", d.moveTo(Qt::Key_Right, QStringLiteral("filterButton"), 12));
+    d.key(Qt::Key_Return);
+    d.step("the filter opens with focus on \"Год (от)\"",
+           waitFor([&] { return d.visible(QStringLiteral("overlay")) && d.focusedName() == QLatin1String("yearFrom"); }, kUiWait));
+    d.type(QStringLiteral("2010"));
+    d.step("genres button reached", d.moveTo(Qt::Key_Down, QStringLiteral("genresSelect"), 4));
+    d.key(Qt::Key_Return);
+    d.step("the genre list opens", waitFor([&] { return d.focusedName() == QLatin1String("choice0"); }, kUiWait));
+    waitFor([&] { QQuickItem *c = d.find(QStringLiteral("choice2")); return c && c->isVisible() && c->height() > 0; }, kUiWait);
+    d.key(Qt::Key_Space);
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Space);
+    d.step("two genres ticked", d.focusedName() == QLatin1String("choice2"));
+    d.grab(QStringLiteral("genres"));
+    for (int i = 0; i < 20 && d.focusedName().startsWith(QLatin1String("choice")); ++i)
+        d.key(Qt::Key_Down);
+    d.moveTo(Qt::Key_Right, QStringLiteral("okButton"), 3);
+    d.key(Qt::Key_Return);
+    d.step("\"Ок\" shows the count",
+           waitFor([&] { return d.focusedText() == QStringLiteral("Выберите жанры (2)"); }, kUiWait));
+    d.grab(QStringLiteral("filter"));
+    d.step("apply button reached", d.moveTo(Qt::Key_Down, QStringLiteral("applyButton"), 8));
+    d.key(Qt::Key_Return);
+    d.step("\"Применить\" closes the filter", waitFor([&] { return !d.visible(QStringLiteral("overlay")); }, kUiWait));
+    const QStringList expectedLines{QStringLiteral("по году (2010)"), QStringLiteral("по жанрам (2 шт)")};
+    d.step("the filter chip shows the choice",
+           waitFor([&] { return d.visible(QStringLiteral("filterChip")) && vm->filterSummaryLines() == expectedLines; }, kUiWait),
+           vm->filterSummaryLines().join(QLatin1Char('|')));
+    waitFor([&] { return !vm->loading(); }, kNetWait);
+    d.grab(QStringLiteral("filtered"));
+    // The close square sits at the right end of the chip, under the search button.
+    d.key(Qt::Key_Right);
+    d.step("the chip's close square is reached from the search button",
+           d.focusedName() == QLatin1String("searchButton") && d.moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
+    d.key(Qt::Key_Return);
+    d.step("the close square clears the filter",
+           waitFor([&] { return !d.visible(QStringLiteral("filterChip")) && vm->filterSummaryLines().isEmpty(); }, kUiWait));
+    d.step("focus goes back to the filter button", d.focusedName() == QLatin1String("filterButton"));
+    waitFor([&] { return vm->movies()->rowCount() > 0; }, kNetWait);
+
+    // Search: history shown, a query, the chip.
+    s.repository.addSearchHistory(QStringLiteral("Интерстеллар"));
+    s.repository.addSearchHistory(QStringLiteral("Северный архив"));
+    d.moveTo(Qt::Key_Up, QStringLiteral("filterButton"), 4);
+    d.step("search button reached", d.moveTo(Qt::Key_Right, QStringLiteral("searchButton"), 12));
+    d.key(Qt::Key_Return);
+    d.step("search opens with focus in the query field",
+           waitFor([&] { return d.focusedName() == QLatin1String("queryField"); }, 5000));
+    d.step("the history is listed", waitFor([&] { return d.visible(QStringLiteral("historyBlock")); }, kUiWait));
+    d.type(QStringLiteral("Лунный"));
+    d.grab(QStringLiteral("search"));
+    d.key(Qt::Key_Return);
+    d.step("Enter searches", waitFor([&] { return d.visible(QStringLiteral("searchChip")) && !d.visible(QStringLiteral("overlay")); }, kUiWait));
+    d.step("focus goes back to the search button", d.focusedName() == QLatin1String("searchButton"));
+    d.step("the results arrive", waitFor([&] {
+        const auto &films = vm->movies()->movies();
+        return !vm->loading() && !films.isEmpty()
+            && std::all_of(films.begin(), films.end(),
+                           [](const MovieDto &m) { return m.title.contains(QStringLiteral("Лунный"), Qt::CaseInsensitive); });
+    }, kNetWait), QStringLiteral("%1 films").arg(vm->movies()->rowCount()));
+    d.moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3);
+    d.key(Qt::Key_Return);
+    d.step("the search chip clears the search",
+           waitFor([&] { return !d.visible(QStringLiteral("searchChip")) && vm->movies()->rowCount() >= 24; }, kNetWait));
+    d.step("focus goes back to the search button", d.focusedName() == QLatin1String("searchButton"));
+    waitFor([&] { return !vm->loading(); }, kNetWait);
+
+    // Paging down the grid with the arrow keys: one row per press, and the
+    // pages after those already loaded arrive on the way.
+    // The grid builds its tiles on the next frame after the listing arrives.
+    waitFor([&] { return d.visible(QStringLiteral("AppMovieCard")); }, kUiWait);
+    d.step("Down from the search button reaches the grid", d.moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard"), 4));
+    auto *grid = d.find(QStringLiteral("movieGrid"));
+    const int columns = grid ? grid->property("columns").toInt() : 1;
+    const auto focusedIndex = [&] { return d.focused() ? d.focused()->property("index").toInt() : -1; };
+    const int startIndex = focusedIndex();
+    const int startFilms = vm->movies()->rowCount();
+    int presses = 0;
+    bool rowByRow = true;
+    for (; presses < 60 && focusedIndex() < startFilms + 2 * columns; ++presses) {
+        const int before = focusedIndex();
+        d.key(Qt::Key_Down);
+        // At the end of what is loaded the next page has to arrive first.
+        waitFor([&] { return focusedIndex() != before; }, kNetWait);
+        rowByRow = rowByRow && focusedIndex() == before + columns;
+        if (qEnvironmentVariableIsSet("VYX_SNAPSHOT_TRACE"))
+            std::printf("trace: press %d focus %s index %d contentY %.0f films %d\n", presses,
+                        qPrintable(d.focusedName()), focusedIndex(),
+                        grid ? grid->property("contentY").toReal() : -1.0, vm->movies()->rowCount());
+    }
+    d.step("Down pages through the grid row by row",
+           rowByRow && focusedIndex() >= startFilms + 2 * columns && vm->movies()->rowCount() > startFilms,
+           QStringLiteral("tile %1 -> %2 after %3 presses, %4 -> %5 films")
+               .arg(startIndex).arg(focusedIndex()).arg(presses).arg(startFilms).arg(vm->movies()->rowCount()));
+    d.step("the focused tile is in view", [&] {
+        QQuickItem *f = d.focused();
+        if (!f || !grid)
+            return false;
+        const QRectF r = f->mapRectToItem(grid, QRectF(0, 0, f->width(), f->height()));
+        return r.top() >= -1 && r.bottom() <= grid->height() + 1;
+    }());
+    return d.failures();
+}
+
+// ---- the figures ----
+
+int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel,
+          bool startupOnly)
+{
+    QQuickItem *home = d.find(QStringLiteral("HomeScreen"));
+    HomeViewModel *vm = viewModelOf(home);
+    auto *grid = d.find(QStringLiteral("movieGrid"));
+    if (!vm || !grid)
+        return 1;
+
+    // The tiles show once the splash is gone.
+    waitFor([&] { return appViewModel.splashShown(); }, 5000);
+    std::atomic<qint64> shownNs = 0;
+    auto once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { shownNs = wallNs(); },
+                                 Qt::DirectConnection);
+    window->update();
+    waitFor([&] { return shownNs != 0; }, 5000);
+    QObject::disconnect(once);
+    if (startupOnly) {
+        std::printf("first_page_ms=%.0f first_page_visible_ms=%.0f\n", double(firstTilesNs - t0Ns) / 1e6,
+                    double(shownNs.load() - t0Ns) / 1e6);
+        return 0;
+    }
+    // The demo service offers an update after the splash; decline it.
+    if (waitFor([&] { return openDialogs(d) == 1; }, 10000))
+        d.key(Qt::Key_Escape);
+
+    // Ten pages of 24, reached by scrolling to the end as a user would.
+    const int pageSize = vm->movies()->rowCount();
+    for (int tries = 0; tries < 20 && vm->movies()->rowCount() < 10 * kDemoPageSize; ++tries) {
+        const int before = vm->movies()->rowCount();
+        grid->setProperty("contentY", grid->property("contentHeight").toReal() - grid->height());
+        if (!waitFor([&] { return vm->movies()->rowCount() > before; }, 15000))
+            break;
+    }
+    waitFor([&] { return !vm->loading(); }, 15000);
+    const int loaded = vm->movies()->rowCount();
+    waitFor([&] { return d.imagesSettled(); }, 15000);
+    QTest::qWait(500);
+    const qint64 rss = residentKb();
+
+    // 2,000 tiles: the loaded films repeated in the home grid's own model.
+    QList<MovieDto> more;
+    for (int i = loaded; i < kScrollTiles; ++i)
+        more.append(vm->movies()->movies().at(i % std::max(1, loaded)));
+    vm->movies()->append(more);
+    grid->setProperty("contentY", 0);
+    waitFor([&] { return d.imagesSettled(); }, 15000);
+    QTest::qWait(500);
+
+    // What one tile costs on the GUI thread: built from nothing, and given a
+    // new film (what a recycled tile of the grid goes through).
+    QQmlComponent tileComponent(qmlEngine(home));
+    tileComponent.setData("import QtQuick\nimport Vyx\nAppMovieCard { width: 138 }",
+                          QUrl(QStringLiteral("qrc:/vyx-snapshot/Tile.qml")));
+    std::vector<std::unique_ptr<QObject>> tiles;
+    const auto &films = vm->movies()->movies();
+    const auto fill = [&](QObject *tile, const MovieDto &m) {
+        tile->setProperty("title", m.title);
+        tile->setProperty("genres", m.genres);
+        tile->setProperty("year", m.year.value_or(QString()));
+        tile->setProperty("posterUrl", QString());  // the decoding is not the GUI thread's
+        tile->setProperty("rating", m.rating.value_or(QString()));
+        tile->setProperty("quality", m.collapseQuality.value_or(QString()));
+        tile->setProperty("season", m.season.value_or(QString()));
+        tile->setProperty("series", m.series.value_or(QString()));
+        qobject_cast<QQuickItem *>(tile)->setParentItem(home);
+    };
+    constexpr int kProbeTiles = 200;
+    qint64 cpu = threadCpuNs();
+    for (int i = 0; i < kProbeTiles; ++i) {
+        tiles.emplace_back(tileComponent.create());
+        fill(tiles.back().get(), films.at(i % films.size()));
+    }
+    QCoreApplication::processEvents();
+    const double createUs = double(threadCpuNs() - cpu) / 1e3 / kProbeTiles;
+    cpu = threadCpuNs();
+    for (int i = 0; i < kProbeTiles; ++i)
+        fill(tiles[size_t(i)].get(), films.at((i + 7) % films.size()));
+    QCoreApplication::processEvents();
+    const double refillUs = double(threadCpuNs() - cpu) / 1e3 / kProbeTiles;
+    tiles.clear();
+
+    FrameProbe probe(window);
+    // The cost of a frame that changes nothing: what the rasteriser alone takes.
+    probe.start(true);
+    QTest::qWait(2000);
+    const FrameStats still = probe.stop();
+
+    const qreal distance = grid->property("contentHeight").toReal() - grid->height();
+    constexpr qreal kSpeed = 3000;  // px/s, a brisk flick
+    QQmlComponent animComponent(qmlEngine(home));
+    animComponent.setData(kScrollAnimation, QUrl(QStringLiteral("qrc:/vyx-snapshot/Scroll.qml")));
+    std::unique_ptr<QObject> anim(animComponent.createWithInitialProperties(
+        {{"target", QVariant::fromValue<QObject *>(grid)}, {"to", distance}, {"duration", int(distance / kSpeed * 1000)}}));
+    if (!anim) {
+        std::fprintf(stderr, "ui-snapshot: %s\n", qPrintable(animComponent.errorString()));
+        return 1;
+    }
+    probe.start(false);
+    QMetaObject::invokeMethod(anim.get(), "start");
+    waitFor([&] { return !anim->property("running").toBool(); }, int(distance / kSpeed * 1000) + 120000);
+    const FrameStats scroll = probe.stop();
+
+    std::printf("first_page_ms=%.0f first_page_visible_ms=%.0f first_listing_tiles=%d\n", double(firstTilesNs - t0Ns) / 1e6,
+                double(shownNs.load() - t0Ns) / 1e6, pageSize);
+    std::printf("tiles_loaded=%d rss_after_10_pages_kb=%lld\n", loaded, rss);
+    std::printf("tile_cpu_us create=%.0f refill=%.0f\n", createUs, refillUs);
+    std::printf("still: %s\n", qPrintable(still.describe()));
+    std::printf("scroll: tiles=%d px=%.0f speed_px_s=%.0f %s\n", vm->movies()->rowCount(), distance, kSpeed,
+                qPrintable(scroll.describe()));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    g_clock.start();
+    const qint64 mainNs = wallNs();
     qSetMessagePattern(QStringLiteral("%{message}"));
+    // A fresh data directory: every run starts cold (no database, no image cache).
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("LOCALAPPDATA", home.path().toUtf8());
     qputenv("USERPROFILE", home.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral(".cache")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    // As the client does before its application object exists.
+    QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
 
@@ -138,32 +655,54 @@ int main(int argc, char *argv[])
                                        QStringLiteral("dir"), QStringLiteral("."));
     const QCommandLineOption suffixOption(QStringLiteral("suffix"), QStringLiteral("File name suffix."),
                                           QStringLiteral("text"), QString());
+    const QCommandLineOption updateOption(QStringLiteral("update-choice"),
+                                          QStringLiteral("Answer to the update offer: install or skip."),
+                                          QStringLiteral("choice"), QStringLiteral("skip"));
     const QCommandLineOption benchOption(QStringLiteral("bench"), QStringLiteral("Measure instead of taking pictures."));
-    parser.addOptions({sizeOption, outOption, suffixOption, benchOption});
+    const QCommandLineOption startupOption(QStringLiteral("startup-only"),
+                                           QStringLiteral("With --bench: stop after the start-up figures."));
+    const QCommandLineOption t0Option(QStringLiteral("t0"),
+                                      QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
+                                      QStringLiteral("ns"));
+    parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option});
     parser.process(app);
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
     const int width = size.value(0).toInt();
     const int height = size.value(1).toInt();
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "ui-snapshot: --size wants WxH, got '%s'\n", qPrintable(parser.value(sizeOption)));
+        return 2;
+    }
+    const QString updateChoice = parser.value(updateOption);
+    if (updateChoice != QLatin1String("install") && updateChoice != QLatin1String("skip")) {
+        std::fprintf(stderr, "ui-snapshot: --update-choice wants install or skip\n");
+        return 2;
+    }
+    const bool benchMode = parser.isSet(benchOption);
+    const qint64 t0Ns = parser.isSet(t0Option) ? parser.value(t0Option).toLongLong() : mainNs;
     const QString out = parser.value(outOption);
-    const QString suffix = parser.value(suffixOption);
-    const bool bench = parser.isSet(benchOption);
-    QDir().mkpath(out);
+    if (!benchMode && !QDir().mkpath(out)) {
+        std::fprintf(stderr, "ui-snapshot: cannot create %s\n", qPrintable(out));
+        return 2;
+    }
 
     std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<AppDatabase> database;
     try {
         AppConfig::instance();
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
+        database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ui-snapshot: %s\n", e.what());
         return 1;
     }
-    auto database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
     MainRepository repository(*database, *prefs);
     AppViewModel appViewModel(*prefs, repository);
     auto router = createAppRouter(&appViewModel);
 
     QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
     ImageCache::install(&engine);
     QQmlComponent component(&engine);
     component.setData(kShell, QUrl(QStringLiteral("qrc:/vyx-snapshot/Shell.qml")));
@@ -179,100 +718,31 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: %s\n", qPrintable(component.errorString()));
         return 1;
     }
-    QQuickItem *scene = window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem();
+    Driver driver(window, out, parser.value(suffixOption));
 
-    // First catalogue page drawn with tiles.
-    bool frameAfterTiles = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (findIn(scene, QStringLiteral("AppMovieCard")))
-            frameAfterTiles = true;
+    // The first frame that has catalogue tiles in it.
+    // Written by the render thread when the scene graph renders on its own thread.
+    std::atomic<qint64> firstTilesNs = 0;
+    auto firstFrame = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+        if (!firstTilesNs && driver.find(QStringLiteral("AppMovieCard")))
+            firstTilesNs = -1;  // in the frame being made now
     });
-    if (!waitFor([&] { return frameAfterTiles; }, 20000)) {
-        std::fprintf(stderr, "ui-snapshot: no catalogue page within 20 s (is the demo service running?)\n");
+    auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (firstTilesNs == -1)
+            firstTilesNs = wallNs();
+    }, Qt::DirectConnection);
+    if (!waitFor([&] { return firstTilesNs > 0; }, 30000)) {
+        std::fprintf(stderr, "ui-snapshot: no catalogue page within 30 s (is the demo service running?)\n");
         return 1;
     }
-    const qint64 firstPageMs = g_clock.elapsed();
-    QQuickItem *homeScreen = findIn(scene, QStringLiteral("HomeScreen"));
-    auto *vm = qobject_cast<HomeViewModel *>(homeScreen->property("viewModel").value<QObject *>());
+    QObject::disconnect(firstFrame);
+    QObject::disconnect(swapped);
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window))
+        std::fprintf(stderr, "ui-snapshot: the window did not become active; keys may go nowhere\n");
 
-    if (bench) {
-        // Ten pages, then the resident memory.
-        for (int page = 1; page < 10; ++page) {
-            const int before = vm->movies()->rowCount();
-            vm->requestNextPage();
-            if (!waitFor([&] { return vm->movies()->rowCount() > before; }, 10000))
-                break;
-        }
-        settle(500);
-        const int loaded = vm->movies()->rowCount();
-        const qint64 rss = residentKb();
-
-        // 2,000 tiles scrolled top to bottom in steps of one frame.
-        QList<MovieDto> tiles;
-        for (int i = 0; i < 2000; ++i) {
-            const MovieDto &src = vm->movies()->movies().at(i % std::max(1, loaded));
-            tiles.append(src);
-        }
-        MovieListModel model;
-        model.append(tiles);
-        QQmlComponent scrollComponent(&engine);
-        scrollComponent.setData(kScrollScene, QUrl(QStringLiteral("qrc:/vyx-snapshot/Scroll.qml")));
-        std::unique_ptr<QObject> scrollRoot(scrollComponent.createWithInitialProperties(
-            {{"tiles", QVariant::fromValue<QObject *>(&model)}, {"width", width}, {"height", height}}));
-        auto *scrollWindow = qobject_cast<QQuickWindow *>(scrollRoot.get());
-        if (!scrollWindow) {
-            std::fprintf(stderr, "ui-snapshot: %s\n", qPrintable(scrollComponent.errorString()));
-            return 1;
-        }
-        root.reset();
-        QQuickItem *grid = findIn(scrollWindow->contentItem(), QStringLiteral("grid"));
-        settle(1000);
-        QElapsedTimer frame;
-        qint64 worstNs = 0;
-        int frames = 0;
-        QObject::connect(scrollWindow, &QQuickWindow::frameSwapped, scrollWindow, [&] {
-            if (frame.isValid())
-                worstNs = std::max(worstNs, frame.nsecsElapsed());
-            frame.restart();
-            ++frames;
-        });
-        const qreal end = grid->property("contentHeight").toReal() - grid->height();
-        for (qreal y = 0; y < end; y += 60) {
-            grid->setProperty("contentY", y);
-            scrollWindow->requestUpdate();
-            QTest::qWait(16);
-        }
-        std::printf("first_page_ms=%lld pages_loaded_tiles=%d rss_after_10_pages_kb=%lld scroll_frames=%d "
-                    "scroll_worst_frame_ms=%.1f\n",
-                    firstPageMs, loaded, rss, frames, double(worstNs) / 1e6);
-        return 0;
-    }
-
-    // Pictures: give the posters a moment, then each view.
-    waitFor([&] { return appViewModel.splashShown(); }, 3000);
-    settle(2500);
-    auto grab = [&](const QString &name) {
-        settle(400);
-        const QString path = QDir(out).filePath(name + suffix + QStringLiteral(".png"));
-        if (!window->grabWindow().save(path))
-            std::fprintf(stderr, "ui-snapshot: cannot write %s\n", qPrintable(path));
-        else
-            std::printf("%s\n", qPrintable(path));
-    };
-    // The update offer of the demo service comes first; close it.
-    settle(300);
-    QTest::keyClick(window, Qt::Key_Escape);
-    grab(QStringLiteral("home"));
-    QMetaObject::invokeMethod(homeScreen, "openDrawer");
-    grab(QStringLiteral("drawer"));
-    QMetaObject::invokeMethod(homeScreen, "closeDrawer");
-    settle(400);
-    QMetaObject::invokeMethod(homeScreen, "_openFilter");
-    grab(QStringLiteral("filter"));
-    QTest::keyClick(window, Qt::Key_Escape);
-    repository.addSearchHistory(QStringLiteral("Интерстеллар"));
-    repository.addSearchHistory(QStringLiteral("Аниме 2024"));
-    QMetaObject::invokeMethod(homeScreen, "_openSearch");
-    grab(QStringLiteral("search"));
-    return 0;
+    const Shared shared{repository, appViewModel, *router};
+    const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption)) : walk(driver, shared, updateChoice);
+    std::fflush(stdout);
+    return rc == 0 ? 0 : 1;
 }
