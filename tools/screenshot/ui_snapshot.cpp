@@ -240,6 +240,16 @@ int openDialogs(Driver &d)
 
 // ---- frame timing ----
 
+// Start-up milestones, ns since the epoch (the first frame is written by the render thread).
+struct Milestones {
+    qint64 main = 0;
+    qint64 storage = 0;
+    qint64 shell = 0;
+    std::atomic<qint64> firstFrame = 0;
+    qint64 pageArrived = 0;
+};
+Milestones g_milestones;
+
 constexpr int kDemoPageSize = 24;
 constexpr int kScrollTiles = 2000;
 
@@ -534,8 +544,12 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
     waitFor([&] { return shownNs != 0; }, 5000);
     QObject::disconnect(once);
     if (startupOnly) {
-        std::printf("first_page_ms=%.0f first_page_visible_ms=%.0f\n", double(firstTilesNs - t0Ns) / 1e6,
-                    double(shownNs.load() - t0Ns) / 1e6);
+        const auto ms = [&](qint64 ns) { return double(ns - t0Ns) / 1e6; };
+        std::printf("first_page_ms=%.0f first_page_visible_ms=%.0f (main %.0f, settings and database %.0f, shell built %.0f, "
+                    "first frame %.0f, first page arrived %.0f)\n",
+                    ms(firstTilesNs), ms(shownNs.load()), ms(g_milestones.main), ms(g_milestones.storage),
+                    ms(g_milestones.shell),
+                    ms(g_milestones.firstFrame.load()), ms(g_milestones.pageArrived));
         return 0;
     }
     // The demo service offers an update after the splash; decline it.
@@ -633,6 +647,7 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
 int main(int argc, char *argv[])
 {
     const qint64 mainNs = wallNs();
+    g_milestones.main = mainNs;
     qSetMessagePattern(QStringLiteral("%{message}"));
     // A fresh data directory: every run starts cold (no database, no image cache).
     QTemporaryDir home;
@@ -697,7 +712,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: %s\n", e.what());
         return 1;
     }
+    g_milestones.storage = wallNs();
     MainRepository repository(*database, *prefs);
+    QObject::connect(&repository, &MainRepository::moviesFlow, &repository, [] {
+        if (!g_milestones.pageArrived)
+            g_milestones.pageArrived = wallNs();
+    });
     AppViewModel appViewModel(*prefs, repository);
     auto router = createAppRouter(&appViewModel);
 
@@ -718,6 +738,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: %s\n", qPrintable(component.errorString()));
         return 1;
     }
+    g_milestones.shell = wallNs();
     Driver driver(window, out, parser.value(suffixOption));
 
     // The first frame that has catalogue tiles in it.
@@ -728,6 +749,8 @@ int main(int argc, char *argv[])
             firstTilesNs = -1;  // in the frame being made now
     });
     auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (!g_milestones.firstFrame)
+            g_milestones.firstFrame = wallNs();
         if (firstTilesNs == -1)
             firstTilesNs = wallNs();
     }, Qt::DirectConnection);
