@@ -137,6 +137,19 @@ public:
     }
     QQuickItem *find(const QString &name) const { return findIn(scene(), name); }
     QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    /// The built, visible tile of the grid showing film `index`, if any.
+    QQuickItem *tile(int index) const
+    {
+        QQuickItem *grid = find(QStringLiteral("movieGrid"));
+        auto *content = grid ? grid->property("contentItem").value<QQuickItem *>() : nullptr;
+        if (!content)
+            return nullptr;
+        for (QQuickItem *child : content->childItems())
+            if (child->isVisible() && child->objectName() == QLatin1String("AppMovieCard")
+                && child->property("index").toInt() == index)
+                return child;
+        return nullptr;
+    }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
     QString focusedText() const { return focused() ? focused()->property("text").toString() : QString(); }
     bool visible(const QString &name) const
@@ -501,9 +514,11 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
     bool rowByRow = true;
     for (; presses < 60 && focusedIndex() < startFilms + 2 * columns; ++presses) {
         const int before = focusedIndex();
+        // On the last loaded row there is nothing below until the next page
+        // has arrived: wait for it as a user would, then press.
+        waitFor([&] { return before + columns < vm->movies()->rowCount() && d.tile(before + columns); }, kNetWait);
         d.key(Qt::Key_Down);
-        // At the end of what is loaded the next page has to arrive first.
-        waitFor([&] { return focusedIndex() != before; }, kNetWait);
+        waitFor([&] { return focusedIndex() != before; }, kUiWait);
         rowByRow = rowByRow && focusedIndex() == before + columns;
         if (qEnvironmentVariableIsSet("VYX_SNAPSHOT_TRACE"))
             std::printf("trace: press %d focus %s index %d contentY %.0f films %d\n", presses,
