@@ -197,10 +197,18 @@ private slots:
         vm.applyFilter(c, g, original, hideTs, yearTo, rating, yearFrom);
         QCOMPARE(vm.currentTab(), 1);
         QCOMPARE(vm.filterSummaryLines(), lines);
+        // A page of the listing before the filter may still land first: wait
+        // for the request that carries the filter.
+        const auto expectedToYear = yearTo.isEmpty() ? std::nullopt : std::optional<QString>(yearTo);
+        const auto filtered = [&] {
+            const auto r = env.lastContentRequest();
+            return r && r->queryValue(QStringLiteral("toyear")) == expectedToYear
+                && (countries != 3 || r->queryValue(QStringLiteral("country")).has_value());
+        };
+        QTRY_VERIFY(filtered());
         QTRY_VERIFY(!vm.loading());
         const auto request = env.lastContentRequest();
-        QCOMPARE(request->queryValue(QStringLiteral("toyear")),
-                 yearTo.isEmpty() ? std::nullopt : std::optional<QString>(yearTo));
+        QCOMPARE(request->queryValue(QStringLiteral("toyear")), expectedToYear);
         if (countries == 3) {
             QCOMPARE(request->queryValue(QStringLiteral("country")), QStringLiteral("США,Албания,Аргентина"));
             QCOMPARE(request->queryValue(QStringLiteral("genre")), QStringLiteral("Боевик,Комедия"));
