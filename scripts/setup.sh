@@ -28,6 +28,7 @@ packages=(
   ffmpeg nginx-light
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   time
+  desktop-file-utils appstream dpkg-dev
 )
 # Node.js may come from elsewhere than Debian; only install it when absent.
 if ! command -v npm >/dev/null 2>&1; then

@@ -1,5 +1,8 @@
 #include "app/app_config.h"
+#include "vyx_build_paths.h"
+#include "vyx_builtin_config.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -141,11 +144,30 @@ QString AppConfig::defaultPath()
     return QStringLiteral(VYX_DEFAULT_CONFIG_FILE);
 }
 
+AppConfig AppConfig::builtIn()
+{
+    return parse(QByteArray(kBuiltInConfigJson), QStringLiteral("(built-in)"), installedDataDir());
+}
+
+QString AppConfig::installedDataDir()
+{
+    if (!QCoreApplication::instance())
+        return {};
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vyx"));
+}
+
 const AppConfig &AppConfig::instance()
 {
     auto &c = current();
-    if (!c)
-        c = load(defaultPath());
+    if (!c) {
+        const QString path = defaultPath();
+        // An installed copy has no checkout beside it: it starts on the
+        // built-in configuration unless VYX_CONFIG names a file.
+        if (qEnvironmentVariableIsEmpty("VYX_CONFIG") && !QFileInfo::exists(path))
+            c = builtIn();
+        else
+            c = load(path);
+    }
     return *c;
 }
 

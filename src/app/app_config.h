@@ -37,11 +37,17 @@ struct AppConfig {
     static AppConfig load(const QString &path);
     /// Parses configuration text; relative paths resolve against baseDir.
     static AppConfig parse(const QByteArray &json, const QString &fileName, const QString &baseDir);
-    /// The file named by VYX_CONFIG, else the built-in default.
+    /// The file named by VYX_CONFIG, else the default file of this build.
     static QString defaultPath();
+    /// The configuration compiled into the client (it points at the local
+    /// demo service); relative paths resolve against installedDataDir().
+    static AppConfig builtIn();
+    /// Where an installed copy keeps its data files: <bin>/../share/vyx.
+    static QString installedDataDir();
 
-    /// The process-wide configuration. Loads defaultPath() on first use
-    /// unless set() was called before.
+    /// The process-wide configuration. On first use, unless set() was called
+    /// before: the file named by VYX_CONFIG (which must exist), else this
+    /// build's default file when present, else the built-in configuration.
     static const AppConfig &instance();
     static void set(const AppConfig &config);
 };

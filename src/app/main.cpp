@@ -10,17 +10,73 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 
+namespace {
+
+const char kUsage[] =
+    "Usage: vyx [options]\n"
+    "\n"
+    "Desktop client of the VYX catalogue of films, series and live TV.\n"
+    "\n"
+    "Options:\n"
+    "  --config FILE   read the configuration from FILE (as VYX_CONFIG does)\n"
+    "  --demo          use the built-in configuration, which points at the\n"
+    "                  local demo service (tools/demo-service)\n"
+    "  -v, --version   print the version and exit\n"
+    "  -h, --help      print this help and exit\n"
+    "\n"
+    "Without --config and VYX_CONFIG the client reads config/vyx.json of the\n"
+    "build it comes from, and an installed copy its built-in configuration.\n";
+
+// Reads our own options before the toolkit sees the arguments; returns an
+// exit code when the process should end here.
+std::optional<int> handleOptions(int argc, char *argv[], bool &demo)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        if (!std::strcmp(arg, "--version") || !std::strcmp(arg, "-v")) {
+            std::printf("VYX %s (build %d)\n", AppVersion::kVersion, AppVersion::kBuild);
+            return 0;
+        }
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!std::strcmp(arg, "--demo")) {
+            demo = true;
+        } else if (!std::strcmp(arg, "--config") || !std::strncmp(arg, "--config=", 9)) {
+            const char *file = arg[8] == '=' ? arg + 9 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!file || !*file) {
+                std::fputs("vyx: --config needs a file name (see vyx --help)\n", stderr);
+                return 2;
+            }
+            qputenv("VYX_CONFIG", QByteArray(file));
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    bool demo = false;
+    if (const auto done = handleOptions(argc, argv, demo))
+        return *done;
+
     qSetMessagePattern(QStringLiteral("%{message}"));
     // Step 1: bind the toolkit. The embedded browser must be set up before
     // the application object exists.
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
+    if (demo)
+        AppConfig::set(AppConfig::builtIn());
 
     QQmlApplicationEngine engine;
     int exitCode = 0;

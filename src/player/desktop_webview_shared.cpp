@@ -1,4 +1,5 @@
 #include "player/desktop_webview_shared.h"
+#include "vyx_build_paths.h"
 
 #include "app/app_config.h"
 #include "player/request_rules.h"
@@ -61,6 +62,9 @@ QString desktopAssetRoot()
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
         if (QFileInfo(beside).isDir())
             return beside;
+        const QString installed = QDir(AppConfig::installedDataDir()).filePath(QStringLiteral("assets"));
+        if (QFileInfo(installed).isDir())
+            return installed;
     }
     return QStringLiteral(VYX_DEFAULT_ASSETS_DIR);
 }

@@ -1,4 +1,5 @@
 #include "player/stream_player_html.h"
+#include "vyx_build_paths.h"
 
 #include "app/app_config.h"
 
@@ -11,8 +12,10 @@ namespace {
 QString readHlsJs()
 {
     QStringList candidates;
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
         candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("node_modules"));
+        candidates << QDir(AppConfig::installedDataDir()).filePath(QStringLiteral("node_modules"));
+    }
     candidates << QStringLiteral(VYX_DEFAULT_NODE_MODULES);
     for (const QString &dir : candidates) {
         QFile file(QDir(dir).filePath(QStringLiteral("hls.js/dist/hls.min.js")));

@@ -1,4 +1,7 @@
 #include "theme/theme_fonts.h"
+#include "vyx_build_paths.h"
+
+#include "app/app_config.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,9 +35,14 @@ QString loadFirst(const QStringList &paths)
 
 QString ThemeFonts::poppinsDirectory()
 {
+    const QString files = QStringLiteral("@fontsource/poppins/files");
     const QByteArray env = qgetenv("VYX_NODE_MODULES");
-    const QString root = env.isEmpty() ? QStringLiteral(VYX_DEFAULT_NODE_MODULES) : QString::fromLocal8Bit(env);
-    return QDir(root).filePath(QStringLiteral("@fontsource/poppins/files"));
+    if (!env.isEmpty())
+        return QDir(QString::fromLocal8Bit(env)).filePath(files);
+    const QString installed = QDir(AppConfig::installedDataDir()).filePath(QStringLiteral("node_modules/") + files);
+    if (!AppConfig::installedDataDir().isEmpty() && QFileInfo(installed).isDir())
+        return installed;
+    return QDir(QStringLiteral(VYX_DEFAULT_NODE_MODULES)).filePath(files);
 }
 
 ThemeFonts::ThemeFonts()

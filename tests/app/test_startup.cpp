@@ -69,6 +69,42 @@ private slots:
         QVERIFY2(err.contains(config), qPrintable(err));
         QVERIFY2(err.contains(expected), qPrintable(err));
     }
+
+    // Options the client answers before it opens a window.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::addRow("version") << QStringList{"--version"} << 0 << QStringLiteral("VYX 2.5.3 (build 20503)\n") << QString();
+        QTest::addRow("short version") << QStringList{"-v"} << 0 << QStringLiteral("VYX 2.5.3 (build 20503)\n") << QString();
+        QTest::addRow("help") << QStringList{"--help"} << 0 << QStringLiteral("--config FILE") << QString();
+        QTest::addRow("config without file") << QStringList{"--config"} << 2 << QString()
+                                             << QStringLiteral("--config needs a file name");
+        QTest::addRow("config file missing") << QStringList{"--config", "/nonexistent/vyx.json"} << 1 << QString()
+                                             << QStringLiteral("/nonexistent/vyx.json: file not found");
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        QProcess p;
+        p.setProcessEnvironment(environment(dir));
+        p.start(clientPath(), args);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+        QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+        if (args.first() == QLatin1String("--version"))
+            QCOMPARE(stdOut, out);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStartup)

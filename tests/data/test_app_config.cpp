@@ -85,6 +85,20 @@ private slots:
         QCOMPARE(c.catalogueHost, QStringLiteral("127.0.0.1"));
         QVERIFY(c.caCertificateFile.endsWith(QStringLiteral("/.demo-data/ca.pem")));
     }
+
+    // The copy compiled into the client is the shipped file, field for field.
+    void builtInMatchesShippedDefault()
+    {
+        const auto file = AppConfig::load(QStringLiteral(VYX_SOURCE_DIR "/config/vyx.json"));
+        const auto builtIn = AppConfig::builtIn();
+        QCOMPARE(builtIn.catalogueHost, file.catalogueHost);
+        QCOMPARE(builtIn.servicePort, file.servicePort);
+        QCOMPARE(builtIn.apiToken, file.apiToken);
+        QCOMPARE(builtIn.downloadHostFragments, file.downloadHostFragments);
+        QCOMPARE(builtIn.epgBaseUrl, file.epgBaseUrl);
+        QCOMPARE(builtIn.supportEmail, file.supportEmail);
+        QVERIFY(builtIn.caCertificateFile.endsWith(QStringLiteral("/.demo-data/ca.pem")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAppConfig)
