@@ -1,7 +1,7 @@
 #include "player/desktop_webview_shared.h"
 
-#include "app/app_config.h"
-#include "player/request_rules.h"
+#include "core/app_config.h"
+#include "core/request_rules.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "player/stream_player_html.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "player/desktop_download_offer.h"
 #include "player/desktop_player_handle.h"
 #include "player/desktop_webview_shared.h"

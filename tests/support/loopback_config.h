@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 /// The configuration tests use against a scripted server on loopback: the
 /// catalogue on 127.0.0.1, franchise on .2, player pages on .3, all on port,

@@ -2,7 +2,7 @@
 
 #include "loopback_config.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "data/db/app_database.h"
 #include "data/prefs/device_id.h"
 #include "data/prefs/preferences.h"

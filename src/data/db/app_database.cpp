@@ -1,6 +1,6 @@
 #include "data/db/app_database.h"
 
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 #include "data/db/db_reader.h"
 #include "data/dto/list_codecs.h"
 

@@ -2,8 +2,8 @@
 
 #include "loopback_config.h"
 
-#include "app/app_config.h"
 #include "await_task.h"
+#include "core/app_config.h"
 #include "data/prefs/device_id.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"

@@ -1,8 +1,9 @@
+#include "core/app_config.h"
+#include "core/cancel_token.h"
+#include "core/state_error.h"
 #include "data/downloads/checked_download.h"
-#include "data/downloads/download_cancel_token.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/movie_download_manager.h"
-#include "player/state_error.h"
 #include "local_ca.h"
 #include "scripted_http_server.h"
 
@@ -104,6 +105,7 @@ class TestMovieDownloadManager : public QObject {
     ScriptedHttpServer m_http;
     ScriptedHttpServer m_other;  // a second origin
     ScriptedHttpServer m_https;
+    QTemporaryDir m_caDir;
     QByteArray m_body = payload(500'000);
 
 private Q_SLOTS:
@@ -118,9 +120,16 @@ private Q_SLOTS:
         server.setLocalCertificate(ca->serverCertificate());
         server.setPrivateKey(ca->serverKey());
         QVERIFY(m_https.listen(server));
-        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
-        client.addCaCertificate(ca->caCertificate());
-        QSslConfiguration::setDefaultConfiguration(client);
+        // The engine trusts the CA the configuration names, as every HTTPS client does.
+        QVERIFY(m_caDir.isValid());
+        const QString caFile = m_caDir.filePath(QStringLiteral("ca.pem"));
+        QFile pem(caFile);
+        QVERIFY(pem.open(QIODevice::WriteOnly));
+        QVERIFY(pem.write(ca->caCertificate().toPem()) > 0);
+        pem.close();
+        AppConfig config = AppConfig::instance();
+        config.caCertificateFile = caFile;
+        AppConfig::set(config);
 
         ScriptedResponse file;
         file.body = m_body;
@@ -364,7 +373,7 @@ private Q_SLOTS:
         client.setHeader("Cookie", "sid=1");
         client.setHeader("authorization", "Bearer t");
         client.setHeader("Range", "bytes=10-");
-        DownloadCancelToken token;
+        CancelToken token;
         QNetworkReply *reply =
             QCoro::waitFor(checkedDownload(client, m_http.url(QStringLiteral("/hop1")), RequestRules(), &token));
         QCOMPARE(DownloadHttpClient::statusOf(reply), 206);

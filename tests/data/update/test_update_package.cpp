@@ -1,6 +1,6 @@
 // Package format, unpacking and the installer's hand-over to the helper.
+#include "core/state_error.h"
 #include "data/update/update_platform.h"
-#include "data/update/update_state_error.h"
 #include "data/update/vyx_package_builder.h"
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
@@ -53,7 +53,7 @@ QString extract(const QString &dest, const QString &package, QList<double> *prog
     try {
         return runSync(VyxPackageInstaller::extractPackage(
             dest, [progress](double p) { if (progress) progress->append(p); }, package));
-    } catch (const UpdateStateError &e) {
+    } catch (const StateError &e) {
         return QStringLiteral("refused: ") + e.message();
     } catch (const std::exception &e) {
         return QStringLiteral("error: ") + QString::fromUtf8(e.what());
@@ -224,7 +224,7 @@ private Q_SLOTS:
         try {
             runSync(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
             QFAIL("installAndRelaunch succeeded");
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
         }
         QVERIFY(!QFileInfo::exists(m_base + QStringLiteral("/runtime")));

@@ -1,8 +1,8 @@
 // Installer download over a loopback HTTPS server, and the file checks.
-#include "app/app_config.h"
-#include "data/update/update_cancel_token.h"
+#include "core/app_config.h"
+#include "core/cancel_token.h"
+#include "core/state_error.h"
 #include "data/update/update_http_error.h"
-#include "data/update/update_state_error.h"
 #include "data/update/windows_update.h"
 #include "loopback_https_server.h"
 #include "run_sync.h"
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QList<double> progress;
         const QString digest = upperCaseDigest ? sha(m_installer).toUpper() : sha(m_installer);
-        const QString file = runSync(WindowsUpdate::download(std::make_shared<UpdateCancelToken>(), digest,
+        const QString file = runSync(WindowsUpdate::download(std::make_shared<CancelToken>(), digest,
                                                              [&](double p) { progress.append(p); }, m_server.url(path), 20504));
         QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DAVEZ-Setup.exe"));
         QVERIFY(QFileInfo(file).absolutePath().startsWith(updatesDir() + QStringLiteral("/release-")));
@@ -168,7 +168,7 @@ private Q_SLOTS:
             runSync(WindowsUpdate::download({}, digest.isNull() ? std::nullopt : std::optional(digest), {}, full,
                                             version < 0 ? std::nullopt : std::optional(version)));
             QFAIL("download succeeded");
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Bad state: ") + expected);
         }
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void cancelStopsAndDeletes()
     {
-        auto token = std::make_shared<UpdateCancelToken>();
+        auto token = std::make_shared<CancelToken>();
         QTimer::singleShot(200, token.get(), [token] { token->cancel(QStringLiteral("dispose")); });
         try {
             runSync(WindowsUpdate::download(token, sha(m_installer), {}, m_server.url(QStringLiteral("/hang")), 20504));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QString got;
         try {
             runSync(WindowsUpdate::verifyFile(path, digest));
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             got = e.message();
         }
         QCOMPARE(got, expected);

@@ -3,12 +3,13 @@
 #include <QObject>
 #include <QString>
 
-/// Cancels a running installer download. The owner cancels it with a reason
-/// ("retry", "dispose"); the download aborts its request and deletes its file.
-class UpdateCancelToken : public QObject {
+/// Cancels one running transfer (a download, the installer download). The
+/// owner cancels it with a reason ("retry", "dispose"); a pending request is
+/// aborted and the reading loop stops at its next chunk.
+class CancelToken : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit CancelToken(QObject *parent = nullptr);
 
     void cancel(const QString &reason = {});
     bool isCanceled() const { return m_canceled; }

@@ -1,4 +1,6 @@
-#include "data/app_paths.h"
+#include "core/app_paths.h"
+
+#include "core/version.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +41,7 @@ void AppPaths::applyApplicationIdentity()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("vyx"));
     QCoreApplication::setApplicationName(QStringLiteral("vyx-desktop"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.5.3"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(AppVersion::kVersion));
 }
 
 QString AppPaths::applicationSupportDirectory()

@@ -1,4 +1,4 @@
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

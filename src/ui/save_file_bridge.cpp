@@ -1,4 +1,4 @@
-#include "app/save_file_bridge.h"
+#include "ui/save_file_bridge.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>

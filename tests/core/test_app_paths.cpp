@@ -1,4 +1,4 @@
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

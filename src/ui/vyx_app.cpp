@@ -1,6 +1,6 @@
-#include "app/vyx_app.h"
+#include "ui/vyx_app.h"
 
-#include "app/app_config.h"
+#include "core/version.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -3,7 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
-/// Refusal of bad input; shown to the user as "Bad state: " + message.
+/// A refusal of bad input or of a step in the wrong state. what() reads
+/// "Bad state: " + message, the text screens show; message() is the bare refusal.
 class StateError : public std::runtime_error {
 public:
     explicit StateError(const QString &message)

@@ -45,9 +45,3 @@ struct AppConfig {
     static const AppConfig &instance();
     static void set(const AppConfig &config);
 };
-
-/// Application version and build number.
-namespace AppVersion {
-inline constexpr const char *kVersion = "2.5.3";
-inline constexpr int kBuild = 20503;
-}

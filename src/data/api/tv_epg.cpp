@@ -1,6 +1,6 @@
-#include "data/tv_epg.h"
+#include "data/api/tv_epg.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 #include "data/api/http_client.h"
 
 #include <QLoggingCategory>

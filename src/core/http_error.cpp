@@ -1,4 +1,4 @@
-#include "data/api/http_error.h"
+#include "core/http_error.h"
 
 namespace {
 QUrl scrubbed(const QUrl &url)

@@ -1,4 +1,4 @@
-#include "data/url_utils.h"
+#include "core/url_utils.h"
 
 QString normalizeHttpUrl(const QString &text)
 {
