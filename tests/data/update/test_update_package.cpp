@@ -4,7 +4,7 @@
 #include "data/update/vyx_package_builder.h"
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
-#include "run_sync.h"
+#include "await_task.h"
 #include "zip_fixture.h"
 
 #include <QCoreApplication>
@@ -51,7 +51,7 @@ QStringList filesUnder(const QString &dir)
 QString extract(const QString &dest, const QString &package, QList<double> *progress = nullptr)
 {
     try {
-        return runSync(VyxPackageInstaller::extractPackage(
+        return awaitTask(VyxPackageInstaller::extractPackage(
             dest, [progress](double p) { if (progress) progress->append(p); }, package));
     } catch (const StateError &e) {
         return QStringLiteral("refused: ") + e.message();
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QDir(m_base).removeRecursively();
         const QString pkg = packageFile(QStringLiteral("i.exe"), VyxPackageBuilder::assemble(kStub, zip, "s"));
         try {
-            runSync(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
+            awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
             QFAIL("installAndRelaunch succeeded");
         } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         writeFile(m_base + QStringLiteral("/update.log"), "previous installation\n");
 
         const QString pkg = packageFile(QStringLiteral("h.exe"), VyxPackageBuilder::assemble(kStub, makeZip(entries), "  pkg-20504 \n"));
-        runSync(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
+        awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
 
         const QString staging = m_base + QStringLiteral("/runtime_staging");
         QStringList expectedFiles{QStringLiteral(".vyx_pkg_stamp"), UpdatePlatform::programFileName()};
