@@ -1,6 +1,6 @@
 #include "data/api/main_api.h"
 #include "data/api/network_manager.h"
-#include "data/tv_epg.h"
+#include "data/api/tv_epg.h"
 
 #include <benchmark/benchmark.h>
 

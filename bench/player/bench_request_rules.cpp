@@ -1,5 +1,5 @@
 // Cost of RequestRules::blocks per address with a realistic rule count.
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 #include <benchmark/benchmark.h>
 

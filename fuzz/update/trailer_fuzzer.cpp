@@ -1,6 +1,6 @@
 // The package trailer check: never a crash, and an accepted trailer always
 // describes a payload and a stamp that lie inside the file.
-#include "data/update/update_state_error.h"
+#include "core/state_error.h"
 #include "data/update/vyx_package_trailer.h"
 
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                            && t.stampPos + t.stampLength + VyxPackageTrailer::kSize == file.size();
         if (!sound)
             std::abort();
-    } catch (const UpdateStateError &) {
+    } catch (const StateError &) {
     }
     return 0;
 }

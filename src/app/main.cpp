@@ -1,8 +1,9 @@
 // Entry point: prepares platform facilities, storage and the shared objects
 // in a fixed order, then shows the root component.
-#include "app/app_config.h"
-#include "app/vyx_app.h"
 #include "app/startup.h"
+#include "core/app_config.h"
+#include "core/version.h"
+#include "ui/vyx_app.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -16,6 +17,7 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 namespace {
 

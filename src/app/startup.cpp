@@ -1,16 +1,16 @@
 #include "app/startup.h"
 
-#include "app/app_config.h"
-#include "app/save_file_bridge.h"
-#include "app/vyx_app.h"
-#include "data/app_paths.h"
+#include "core/app_config.h"
+#include "core/app_paths.h"
+#include "core/request_rules.h"
 #include "data/db/app_database.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
 #include "player/browser/browser_environment.h"
-#include "player/request_rules.h"
 #include "state/app_view_model.h"
+#include "ui/save_file_bridge.h"
+#include "ui/vyx_app.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>

@@ -4,6 +4,7 @@
 #include "data/dto/movie_dto.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/update_check_result.h"
+#include "navigation/drawer_destination.h"
 #include "state/app_view_model.h"
 
 AppRouter::AppRouter(AppViewModel *appViewModel, QObject *parent)
@@ -45,21 +46,45 @@ bool AppRouter::back()
     return true;
 }
 
+namespace {
+struct DrawerRoute {
+    DrawerDestination::Code code;
+    const char *location;
+};
+
+// Codes 0 and below replace the stack, positive ones push.
+constexpr DrawerRoute kDrawerRoutes[] = {
+    {DrawerDestination::Videos, "/x"},
+    {DrawerDestination::TvChannels, "/j"},
+    {DrawerDestination::Collections, "/p"},
+    {DrawerDestination::Settings, "/s"},
+    {DrawerDestination::History, "/i"},
+    {DrawerDestination::Subscriptions, "/g"},
+    {DrawerDestination::Favorites, "/z"},
+    {DrawerDestination::Downloads, "/c"},
+    {DrawerDestination::Playlist, "/d"},
+    {DrawerDestination::About, "/v"},
+};
+} // namespace
+
+QString AppRouter::drawerLocation(int code)
+{
+    for (const DrawerRoute &route : kDrawerRoutes) {
+        if (route.code == code)
+            return QString::fromLatin1(route.location);
+    }
+    return {};
+}
+
 void AppRouter::navigateAppDrawerDestination(int code)
 {
-    switch (code) {
-    case 0: go(QStringLiteral("/x")); break;
-    case -1: go(QStringLiteral("/j")); break;
-    case -2: go(QStringLiteral("/p")); break;
-    case 1: push(QStringLiteral("/s")); break;
-    case 2: push(QStringLiteral("/i")); break;
-    case 3: push(QStringLiteral("/g")); break;
-    case 4: push(QStringLiteral("/z")); break;
-    case 5: push(QStringLiteral("/c")); break;
-    case 6: push(QStringLiteral("/d")); break;
-    case 10: push(QStringLiteral("/v")); break;
-    default: break;
-    }
+    const QString location = drawerLocation(code);
+    if (location.isEmpty())
+        return;
+    if (code <= DrawerDestination::Videos)
+        go(location);
+    else
+        push(location);
 }
 
 void AppRouter::openMovie(const MovieDto &movie)

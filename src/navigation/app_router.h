@@ -47,9 +47,11 @@ public:
     /// The way home from the "page not found" page.
     Q_INVOKABLE void goHome() { go(QString::fromLatin1(kInitialLocation)); }
 
-    /// Drawer codes: 0, -1, -2 go to a top-level section; 1..6 and 10 push;
-    /// any other code does nothing.
+    /// Drawer codes (DrawerDestination): 0 and below go to a top-level
+    /// section, positive codes push; any other code does nothing.
     Q_INVOKABLE void navigateAppDrawerDestination(int code);
+    /// The location a drawer code leads to; empty for a code that leads nowhere.
+    static QString drawerLocation(int code);
 
     // Navigation callbacks the routes hand to their screens.
     void openMovie(const MovieDto &movie);

@@ -1,8 +1,8 @@
 #include "player/desktop_webview_shared.h"
 #include "vyx_build_paths.h"
 
-#include "app/app_config.h"
-#include "player/request_rules.h"
+#include "core/app_config.h"
+#include "core/request_rules.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "player/stream_player_html.h"
 #include "vyx_build_paths.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "player/watch_url.h"
 
-#include "app/app_config.h"
-#include "player/state_error.h"
+#include "core/app_config.h"
+#include "core/state_error.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 #include "theme/theme_fonts.h"
 #include "vyx_build_paths.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
 
 #include <QDir>
 #include <QFileInfo>

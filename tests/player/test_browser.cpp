@@ -1,8 +1,8 @@
 // The browser layer in real Qt WebEngine, offscreen, against the demo
 // service: its watch and player pages, advertising, download hosts and live
 // channels.
-#include "app/app_config.h"
 #include "await_task.h"
+#include "core/app_config.h"
 #include "demo_service_process.h"
 #include "player/browser/browser_environment.h"
 #include "player/browser/desktop_webview.h"

@@ -1,4 +1,5 @@
-#include "app/app_config.h"
+#include "await_task.h"
+#include "core/app_config.h"
 #include "player/desktop_download_offer.h"
 #include "player/desktop_player_handle.h"
 #include "player/desktop_webview_shared.h"
@@ -350,11 +351,11 @@ private slots:
         QCOMPARE(messages.first().first().toJsonValue().toObject().value(QStringLiteral("vyx")).toString(), QStringLiteral("ad"));
 
         h.browser->scriptResult = QStringLiteral("\"{\\\"collapse_id\\\":\\\"5\\\"}\"");
-        auto result = QCoro::waitFor(handle->executeScript(QStringLiteral("x")));
+        auto result = awaitTask(handle->executeScript(QStringLiteral("x")));
         QVERIFY(result.has_value());
         QCOMPARE(result->toString(), QStringLiteral("{\"collapse_id\":\"5\"}"));
         h.view->dispose();
-        QVERIFY(!QCoro::waitFor(handle->executeScript(QStringLiteral("x"))).has_value());
+        QVERIFY(!awaitTask(handle->executeScript(QStringLiteral("x"))).has_value());
         QVERIFY(h.browser->calls.contains(QStringLiteral("dispose")));
     }
 

@@ -1,7 +1,7 @@
-#include "app/app_config.h"
+#include "core/app_config.h"
+#include "core/request_rules.h"
+#include "core/state_error.h"
 #include "player/hls_utils.h"
-#include "player/request_rules.h"
-#include "player/state_error.h"
 #include "player/watch_url.h"
 
 #include <QTest>

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "navigation/app_router.h"
 #include "repository_test_env.h"
 #include "state/app_view_model.h"
@@ -54,7 +55,7 @@ private slots:
         QVERIFY(changed.wait());  // the constructor's account load
         QVERIFY(vm.user());
         QCOMPARE(env.server.lastRequest(kUser)->header("userkey"), QByteArray("k1"));
-        QCoro::waitFor(vm.loadPlayerInfo());
+        awaitTask(vm.loadPlayerInfo());
         QCOMPARE(vm.isPremiumUser(), premium);
         QCOMPARE(vm.videoBlockedDomains(), domains);
         QCOMPARE(vm.videoBlockedUrls(), urls);
@@ -66,13 +67,13 @@ private slots:
         RepositoryTestEnv env;
         AppViewModel vm(*env.prefs, *env.repository);
         env.server.route(kDomain, ScriptedResponse::empty(500));
-        QCoro::waitFor(vm.loadPlayerInfo());
+        awaitTask(vm.loadPlayerInfo());
         QVERIFY(!vm.playerInfoLoaded());
         env.server.route(kDomain, ScriptedResponse::json(kDomainJson));
-        QCoro::waitFor(vm.loadPlayerInfo());
+        awaitTask(vm.loadPlayerInfo());
         QVERIFY(vm.playerInfoLoaded());
         QCOMPARE(env.count(kDomain), 2);
-        QCoro::waitFor(vm.loadPlayerInfo());
+        awaitTask(vm.loadPlayerInfo());
         QCOMPARE(env.count(kDomain), 2);
     }
 
@@ -92,7 +93,7 @@ private slots:
         env.server.route(kUser, ScriptedResponse::json(
                                     QStringLiteral("{\"id\":1,\"group\":0,\"tv_token\":\"%1\"}").arg(answered).toUtf8()));
         AppViewModel vm(*env.prefs, *env.repository);
-        QCoro::waitFor(vm.loadUser(QStringLiteral("given")));
+        awaitTask(vm.loadUser(QStringLiteral("given")));
         QVERIFY(vm.user());
         QCOMPARE(env.prefs->tvToken(), stored);
     }
@@ -105,7 +106,7 @@ private slots:
         AppViewModel vm(*env.prefs, *env.repository);
         QTRY_VERIFY(vm.user().has_value());
         env.server.route(kUser, ScriptedResponse::empty(502));
-        QCoro::waitFor(vm.loadUser());
+        awaitTask(vm.loadUser());
         QVERIFY(!vm.user());
         QCOMPARE(env.prefs->userKey(), QStringLiteral("k"));
     }

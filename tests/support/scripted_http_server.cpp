@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 bool RecordedRequest::hasHeader(const QByteArray &name) const
 {
@@ -168,12 +169,28 @@ public:
         request.rawQuery = q < 0 ? QByteArray() : request.target.mid(q + 1);
         request.localAddress = m_socket->localAddress();
 
-        const ScriptedResponse response = m_server->answer(request);
+        const ScriptedResponse response = withRange(m_server->answer(request), request);
         m_busy = true;
         QTimer::singleShot(response.delayMs, this, [this, response] { send(response); });
     }
 
 private:
+    static ScriptedResponse withRange(ScriptedResponse r, const RecordedRequest &request)
+    {
+        const QByteArray range = request.header("range");
+        if (!r.honourRange || !range.startsWith("bytes=") || !range.endsWith('-'))
+            return r;
+        const qint64 from = range.mid(6, range.size() - 7).toLongLong();
+        if (from >= r.body.size())
+            return r;
+        r.status = 206;
+        r.headers << qMakePair(QByteArrayLiteral("Content-Range"),
+                               "bytes " + QByteArray::number(from) + '-' + QByteArray::number(r.body.size() - 1) + '/'
+                                   + QByteArray::number(r.body.size()));
+        r.body = r.body.mid(from);
+        return r;
+    }
+
     void send(const ScriptedResponse &response)
     {
         using Action = ScriptedResponse::Action;
@@ -183,16 +200,60 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
+        const bool close = response.closeAfter || !response.sendLength;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-        for (const auto &[name, value] : response.headers)
+        bool hasLength = false;
+        for (const auto &[name, value] : response.headers) {
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-        head += "Connection: keep-alive\r\n\r\n";
+            hasLength = hasLength || name.toLower() == "content-length";
+        }
+        if (response.sendLength && !hasLength)
+            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
         if (response.action == Action::StallBody) {
             m_socket->write(head + response.body.left(response.body.size() / 2));
             return;
         }
+        if (response.dropAfter >= 0) {
+            m_socket->write(head + response.body.left(response.dropAfter));
+            m_socket->flush();
+            QPointer<QTcpSocket> socket = m_socket;
+            QTimer::singleShot(50, this, [socket] {
+                if (socket)
+                    socket->abort();
+            });
+            return;
+        }
+        if (response.chunkDelayMs > 0) {
+            // A slow server: the head now, then one piece per tick.
+            m_socket->write(head);
+            auto offset = std::make_shared<qint64>(0);
+            auto *timer = new QTimer(this);
+            connect(timer, &QTimer::timeout, this, [this, timer, offset, response, close] {
+                if (m_socket->state() != QAbstractSocket::ConnectedState) {
+                    timer->deleteLater();
+                    return;
+                }
+                m_socket->write(response.body.mid(*offset, response.chunkSize));
+                *offset += response.chunkSize;
+                if (*offset >= response.body.size()) {
+                    timer->deleteLater();
+                    finish(close);
+                }
+            });
+            timer->start(response.chunkDelayMs);
+            return;
+        }
         m_socket->write(head + response.body);
+        finish(close);
+    }
+
+    void finish(bool close)
+    {
+        if (close) {
+            m_socket->disconnectFromHost();
+            return;
+        }
         m_busy = false;
         if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0)
             QTimer::singleShot(0, this, &ScriptedConnection::process);
@@ -283,6 +344,19 @@ void ScriptedHttpServer::route(const QString &path, const ScriptedResponse &resp
 void ScriptedHttpServer::setHandler(Handler handler)
 {
     m_handler = std::move(handler);
+}
+
+QString ScriptedHttpServer::url(const QString &path) const
+{
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port).arg(path);
+}
+
+void ScriptedHttpServer::setRedirectChain(const QString &prefix, int hops, const QString &target)
+{
+    for (int i = 0; i < hops; ++i) {
+        const QString next = i + 1 < hops ? prefix + QString::number(i + 1) : target;
+        route(prefix + QString::number(i), ScriptedResponse::redirect(next.toUtf8()));
+    }
 }
 
 std::optional<RecordedRequest> ScriptedHttpServer::lastRequest(const QString &path) const

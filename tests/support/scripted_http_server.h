@@ -46,6 +46,17 @@ struct ScriptedResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0; ///< wait before sending anything
+    /// Answers "Range: bytes=N-" with 206, the rest of body and a Content-Range.
+    bool honourRange = false;
+    /// Closes the connection after this many body bytes (the full length is announced).
+    qint64 dropAfter = -1;
+    /// Sends the body in pieces of chunkSize, one every chunkDelayMs.
+    int chunkDelayMs = 0;
+    qint64 chunkSize = 64 * 1024;
+    /// Without a Content-Length the body ends when the server closes the connection.
+    bool sendLength = true;
+    /// Closes the connection after the answer ("Connection: close").
+    bool closeAfter = false;
 
     static ScriptedResponse json(const QByteArray &body, int status = 200);
     static ScriptedResponse text(const QByteArray &body, const QByteArray &contentType = "text/html; charset=utf-8",
@@ -72,11 +83,15 @@ public:
     /// Listens on address; port 0 takes the port of an earlier listen(), or a free one.
     bool listen(const QHostAddress &address, quint16 port = 0);
     quint16 port() const { return m_port; }
+    /// "http(s)://127.0.0.1:<port>" + path.
+    QString url(const QString &path) const;
     QString errorString() const { return m_error; }
 
     /// Answers by exact decoded path first, then by the handler, else 404.
     void route(const QString &path, const ScriptedResponse &response);
     void setHandler(Handler handler);
+    /// A chain of hops redirects prefix0 -> prefix1 -> ... ending at target.
+    void setRedirectChain(const QString &prefix, int hops, const QString &target);
 
     QList<RecordedRequest> requests() const { return m_requests; }
     /// The last request for a decoded path, or none.

@@ -1,50 +1,23 @@
 #pragma once
 
-#include "loopback_config.h"
+#include "storage_test_env.h"
 
-#include "app/app_config.h"
-#include "data/db/app_database.h"
-#include "data/prefs/device_id.h"
-#include "data/prefs/preferences.h"
-#include "data/prefs/secret_store.h"
-#include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
-#include "scripted_http_server.h"
 #include "state/app_view_model.h"
-#include "test_certificates.h"
 
-#include <QCoroTask>
-#include <QTemporaryDir>
 #include <QUrlQuery>
-#include <memory>
-#include <stdexcept>
 
-/// Settings, database, repository, application state and router against a
-/// scripted HTTPS catalogue on 127.0.0.1 whose CA the configuration trusts.
+/// The home screen's environment: the storage layer on the catalogue
+/// address (127.0.0.1) only, plus the application state and the router.
 /// By default every category has two pages of three films and pcversion/
 /// announces nothing newer.
-class HomeTestEnv {
+class HomeTestEnv : public StorageTestEnv {
 public:
     HomeTestEnv()
+        : StorageTestEnv({"127.0.0.1"}, [](AppConfig &c) {
+              c.faqUrl = QStringLiteral("https://127.0.0.1:1/faq.html");
+          })
     {
-        if (!dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        qputenv("USERPROFILE", dir.path().toUtf8());
-        DeviceId::resetForTests();
-        const QString ca = dir.filePath(QStringLiteral("ca.pem"));
-        if (!certs.writeCaFile(ca))
-            throw std::runtime_error("cannot write the CA file");
-        server.useTls(certs);
-        if (!server.listen(QHostAddress(QStringLiteral("127.0.0.1"))))
-            throw std::runtime_error(server.errorString().toStdString());
-        AppConfig c = loopbackTestConfig(server.port(), ca);
-        c.epgBaseUrl = QStringLiteral("https://127.0.0.7:1");  // nobody answers the guide here
-        c.faqUrl = QStringLiteral("https://127.0.0.1:1/faq.html");
-        AppConfig::set(c);
-        prefs = QCoro::waitFor(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
-                                                 std::make_unique<MemorySecretStore>()));
-        database = AppDatabase::openFile(dir.filePath(QStringLiteral("storage105_6")));
-        repository = std::make_unique<MainRepository>(*database, *prefs);
         appViewModel = std::make_unique<AppViewModel>(*prefs, *repository);
         router = createAppRouter(appViewModel.get());
         server.setHandler([this](const RecordedRequest &r) { return answer(r); });
@@ -106,12 +79,6 @@ public:
     bool failSecondPages = false;
     QHash<QString, int> delays;
 
-    QTemporaryDir dir;
-    TestCertificates certs;
-    ScriptedHttpServer server;
-    std::unique_ptr<Preferences> prefs;
-    std::unique_ptr<AppDatabase> database;
-    std::unique_ptr<MainRepository> repository;
     std::unique_ptr<AppViewModel> appViewModel;
     std::unique_ptr<AppRouter> router;
 };

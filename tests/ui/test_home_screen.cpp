@@ -8,6 +8,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 namespace {
 const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n    }\n}\n";

@@ -94,8 +94,8 @@ private slots:
         for (const QString &t : shown)
             QVERIFY2(t.startsWith(QStringLiteral("all[Дюна] 1.")), qPrintable(t));
         QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("search")), QStringLiteral("Дюна"));
-        QTRY_COMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
-        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).first().query, QStringLiteral("Дюна"));
+        QTRY_COMPARE(awaitTask(vm.getSearchHistory()).size(), 1);
+        QCOMPARE(awaitTask(vm.getSearchHistory()).first().query, QStringLiteral("Дюна"));
     }
 
     void visibleTabs_data()
@@ -141,17 +141,17 @@ private slots:
         QVERIFY(request);
         QCOMPARE(request->header("category"), QByteArray("all"));
         QCOMPARE(request->queryValue(QStringLiteral("search")), QStringLiteral("  Матрица "));
-        QTRY_COMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
-        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).first().query, QStringLiteral("Матрица"));
+        QTRY_COMPARE(awaitTask(vm.getSearchHistory()).size(), 1);
+        QCOMPARE(awaitTask(vm.getSearchHistory()).first().query, QStringLiteral("Матрица"));
 
         vm.clearSearch();
         QVERIFY(!vm.hasActiveSearch());
         QTRY_VERIFY(!vm.loading());
         QVERIFY(!env.lastContentRequest()->queryValue(QStringLiteral("search")));
-        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 1);
+        QCOMPARE(awaitTask(vm.getSearchHistory()).size(), 1);
 
         vm.clearSearchHistory();
-        QCOMPARE(QCoro::waitFor(vm.getSearchHistory()).size(), 0);
+        QCOMPARE(awaitTask(vm.getSearchHistory()).size(), 0);
     }
 
     void filterLines_data()

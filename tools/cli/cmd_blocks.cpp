@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 VYX_CLI_COMMAND(
     QStringLiteral("blocks"), QStringLiteral("ADDRESS [--domain RULE]... [--url U]..."),

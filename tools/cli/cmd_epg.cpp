@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "data/tv_epg.h"
+#include "data/api/tv_epg.h"
 
 #include <QDateTime>
 

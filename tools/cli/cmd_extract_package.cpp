@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "data/update/update_state_error.h"
+#include "core/state_error.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QDir>
@@ -20,7 +20,7 @@ VYX_CLI_COMMAND(
         try {
             stamp = co_await VyxPackageInstaller::extractPackage(
                 dest, {}, args.positional().first(), [&](const QString &file) { written.append(file); });
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             throw CliError(e.message());
         }
         cliOut(QStringLiteral("stamp: ") + stamp);

@@ -1,7 +1,7 @@
 #include "cli_command.h"
 
-#include "data/update/update_cancel_token.h"
-#include "data/update/update_state_error.h"
+#include "core/cancel_token.h"
+#include "core/state_error.h"
 #include "data/update/windows_update.h"
 
 VYX_CLI_COMMAND(
@@ -13,10 +13,10 @@ VYX_CLI_COMMAND(
         const int version = args.required(QStringLiteral("version")).toInt(&ok);
         QString path;
         try {
-            path = co_await WindowsUpdate::download(std::make_shared<UpdateCancelToken>(), args.required(QStringLiteral("sha256")),
+            path = co_await WindowsUpdate::download(std::make_shared<CancelToken>(), args.required(QStringLiteral("sha256")),
                                                     {}, args.required(QStringLiteral("url")),
                                                     ok ? std::optional<int>(version) : std::nullopt);
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             throw CliError(e.message());
         }
         cliOut(path);

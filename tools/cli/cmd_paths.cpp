@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "data/update/update_state_error.h"
+#include "core/state_error.h"
 #include "data/update/windows_update.h"
 
 VYX_CLI_COMMAND(
@@ -12,7 +12,7 @@ VYX_CLI_COMMAND(
             throw CliError(QStringLiteral("verify-update: expected one FILE"));
         try {
             co_await WindowsUpdate::verifyFile(args.positional().first(), args.required(QStringLiteral("sha256")));
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             throw CliError(e.message());
         }
         cliOut(QStringLiteral("ok"));

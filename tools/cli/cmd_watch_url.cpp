@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "player/state_error.h"
+#include "core/state_error.h"
 #include "player/watch_url.h"
 
 VYX_CLI_COMMAND(

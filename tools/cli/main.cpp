@@ -2,7 +2,7 @@
 // message on stderr.
 #include "cli_command.h"
 
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 
 #include <QCoreApplication>
 #include <QTimer>

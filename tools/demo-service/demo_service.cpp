@@ -171,7 +171,7 @@ HttpResponse DemoService::pcversion()
          {"sha256", UpdatePackage::sha256Hex(bytes).toStdString()},
          {"changelog", build == UpdatePackage::kNewerBuild
                            ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
-                           : "Версия 2.5.3: текущая сборка"}});
+                           : QStringLiteral("Версия %1: текущая сборка").arg(QString::fromLatin1(AppVersion::kVersion)).toStdString()}});
 }
 
 HttpResponse DemoService::updateFile(const HttpRequest &request)

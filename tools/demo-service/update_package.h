@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/version.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -8,7 +10,7 @@
 class UpdatePackage
 {
 public:
-    static constexpr int kCurrentBuild = 20503;
+    static constexpr int kCurrentBuild = AppVersion::kBuild;
     static constexpr int kNewerBuild = 20600;
 
     // Empty with a message on failure.

@@ -2,8 +2,8 @@
 // remote user would: walks through the update offer, the drawer, the filter,
 // search and paging, checks each step and writes screenshots on the way; or
 // measures start-up, memory and scrolling (--bench).
-#include "app/app_config.h"
-#include "data/app_paths.h"
+#include "core/app_config.h"
+#include "core/app_paths.h"
 #include "data/db/app_database.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"
@@ -36,6 +36,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 namespace {
 const QByteArray kShell = R"(

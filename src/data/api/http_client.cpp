@@ -1,7 +1,7 @@
 #include "data/api/http_client.h"
 
-#include "data/api/http_error.h"
-#include "data/api/tls_config.h"
+#include "core/http_error.h"
+#include "core/tls_config.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,12 +1,12 @@
 #include "data/api/main_api.h"
 
-#include "app/app_config.h"
-#include "data/api/http_error.h"
+#include "core/app_config.h"
+#include "core/http_error.h"
+#include "core/state_error.h"
 #include "data/api/response_type_error.h"
 #include "data/dto/movie_rating_request.h"
 #include "data/prefs/device_id.h"
 #include "data/prefs/preferences.h"
-#include "player/state_error.h"
 
 #include <QLoggingCategory>
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #include "data/api/network_manager.h"
 
-#include "app/app_config.h"
-#include "data/api/http_error.h"
+#include "core/app_config.h"
+#include "core/http_error.h"
 #include "data/prefs/device_id.h"
 
 #include <QLoggingCategory>

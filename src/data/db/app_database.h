@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/database_error.h"
+#include "data/db/db_schema.h"
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/favorite_dto.h"
@@ -28,7 +29,7 @@ class DbReader;
 class AppDatabase : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = DbSchema::kVersion;
 
     /// The application's database (AppPaths::databaseFile()), opened on the
     /// first call and shared for the rest of the run. Throws DatabaseError.
@@ -106,8 +107,6 @@ public:
 private:
     AppDatabase(QString filePath, QString connectionName);
     void initialise();
-    void createTables();
-    void migrate(int fromVersion);
     QSqlDatabase db() const;
 
     QString m_filePath;

@@ -1,7 +1,7 @@
 #include "data/downloads/checked_download.h"
 
+#include "core/state_error.h"
 #include "data/downloads/download_http_client.h"
-#include "player/state_error.h"
 
 #include <QNetworkReply>
 #include <QUrl>
@@ -20,7 +20,7 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 } // namespace
 
 QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
-                                             DownloadCancelToken *token)
+                                             CancelToken *token)
 {
     static const QSet<int> accepted{200, 206, 301, 302, 303, 307, 308};
     QUrl current(address);

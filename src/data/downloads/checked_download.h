@@ -1,11 +1,11 @@
 #pragma once
 
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 #include <QCoroTask>
 #include <QString>
 
-class DownloadCancelToken;
+class CancelToken;
 class DownloadHttpClient;
 class QNetworkReply;
 
@@ -17,4 +17,4 @@ class QNetworkReply;
 /// (the caller deletes it). Throws StateError for the refusals and
 /// DownloadHttpError for the client's own failures.
 QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
-                                             DownloadCancelToken *token);
+                                             CancelToken *token);

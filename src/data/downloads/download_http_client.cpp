@@ -1,6 +1,7 @@
 #include "data/downloads/download_http_client.h"
 
-#include "data/downloads/download_cancel_token.h"
+#include "core/cancel_token.h"
+#include "core/tls_config.h"
 #include "data/downloads/download_http_error.h"
 
 #include <QNetworkAccessManager>
@@ -66,7 +67,7 @@ private:
     bool m_headers;
 };
 
-DownloadHttpError errorOf(QNetworkReply *reply, DownloadCancelToken *token)
+DownloadHttpError errorOf(QNetworkReply *reply, CancelToken *token)
 {
     if (token && token->isCanceled())
         return DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
@@ -146,7 +147,7 @@ void DownloadHttpClient::discard(QNetworkReply *reply)
 }
 
 QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet<int> &accepted,
-                                                     DownloadCancelToken *token)
+                                                     CancelToken *token)
 {
     if (token && token->isCanceled())
         throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
@@ -157,6 +158,7 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(receiveTimeoutMs);
+    request.setSslConfiguration(TlsConfig::configuration());
     for (const auto &h : std::as_const(m_headers))
         request.setRawHeader(h.first, h.second);
 
@@ -176,7 +178,7 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
     connectTimer->start(connectTimeoutMs);
     QMetaObject::Connection cancelConn;
     if (token)
-        cancelConn = QObject::connect(token, &DownloadCancelToken::canceled, reply, [guard] {
+        cancelConn = QObject::connect(token, &CancelToken::canceled, reply, [guard] {
             if (guard)
                 guard->abort();
         });
@@ -208,7 +210,7 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
 }
 
 QCoro::Task<qint64> DownloadHttpClient::readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
-                                                  DownloadCancelToken *token)
+                                                  CancelToken *token)
 {
     QPointer<QNetworkReply> r = reply;
     while (r && r->bytesAvailable() == 0 && !r->isFinished()) {

@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QUrl>
 
-class DownloadCancelToken;
+class CancelToken;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -41,13 +41,13 @@ public:
     /// body is left to read with readInto. Throws DownloadHttpError for a
     /// connection failure, a timeout, a cancellation through the token and a
     /// status outside accepted (the reply is then gone).
-    QCoro::Task<QNetworkReply *> get(const QUrl &url, const QSet<int> &accepted, DownloadCancelToken *token);
+    QCoro::Task<QNetworkReply *> get(const QUrl &url, const QSet<int> &accepted, CancelToken *token);
 
     /// Waits for body bytes and moves up to capacity of them into buffer;
     /// returns how many, 0 once the body has ended. Throws DownloadHttpError
     /// when the transfer broke off.
     static QCoro::Task<qint64> readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
-                                        DownloadCancelToken *token);
+                                        CancelToken *token);
 
     /// Stops a reply without reading its body.
     static void discard(QNetworkReply *reply);

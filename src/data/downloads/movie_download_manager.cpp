@@ -1,12 +1,12 @@
 #include "data/downloads/movie_download_manager.h"
 
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 #include "data/downloads/checked_download.h"
-#include "data/downloads/download_cancel_token.h"
+#include "core/cancel_token.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/download_http_error.h"
-#include "player/state_error.h"
-#include "data/url_utils.h"
+#include "core/state_error.h"
+#include "core/url_utils.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -505,8 +505,8 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
     if (indexOf(id) < 0)
         co_return;
     // The token belongs to this transfer; the map only lends it to cancel().
-    auto token = std::make_unique<DownloadCancelToken>();
-    DownloadCancelToken *myToken = token.get();
+    auto token = std::make_unique<CancelToken>();
+    CancelToken *myToken = token.get();
     m_cancelTokens.insert(id, myToken);
     m_speedSamples.insert(id, SpeedSample(nowMs()));
     // A newer transfer of the same id owns the entry once this one was canceled.

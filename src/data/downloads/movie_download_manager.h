@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/downloads/download_entry.h"
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class DownloadCancelToken;
+class CancelToken;
 
 /// Downloads film files to paths the user chooses, several at a time, with
 /// resume from ".part" files, and keeps the registry "downloads.json".
@@ -121,7 +121,7 @@ private:
     SaveFileChooser m_chooser;
     QString m_registryFile;
     QList<DownloadEntry> m_entries;
-    QHash<QString, DownloadCancelToken *> m_cancelTokens;
+    QHash<QString, CancelToken *> m_cancelTokens;
     QHash<QString, SpeedSample> m_speedSamples;
     bool m_loaded = false;
     bool m_persisting = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Every service record in one include.
+#include "core/url_utils.h"
 #include "data/dto/cast_base_dto.h"
 #include "data/dto/cast_full_dto.h"
 #include "data/dto/category.h"
@@ -38,4 +39,3 @@
 #include "data/dto/update_check_result.h"
 #include "data/dto/user_dto.h"
 #include "data/dto/watched_part.h"
-#include "data/url_utils.h"

@@ -1,7 +1,7 @@
 #include "data/dto/player_info.h"
 
+#include "core/url_utils.h"
 #include "data/prefs/preferences.h"
-#include "data/url_utils.h"
 
 #include <QSet>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "data/prefs/preferences.h"
 
-#include "data/app_paths.h"
+#include "core/app_paths.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "data/repository/main_repository.h"
 
-#include "data/tv_epg.h"
+#include "data/api/tv_epg.h"
 
 Q_LOGGING_CATEGORY(lcMainRepository, "vyx.repository")
 

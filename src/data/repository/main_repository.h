@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/api/http_error.h"
+#include "core/http_error.h"
 #include "data/api/main_api.h"
 #include "data/api/network_manager.h"
 #include "data/db/app_database.h"

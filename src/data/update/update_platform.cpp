@@ -1,7 +1,7 @@
 #include "data/update/update_platform.h"
 
-#include "data/app_paths.h"
-#include "data/update/update_state_error.h"
+#include "core/app_paths.h"
+#include "core/state_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ QString UpdatePlatform::baseFolder()
     if (!local.isEmpty())
         return QDir::cleanPath(QFileInfo(local).absoluteFilePath() + QStringLiteral("/VYX"));
 #ifdef Q_OS_WIN
-    throw UpdateStateError(QStringLiteral("LOCALAPPDATA is not set"));
+    throw StateError(QStringLiteral("LOCALAPPDATA is not set"));
 #else
     // Windows always has LOCALAPPDATA; elsewhere the data directory plays its part.
     return AppPaths::root();

@@ -10,7 +10,7 @@ public:
     static QString programFileName();
     /// "VYXApplyUpdate.exe" on Windows, "VYXApplyUpdate" elsewhere.
     static QString helperFileName();
-    /// "<LOCALAPPDATA>/VYX". Without LOCALAPPDATA: an UpdateStateError
+    /// "<LOCALAPPDATA>/VYX". Without LOCALAPPDATA: an StateError
     /// "LOCALAPPDATA is not set" on Windows; elsewhere the data directory.
     static QString baseFolder();
     static QString runtimeFolder(const QString &base);

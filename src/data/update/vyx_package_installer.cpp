@@ -1,8 +1,8 @@
 #include "data/update/vyx_package_installer.h"
 
+#include "core/state_error.h"
 #include "data/update/event_loop_yielder.h"
 #include "data/update/update_platform.h"
-#include "data/update/update_state_error.h"
 #include "data/update/vyx_package_entry_name.h"
 #include "data/update/vyx_package_trailer.h"
 
@@ -191,7 +191,7 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
         throw std::runtime_error("FormatException: the package stamp is not valid UTF-8");
 
     if (trailer.payloadLength() == 0)
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (пустой zip)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (пустой zip)"));
 
     const QString payloadPath = QDir(destDir).filePath(QStringLiteral("_payload.zip"));
     EventLoopYielder yielder;
@@ -227,14 +227,14 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
             files.append({zip_uint64_t(i), QString::fromUtf8(rawName), kind});
     }
     if (files.isEmpty())
-        throw UpdateStateError(QStringLiteral("Пакет обновления пуст"));
+        throw StateError(QStringLiteral("Пакет обновления пуст"));
 
     const QString root = QDir::cleanPath(QFileInfo(destDir).absoluteFilePath());
     for (qsizetype i = 0; i < files.size(); ++i) {
         const FileEntry &e = files.at(i);
         const auto target = VyxPackageEntryName::safeTarget(e.name, destDir, e.kind.symlink);
         if (!target)
-            throw UpdateStateError(QStringLiteral("Небезопасный путь в пакете: ") + e.name);
+            throw StateError(QStringLiteral("Небезопасный путь в пакете: ") + e.name);
         writeEntry(za.get(), e.index, *target, e.kind.executable);
         if (onFileWritten)
             onFileWritten(target->mid(root.size() + 1));
@@ -269,7 +269,7 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
         _appendLog(logPath, QStringLiteral("extracted stamp=") + stamp);
 
         if (!QFileInfo(staging + QLatin1Char('/') + UpdatePlatform::programFileName()).isFile())
-            throw UpdateStateError(QStringLiteral("После распаковки не найден vyx.exe"));
+            throw StateError(QStringLiteral("После распаковки не найден vyx.exe"));
 
         // The package's own helper wins; else the installed one; else one left by an earlier update.
         const QString helperName = UpdatePlatform::helperFileName();
@@ -288,7 +288,7 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
             if (!src.copy(helper))
                 fileError(QStringLiteral("cannot copy"), source, src.errorString());
         } else if (!QFileInfo(helper).isFile()) {
-            throw UpdateStateError(
+            throw StateError(
                 QStringLiteral("VYXApplyUpdate.exe не найден в пакете обновления. Залейте свежий VYX_*.exe на сервер."));
         }
         QFile::setPermissions(helper, QFile::permissions(helper) | QFile::ExeOwner | QFile::ReadOwner);

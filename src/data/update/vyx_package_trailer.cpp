@@ -1,27 +1,27 @@
 #include "data/update/vyx_package_trailer.h"
 
-#include "data/update/update_state_error.h"
+#include "core/state_error.h"
 
 #include <QtEndian>
 
 VyxPackageTrailer VyxPackageTrailer::parse(QByteArrayView tail, qint64 fileLength)
 {
     if (fileLength < kSize + 1 || tail.size() < kSize)
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (слишком короткий)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (слишком короткий)"));
     const QByteArrayView t = tail.last(kSize);
     if (t.last(8) != QByteArrayView(kMarker, 8))
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (нет маркера VYXPKG1)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (нет маркера VYXPKG1)"));
 
     VyxPackageTrailer r;
     r.stampLength = qFromLittleEndian<qint32>(t.data());
     r.zipOffset = qFromLittleEndian<qint64>(t.data() + 4);
     if (r.stampLength < 1 || r.stampLength > kMaxStampLength)
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (stamp)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (stamp)"));
     if (r.zipOffset < 0 || r.zipOffset >= fileLength)
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (zip offset)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (zip offset)"));
     r.stampPos = fileLength - kSize - r.stampLength;
     if (r.stampPos < r.zipOffset)
-        throw UpdateStateError(QStringLiteral("Пакет обновления повреждён (stamp pos)"));
+        throw StateError(QStringLiteral("Пакет обновления повреждён (stamp pos)"));
     return r;
 }
 

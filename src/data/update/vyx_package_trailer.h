@@ -19,7 +19,7 @@ struct VyxPackageTrailer {
 
     /// Checks the trailer of a package of fileLength bytes whose last bytes
     /// (at least kSize of them when the file has that many) are in tail.
-    /// Throws UpdateStateError with the refusal message. An empty payload
+    /// Throws StateError with the refusal message. An empty payload
     /// passes here: the installer refuses it after reading the stamp.
     static VyxPackageTrailer parse(QByteArrayView tail, qint64 fileLength);
     /// The 20 trailer bytes.

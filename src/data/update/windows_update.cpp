@@ -1,9 +1,10 @@
 #include "data/update/windows_update.h"
 
+#include "core/cancel_token.h"
+#include "core/state_error.h"
+#include "core/tls_config.h"
 #include "data/update/event_loop_yielder.h"
-#include "data/update/update_cancel_token.h"
 #include "data/update/update_http_error.h"
-#include "data/update/update_state_error.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QCoroNetworkReply>
@@ -16,7 +17,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -48,15 +48,6 @@ bool acceptedStatus(int status)
     }
 }
 
-QSslConfiguration tlsConfiguration()
-{
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    const QString ca = AppConfig::instance().caCertificateFile;
-    if (!ca.isEmpty())
-        ssl.addCaCertificates(QSslCertificate::fromPath(ca));
-    return ssl;
-}
-
 QString makeTargetPath()
 {
     const QString parent = QDir::tempPath() + QStringLiteral("/VYX-updates");
@@ -72,7 +63,7 @@ QString makeTargetPath()
 /// One request of the redirect chain: writes the body into target (replacing
 /// what an earlier response left) and reports progress.
 QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, const QString &target,
-                                const std::shared_ptr<UpdateCancelToken> &token, const WindowsUpdate::Progress &onProgress,
+                                const std::shared_ptr<CancelToken> &token, const WindowsUpdate::Progress &onProgress,
                                 const QSslConfiguration &ssl)
 {
     if (token && token->isCanceled())
@@ -116,7 +107,7 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
             onProgress(total >= 1 ? double(received) / double(total) : 0.0);
     });
     if (token) {
-        QObject::connect(token.get(), &UpdateCancelToken::canceled, r, [&] {
+        QObject::connect(token.get(), &CancelToken::canceled, r, [&] {
             canceled = true;
             r->abort();
         });
@@ -171,7 +162,7 @@ QUrl WindowsUpdate::validateUrl(const QString &text)
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()
         || !url.userInfo().isEmpty())
-        throw UpdateStateError(kHttpsOnly);
+        throw StateError(kHttpsOnly);
     return url;
 }
 
@@ -179,7 +170,7 @@ QString WindowsUpdate::validateHash(const std::optional<QString> &sha256)
 {
     static const QRegularExpression hex(QStringLiteral("^[a-fA-F0-9]{64}$"));
     if (!sha256 || !hex.match(*sha256).hasMatch())
-        throw UpdateStateError(QStringLiteral("Сервер не передал SHA-256 установщика. Обновите ответ pcversion."));
+        throw StateError(QStringLiteral("Сервер не передал SHA-256 установщика. Обновите ответ pcversion."));
     return sha256->toLower();
 }
 
@@ -213,25 +204,25 @@ QCoro::Task<> WindowsUpdate::verifyFile(QString path, std::optional<QString> sha
     const QString expected = validateHash(sha256);
     const QString actual = co_await sha256OfFile(path);
     if (actual != expected)
-        throw UpdateStateError(QStringLiteral("Контрольная сумма обновления не совпадает. Повторите загрузку."));
+        throw StateError(QStringLiteral("Контрольная сумма обновления не совпадает. Повторите загрузку."));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     if (file.read(2) != QByteArrayLiteral("MZ"))
-        throw UpdateStateError(QStringLiteral("Получен неверный формат установщика Windows"));
+        throw StateError(QStringLiteral("Получен неверный формат установщика Windows"));
 }
 
-QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<UpdateCancelToken> cancelToken, std::optional<QString> sha256,
+QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancelToken, std::optional<QString> sha256,
                                              Progress onProgress, QString url, std::optional<int> version)
 {
     const QString digest = validateHash(sha256);
     if (!version || *version < kMinimumVersion)
-        throw UpdateStateError(QStringLiteral("Обновление должно быть новее установленной версии"));
+        throw StateError(QStringLiteral("Обновление должно быть новее установленной версии"));
     QUrl current = validateUrl(url);
     const QString target = makeTargetPath();
 
     QNetworkAccessManager nam;
-    const QSslConfiguration ssl = tlsConfiguration();
+    const QSslConfiguration ssl = TlsConfig::configuration();
     try {
         bool complete = false;
         for (int i = 0; i <= kMaxRedirects; ++i) {
@@ -241,7 +232,7 @@ QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<UpdateCancelToken> 
                 break;
             }
             if (resp.locations.isEmpty())
-                throw UpdateStateError(QStringLiteral("Некорректное перенаправление обновления"));
+                throw StateError(QStringLiteral("Некорректное перенаправление обновления"));
             if (resp.locations.size() > 1)
                 throw UpdateHttpError(UpdateHttpError::Kind::BadResponse,
                                       QStringLiteral("redirect with %1 location headers").arg(resp.locations.size()),
@@ -249,7 +240,7 @@ QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<UpdateCancelToken> 
             current = validateUrl(current.resolved(QUrl::fromEncoded(resp.locations.first().trimmed())).toString(QUrl::FullyEncoded));
         }
         if (!complete)
-            throw UpdateStateError(QStringLiteral("Слишком много перенаправлений обновления"));
+            throw StateError(QStringLiteral("Слишком много перенаправлений обновления"));
         co_await verifyFile(target, digest);
     } catch (...) {
         if (QFile::exists(target) && !QFile::remove(target))

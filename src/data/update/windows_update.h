@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_config.h"
+#include "core/version.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class UpdateCancelToken;
+class CancelToken;
 
 /// Downloads the announced installer over HTTPS, verifies it by SHA-256 and
 /// its executable header, and hands it to the package installer.
@@ -21,9 +21,9 @@ public:
 
     /// Downloads url into a fresh "VYX-updates/release-*" temporary folder as
     /// "DAVEZ-Setup.exe" and verifies it; returns its path. Refusals are
-    /// UpdateStateError, HTTP failures (cancellation too) UpdateHttpError; on
+    /// StateError, HTTP failures (cancellation too) UpdateHttpError; on
     /// any failure after the folder exists, the file is deleted.
-    static QCoro::Task<QString> download(std::shared_ptr<UpdateCancelToken> cancelToken, std::optional<QString> sha256,
+    static QCoro::Task<QString> download(std::shared_ptr<CancelToken> cancelToken, std::optional<QString> sha256,
                                          Progress onProgress, QString url, std::optional<int> version);
     /// Accepts only https with a host and without user information.
     static QUrl validateUrl(const QString &text);

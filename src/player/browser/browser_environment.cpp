@@ -1,6 +1,6 @@
 #include "player/browser/browser_environment.h"
 
-#include "app/app_config.h"
+#include "core/tls_config.h"
 #include "player/browser/browser_request_interceptor.h"
 
 #include <QDateTime>
@@ -56,25 +56,12 @@ BrowserEnvironment::BrowserEnvironment(const QString &userDataPath)
     });
     store->loadAllCookies();
 
-    // The browser trusts the configured certificate authority as the
-    // application's own HTTPS clients do.
-    const QString caFile = AppConfig::instance().caCertificateFile;
-    if (!caFile.isEmpty()) {
-        const auto certs = QSslCertificate::fromPath(caFile);
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        QList<QSslCertificate> cas = config.caCertificates();
-        bool changed = false;
-        for (const QSslCertificate &c : certs) {
-            if (!cas.contains(c)) {
-                cas << c;
-                changed = true;
-            }
-        }
-        if (changed) {
-            config.setCaCertificates(cas);
-            QSslConfiguration::setDefaultConfiguration(config);
-        }
-    }
+    // The browser trusts the authorities the application's own HTTPS clients
+    // trust. trustsCertificate() checks a page's chain with
+    // QSslCertificate::verify(), which reads the process default, so the
+    // browser installs the one TLS configuration there; no other client
+    // relies on that default.
+    QSslConfiguration::setDefaultConfiguration(TlsConfig::configuration());
 }
 
 BrowserEnvironment *BrowserEnvironment::instance()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/request_rules.h"
+#include "core/request_rules.h"
 
 #include <QHash>
 #include <QWebEngineUrlRequestInterceptor>

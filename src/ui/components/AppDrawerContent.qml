@@ -24,7 +24,7 @@ Rectangle {
             content.closeRequested()
             AppDialogs.showSuggestLoginDialog(function(result) {
                 if (result === true)
-                    content.selected(1)
+                    content.selected(DrawerDestination.Settings)
             })
             break
         case DrawerMenu.OpenFaq:

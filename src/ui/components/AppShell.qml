@@ -15,20 +15,16 @@ Item {
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
-    // Screens built so far; other routes show the not-built page and their
-    // drawer entries do nothing. Loaded by address so that one screen that
-    // fails to load cannot take the shell down with it.
-    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
-
+    // Screens are loaded by address (ScreenRegistry, next to the route
+    // table) so that one screen that fails to load cannot take the shell
+    // down; routes without a built screen show the not-built page and
+    // their drawer entries do nothing.
     function componentFor(entry) {
-        return shell.screens[entry.screen] || notBuilt
+        const url = ScreenRegistry.urlFor(entry.screen)
+        return url.toString() !== "" ? url : notBuilt
     }
     function hasScreenForDrawer(code) {
-        const byCode = { "0": "HomeScreen", "-1": "TvChannelsScreen", "-2": "CollectionsScreen",
-                         "1": "ProfileScreen", "2": "HistoryScreen", "3": "SubscriptionsScreen",
-                         "4": "FavoritesScreen", "5": "DownloadsScreen", "6": "PlaylistScreen",
-                         "10": "AboutScreen" }
-        return shell.screens[byCode[String(code)]] !== undefined
+        return ScreenRegistry.hasScreenForDrawer(code)
     }
     function navigateDrawer(code) {
         if (shell.router && shell.hasScreenForDrawer(code))

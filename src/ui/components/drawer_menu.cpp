@@ -1,6 +1,7 @@
 #include "ui/components/drawer_menu.h"
 
-#include "app/app_config.h"
+#include "core/app_config.h"
+#include "navigation/drawer_destination.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -8,16 +9,16 @@
 const QList<DrawerMenu::Item> &DrawerMenu::menu()
 {
     static const QList<Item> items{
-        {QStringLiteral("Видео"), QStringLiteral("movie"), 0, false},
-        {QStringLiteral("ТВ-Каналы"), QStringLiteral("tv"), -1, false},
-        {QStringLiteral("Коллекции"), QStringLiteral("collections"), -2, false},
-        {QStringLiteral("История"), QStringLiteral("history"), 2, true},
-        {QStringLiteral("Подписки"), QStringLiteral("notifications"), 3, false},
-        {QStringLiteral("Закладки"), QStringLiteral("bookmarkBorder"), 4, false},
-        {QStringLiteral("Загрузки"), QStringLiteral("download"), 5, false},
-        {QStringLiteral("Настройки"), QStringLiteral("settings"), 1, true},
-        {QStringLiteral("Ответы на вопросы"), QStringLiteral("helpOutline"), 8, false},
-        {QStringLiteral("О приложении"), QStringLiteral("infoOutline"), 10, false},
+        {QStringLiteral("Видео"), QStringLiteral("movie"), DrawerDestination::Videos, false},
+        {QStringLiteral("ТВ-Каналы"), QStringLiteral("tv"), DrawerDestination::TvChannels, false},
+        {QStringLiteral("Коллекции"), QStringLiteral("collections"), DrawerDestination::Collections, false},
+        {QStringLiteral("История"), QStringLiteral("history"), DrawerDestination::History, true},
+        {QStringLiteral("Подписки"), QStringLiteral("notifications"), DrawerDestination::Subscriptions, false},
+        {QStringLiteral("Закладки"), QStringLiteral("bookmarkBorder"), DrawerDestination::Favorites, false},
+        {QStringLiteral("Загрузки"), QStringLiteral("download"), DrawerDestination::Downloads, false},
+        {QStringLiteral("Настройки"), QStringLiteral("settings"), DrawerDestination::Settings, true},
+        {QStringLiteral("Ответы на вопросы"), QStringLiteral("helpOutline"), DrawerDestination::Faq, false},
+        {QStringLiteral("О приложении"), QStringLiteral("infoOutline"), DrawerDestination::About, false},
     };
     return items;
 }
@@ -36,9 +37,9 @@ QVariantList DrawerMenu::items() const
 
 DrawerMenu::Action DrawerMenu::actionFor(int destination, int selected, bool signedIn)
 {
-    if (!signedIn && destination == kSubscriptions)
+    if (!signedIn && destination == DrawerDestination::Subscriptions)
         return SuggestLogin;
-    if (destination == kFaq)
+    if (destination == DrawerDestination::Faq)
         return OpenFaq;
     return destination == selected ? CloseOnly : Select;
 }

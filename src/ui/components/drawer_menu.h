@@ -18,14 +18,10 @@ public:
     };
     Q_ENUM(Action)
 
-    static constexpr int kSubscriptions = 3;
-    static constexpr int kFaq = 8;
-    static constexpr int kSettings = 1;
-
     struct Item {
         QString label;
         QString icon;   ///< Material icon name
-        int destination;
+        int destination;  ///< a DrawerDestination code
         bool dividerBefore;
     };
 

@@ -1,7 +1,7 @@
 #include "ui/components/image_cache.h"
 
-#include "app/app_config.h"
-#include "data/app_paths.h"
+#include "core/app_paths.h"
+#include "core/tls_config.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -10,8 +10,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlEngine>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcImageCache, "vyx.imagecache")
@@ -23,10 +21,6 @@ class CachingNetworkAccessManager : public QNetworkAccessManager {
 public:
     explicit CachingNetworkAccessManager(QObject *parent) : QNetworkAccessManager(parent)
     {
-        m_ssl = QSslConfiguration::defaultConfiguration();
-        const QString caFile = AppConfig::instance().caCertificateFile;
-        if (!caFile.isEmpty())
-            m_ssl.addCaCertificates(QSslCertificate::fromPath(caFile));
         setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
 
@@ -34,13 +28,10 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
     {
         QNetworkRequest request(original);
-        request.setSslConfiguration(m_ssl);
+        request.setSslConfiguration(TlsConfig::configuration());
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         return QNetworkAccessManager::createRequest(op, request, data);
     }
-
-private:
-    QSslConfiguration m_ssl;
 };
 } // namespace
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "navigation/drawer_destination.h"
+#include "navigation/screen_registry.h"
 #include "ui/components/drawer_menu.h"
 #include "ui/components/wrap_grid_layout.h"
 
 #include <QtQml/qqml.h>
 
-// QML names of the kit's C++ helpers that live in vyx_screens.
+// QML names of the kit's C++ helpers that stay free of QML macros.
 
 struct WrapGridLayoutForeign {
     Q_GADGET
@@ -17,4 +19,18 @@ struct DrawerMenuForeign {
     Q_GADGET
     QML_FOREIGN(DrawerMenu)
     QML_NAMED_ELEMENT(DrawerMenu)
+};
+
+// DrawerDestination.Videos, ... for the drawer and the screens.
+namespace DrawerDestinationForeign {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(DrawerDestination)
+QML_NAMED_ELEMENT(DrawerDestination)
+}
+
+struct ScreenRegistryForeign {
+    Q_GADGET
+    QML_FOREIGN(ScreenRegistry)
+    QML_NAMED_ELEMENT(ScreenRegistry)
+    QML_SINGLETON
 };

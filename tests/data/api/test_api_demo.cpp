@@ -1,12 +1,12 @@
-#include "app/app_config.h"
 #include "await_task.h"
-#include "data/api/http_error.h"
+#include "core/app_config.h"
+#include "core/http_error.h"
 #include "data/api/main_api.h"
 #include "data/api/network_manager.h"
+#include "data/api/tv_epg.h"
 #include "data/prefs/device_id.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"
-#include "data/tv_epg.h"
 #include "demo_service_process.h"
 
 #include <QTemporaryDir>

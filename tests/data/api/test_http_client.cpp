@@ -1,6 +1,6 @@
 #include "api_test_env.h"
+#include "core/http_error.h"
 #include "data/api/http_client.h"
-#include "data/api/http_error.h"
 
 #include <QNetworkRequest>
 #include <QTest>

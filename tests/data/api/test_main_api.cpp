@@ -1,8 +1,8 @@
 #include "api_test_env.h"
-#include "data/api/http_error.h"
+#include "core/http_error.h"
+#include "core/state_error.h"
 #include "data/api/main_api.h"
 #include "data/api/response_type_error.h"
-#include "player/state_error.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "api_test_env.h"
-#include "data/tv_epg.h"
+#include "data/api/tv_epg.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
 // Interop with a real nginx: interrupt a download at about half, start it
 // again on the same path and check that the resumed file is the source.
+#include "await_task.h"
 #include "data/downloads/movie_download_manager.h"
 
 #include <QCoroTask>
@@ -120,15 +121,15 @@ private Q_SLOTS:
         r.voice = QStringLiteral("v");
         r.url = QStringLiteral("http://127.0.0.1:%1/film.bin").arg(m_port);
 
-        const auto first = QCoro::waitFor(manager.startWithSaveDialog(r));
+        const auto first = awaitTask(manager.startWithSaveDialog(r));
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(manager.findById(first->id)->bytesReceived >= size / 2, 20000);
-        QCoro::waitFor(manager.cancel(first->id));
+        awaitTask(manager.cancel(first->id));
         QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(first->id), 10000);
         const qint64 partial = QFileInfo(target + QStringLiteral(".part")).size();
         QVERIFY2(partial > 0 && partial < size, qPrintable(QString::number(partial)));
 
-        const auto second = QCoro::waitFor(manager.startWithSaveDialog(r));
+        const auto second = awaitTask(manager.startWithSaveDialog(r));
         QVERIFY(second);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(second->id), 20000);
         const DownloadEntry done = *manager.findById(second->id);

@@ -1,10 +1,12 @@
+#include "await_task.h"
+#include "core/app_config.h"
+#include "core/cancel_token.h"
+#include "core/state_error.h"
 #include "data/downloads/checked_download.h"
-#include "data/downloads/download_cancel_token.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/movie_download_manager.h"
-#include "player/state_error.h"
-#include "local_ca.h"
 #include "scripted_http_server.h"
+#include "test_certificates.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -72,7 +74,7 @@ struct Fixture {
         r.voice = voice;
         r.referer = QStringLiteral("https://player.example:8443/page?x=1");
         r.cookie = cookie;
-        return QCoro::waitFor(manager.startWithSaveDialog(r));
+        return awaitTask(manager.startWithSaveDialog(r));
     }
 
     // Waits for the transfer of id to end and returns its entry.
@@ -80,7 +82,7 @@ struct Fixture {
     {
         if (!QTest::qWaitFor([&] { return !manager.isRunning(id); }, 20000))
             qWarning("transfer did not end");
-        QCoro::waitFor(manager._persist());
+        awaitTask(manager._persist());
         return *manager.findById(id);
     }
 
@@ -104,37 +106,42 @@ class TestMovieDownloadManager : public QObject {
     ScriptedHttpServer m_http;
     ScriptedHttpServer m_other;  // a second origin
     ScriptedHttpServer m_https;
+    TestCertificates m_certs;
+    QTemporaryDir m_caDir;
     QByteArray m_body = payload(500'000);
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_http.listen());
-        QVERIFY(m_other.listen());
-        QString error;
-        const auto ca = LocalCa::generate({QStringLiteral("127.0.0.1")}, {}, &error);
-        QVERIFY2(ca, qPrintable(error));
-        QSslConfiguration server = QSslConfiguration::defaultConfiguration();
-        server.setLocalCertificate(ca->serverCertificate());
-        server.setPrivateKey(ca->serverKey());
-        QVERIFY(m_https.listen(server));
-        QSslConfiguration client = QSslConfiguration::defaultConfiguration();
-        client.addCaCertificate(ca->caCertificate());
-        QSslConfiguration::setDefaultConfiguration(client);
+        const QHostAddress loopback(QStringLiteral("127.0.0.1"));
+        QVERIFY(m_http.listen(loopback));
+        QVERIFY(m_other.listen(loopback));
+        m_https.useTls(m_certs);
+        QVERIFY(m_https.listen(loopback));
+        // The engine trusts the CA the configuration names, as every HTTPS client does.
+        QVERIFY(m_caDir.isValid());
+        const QString caFile = m_caDir.filePath(QStringLiteral("ca.pem"));
+        QFile pem(caFile);
+        QVERIFY(pem.open(QIODevice::WriteOnly));
+        QVERIFY(pem.write(m_certs.caPem()) > 0);
+        pem.close();
+        AppConfig config = AppConfig::instance();
+        config.caCertificateFile = caFile;
+        AppConfig::set(config);
 
         ScriptedResponse file;
         file.body = m_body;
         file.honourRange = true;
-        m_http.setRoute("/file.bin", file);
-        m_other.setRoute("/file.bin", file);
-        m_https.setRoute("/file.bin", file);
+        m_http.route(QStringLiteral("/file.bin"), file);
+        m_other.route(QStringLiteral("/file.bin"), file);
+        m_https.route(QStringLiteral("/file.bin"), file);
     }
 
     void init()
     {
-        m_http.requests.clear();
-        m_other.requests.clear();
-        m_https.requests.clear();
+        m_http.clearRequests();
+        m_other.clearRequests();
+        m_https.clearRequests();
     }
 
     void downloadsWithTheDefaultHeaders()
@@ -149,14 +156,14 @@ private Q_SLOTS:
         QVERIFY(!e.error);
         QCOMPARE(readFile(target), m_body);
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
-        const auto &h = m_http.requests.last().headers;
-        QVERIFY(h.value("user-agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
-        QCOMPARE(h.value("accept"), QByteArray("*/*"));
-        QCOMPARE(h.value("accept-language"), QByteArray("ru-RU,ru;q=0.9,en-US;q=0.8,en;q=0.7"));
-        QCOMPARE(h.value("referer"), QByteArray("https://player.example:8443/page?x=1"));
-        QCOMPARE(h.value("origin"), QByteArray("https://player.example:8443"));
-        QCOMPARE(h.value("cookie"), QByteArray("sid=1"));
-        QVERIFY(!h.contains("range"));
+        const RecordedRequest h = m_http.requests().last();
+        QVERIFY(h.header("user-agent").startsWith("Mozilla/5.0 (Windows NT 10.0; Win64; x64)"));
+        QCOMPARE(h.header("accept"), QByteArray("*/*"));
+        QCOMPARE(h.header("accept-language"), QByteArray("ru-RU,ru;q=0.9,en-US;q=0.8,en;q=0.7"));
+        QCOMPARE(h.header("referer"), QByteArray("https://player.example:8443/page?x=1"));
+        QCOMPARE(h.header("origin"), QByteArray("https://player.example:8443"));
+        QCOMPARE(h.header("cookie"), QByteArray("sid=1"));
+        QVERIFY(!h.hasHeader("range"));
         // The cookie never reaches the file.
         QVERIFY(!f.registry().contains("sid=1"));
         QVERIFY(f.registry().contains("\"status\":\"completed\""));
@@ -175,7 +182,7 @@ private Q_SLOTS:
         ScriptedResponse r;
         r.body = m_body;
         r.honourRange = serverHonoursRange;
-        m_http.setRoute("/resume.bin", r);
+        m_http.route(QStringLiteral("/resume.bin"), r);
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         // Right bytes for a 206, junk that must vanish for a 200.
@@ -186,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(started);
         QSignalSpy changes(&f.manager, &MovieDownloadManager::entriesChanged);
         const DownloadEntry e = f.settle(started->id);
-        QCOMPARE(m_http.requests.last().headers.value("range"), QByteArray("bytes=100-"));
+        QCOMPARE(m_http.requests().last().header("range"), QByteArray("bytes=100-"));
         QCOMPARE(e.status, DownloadStatus::completed);
         QCOMPARE(e.bytesReceived, qint64(m_body.size()));
         QCOMPARE(readFile(target), m_body);
@@ -215,7 +222,7 @@ private Q_SLOTS:
             r.chunkSize = pieceSize;
             r.chunkDelayMs = 1;
         }
-        m_http.setRoute("/large.bin", r);
+        m_http.route(QStringLiteral("/large.bin"), r);
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         if (partialBytes > 0)
@@ -225,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(e.status, DownloadStatus::completed);
         QCOMPARE(e.bytesReceived, qint64(body.size()));
         if (partialBytes > 0)
-            QCOMPARE(m_http.requests.last().headers.value("range"), "bytes=" + QByteArray::number(partialBytes) + "-");
+            QCOMPARE(m_http.requests().last().header("range"), "bytes=" + QByteArray::number(partialBytes) + "-");
         const QByteArray got = readFile(target);
         QCOMPARE(got.size(), body.size());
         QVERIFY(got == body);
@@ -239,7 +246,7 @@ private Q_SLOTS:
         steady.body = m_body;
         steady.chunkSize = 5'000;
         steady.chunkDelayMs = 10;
-        m_http.setRoute("/steady.bin", steady);
+        m_http.route(QStringLiteral("/steady.bin"), steady);
         Fixture f;
         QSignalSpy changes(&f.manager, &MovieDownloadManager::entriesChanged);
         QSignalSpy writes(&f.manager, &MovieDownloadManager::registryWritten);
@@ -299,11 +306,11 @@ private Q_SLOTS:
         QFETCH(int, hops);
         QFETCH(QString, error);
         const QByteArray prefix = "/chain" + QByteArray::number(hops) + "-";
-        m_http.setRedirectChain(prefix, hops, QStringLiteral("/file.bin"));
+        m_http.setRedirectChain(QString::fromLatin1(prefix), hops, QStringLiteral("/file.bin"));
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         const DownloadEntry e = f.download(m_http.url(QString::fromLatin1(prefix + '0')), target);
-        QCOMPARE(m_http.requests.size(), 10);
+        QCOMPARE(m_http.requests().size(), 10);
         if (error.isEmpty()) {
             QCOMPARE(e.status, DownloadStatus::completed);
             QCOMPARE(readFile(target), m_body);
@@ -335,11 +342,11 @@ private Q_SLOTS:
             r.headers << qMakePair(QByteArrayLiteral("Location"), QByteArrayLiteral("http://127.0.0.2:1/file.bin"));
         // The downgrade needs an https start; the others start on plain http.
         ScriptedHttpServer &server = tag == "https to http" ? m_https : m_other;
-        server.setRoute("/refused", r);
+        server.route(QStringLiteral("/refused"), r);
         const DownloadEntry e = f.download(server.url(QStringLiteral("/refused")), f.path(QStringLiteral("x.mp4")));
         QCOMPARE(e.status, DownloadStatus::failed);
         QCOMPARE(e.error, std::optional<QString>(expected));
-        QVERIFY(m_http.requests.isEmpty());
+        QVERIFY(m_http.requests().isEmpty());
     }
 
     // Cookie and Authorization go once the origin changes, for every later
@@ -349,36 +356,36 @@ private Q_SLOTS:
         ScriptedResponse same;
         same.status = 301;
         same.headers << qMakePair(QByteArrayLiteral("Location"), QByteArrayLiteral("/hop2"));
-        m_http.setRoute("/hop1", same);
+        m_http.route(QStringLiteral("/hop1"), same);
         ScriptedResponse away;
         away.status = 307;
         away.headers << qMakePair(QByteArrayLiteral("Location"), m_other.url(QStringLiteral("/back")).toUtf8());
-        m_http.setRoute("/hop2", away);
+        m_http.route(QStringLiteral("/hop2"), away);
         ScriptedResponse back;
         back.status = 308;
         back.headers << qMakePair(QByteArrayLiteral("Location"), m_http.url(QStringLiteral("/file.bin")).toUtf8());
-        m_other.setRoute("/back", back);
+        m_other.route(QStringLiteral("/back"), back);
 
         DownloadHttpClient client;
         client.setHeader("Referer", "https://ref.example/");
         client.setHeader("Cookie", "sid=1");
         client.setHeader("authorization", "Bearer t");
         client.setHeader("Range", "bytes=10-");
-        DownloadCancelToken token;
+        CancelToken token;
         QNetworkReply *reply =
-            QCoro::waitFor(checkedDownload(client, m_http.url(QStringLiteral("/hop1")), RequestRules(), &token));
+            awaitTask(checkedDownload(client, m_http.url(QStringLiteral("/hop1")), RequestRules(), &token));
         QCOMPARE(DownloadHttpClient::statusOf(reply), 206);
         DownloadHttpClient::discard(reply);
 
-        QCOMPARE(m_http.requests.size(), 3);
-        QCOMPARE(m_http.requests.at(0).headers.value("cookie"), QByteArray("sid=1"));
-        QCOMPARE(m_http.requests.at(1).headers.value("cookie"), QByteArray("sid=1"));  // same origin
-        QCOMPARE(m_other.requests.size(), 1);
-        for (const auto &r : {m_other.requests.at(0), m_http.requests.at(2)}) {
-            QVERIFY(!r.headers.contains("cookie"));
-            QVERIFY(!r.headers.contains("authorization"));
-            QCOMPARE(r.headers.value("referer"), QByteArray("https://ref.example/"));
-            QCOMPARE(r.headers.value("range"), QByteArray("bytes=10-"));
+        QCOMPARE(m_http.requests().size(), 3);
+        QCOMPARE(m_http.requests().at(0).header("cookie"), QByteArray("sid=1"));
+        QCOMPARE(m_http.requests().at(1).header("cookie"), QByteArray("sid=1"));  // same origin
+        QCOMPARE(m_other.requests().size(), 1);
+        for (const auto &r : {m_other.requests().at(0), m_http.requests().at(2)}) {
+            QVERIFY(!r.hasHeader("cookie"));
+            QVERIFY(!r.hasHeader("authorization"));
+            QCOMPARE(r.header("referer"), QByteArray("https://ref.example/"));
+            QCOMPARE(r.header("range"), QByteArray("bytes=10-"));
         }
     }
 
@@ -397,7 +404,7 @@ private Q_SLOTS:
         ScriptedResponse drop;
         drop.body = m_body;
         drop.dropAfter = 200'000;
-        m_http.setRoute("/drop.bin", drop);
+        m_http.route(QStringLiteral("/drop.bin"), drop);
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         DownloadEntry e = f.download(m_http.url(QStringLiteral("/drop.bin")), target);
@@ -409,9 +416,9 @@ private Q_SLOTS:
         ScriptedResponse rest;
         rest.body = m_body;
         rest.honourRange = true;
-        m_http.setRoute("/drop.bin", rest);
+        m_http.route(QStringLiteral("/drop.bin"), rest);
         e = f.download(m_http.url(QStringLiteral("/drop.bin")), target);
-        QCOMPARE(m_http.requests.last().headers.value("range"), QByteArray("bytes=200000-"));
+        QCOMPARE(m_http.requests().last().header("range"), QByteArray("bytes=200000-"));
         QCOMPARE(e.status, DownloadStatus::completed);
         QCOMPARE(readFile(target), m_body);
     }
@@ -422,7 +429,7 @@ private Q_SLOTS:
         slow.body = m_body;
         slow.chunkSize = 10'000;
         slow.chunkDelayMs = 20;
-        m_http.setRoute("/slow.bin", slow);
+        m_http.route(QStringLiteral("/slow.bin"), slow);
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         const auto started = f.start(m_http.url(QStringLiteral("/slow.bin")), target);
@@ -437,7 +444,7 @@ private Q_SLOTS:
         QCOMPARE(again->status, DownloadStatus::downloading);
         QCOMPARE(f.dialogs, dialogs);
 
-        QCoro::waitFor(f.manager.cancel(started->id));
+        awaitTask(f.manager.cancel(started->id));
         QVERIFY(f.registry().contains("\"error\":\"Отменено\""));
         const DownloadEntry e = f.settle(started->id);
         QCOMPARE(e.status, DownloadStatus::canceled);
@@ -458,7 +465,7 @@ private Q_SLOTS:
         QCOMPARE(e.status, DownloadStatus::completed);
         QCOMPARE(e.bytesReceived, 1234);
         QCOMPARE(e.totalBytes, 1234);
-        QVERIFY(m_http.requests.isEmpty());
+        QVERIFY(m_http.requests().isEmpty());
     }
 
     void completedWithDeletedFileAsksAgainInPlace()
@@ -475,7 +482,7 @@ private Q_SLOTS:
         other.url = m_http.url(QStringLiteral("/file.bin"));
         other.voice = QStringLiteral("w");
         f.chosen = f.path(QStringLiteral("c.mp4"));
-        const auto c = QCoro::waitFor(f.manager.startWithSaveDialog(other));
+        const auto c = awaitTask(f.manager.startWithSaveDialog(other));
         f.settle(c->id);
         QCOMPARE(f.manager.entries().at(1).id, a.id);
 
@@ -499,7 +506,7 @@ private Q_SLOTS:
         r.movieId = QStringLiteral("m");
         r.url = QStringLiteral("https:/cdn.ads.test/f.mp4");
         r.voice = QStringLiteral("v");
-        // QCoro::waitFor does not carry exceptions out; catch inside.
+        // The refusal as the task sees it.
         auto refusal = [](MovieDownloadManager &m, MovieDownloadManager::StartRequest req) -> QCoro::Task<QString> {
             try {
                 auto started = co_await m.startWithSaveDialog(req);
@@ -509,7 +516,7 @@ private Q_SLOTS:
             }
             co_return QString();
         };
-        QCOMPARE(QCoro::waitFor(refusal(f.manager, r)), QStringLiteral("Ссылка заблокирована настройками приложения"));
+        QCOMPARE(awaitTask(refusal(f.manager, r)), QStringLiteral("Ссылка заблокирована настройками приложения"));
         QCOMPARE(f.dialogs, 0);
         QVERIFY(f.manager.entries().isEmpty());
     }
@@ -521,7 +528,7 @@ private Q_SLOTS:
         MovieDownloadManager::StartRequest r;
         r.movieId = QStringLiteral("m");
         r.url = m_http.url(QStringLiteral("/file.bin"));
-        QVERIFY(!QCoro::waitFor(f.manager.startWithSaveDialog(r)));
+        QVERIFY(!awaitTask(f.manager.startWithSaveDialog(r)));
         QVERIFY(f.manager.entries().isEmpty());
     }
 
@@ -531,7 +538,7 @@ private Q_SLOTS:
         Fixture f;
         f.chosen = f.path(QStringLiteral("x.mp4"));
         const QString url = m_http.url(QStringLiteral("/file.bin"));
-        const auto e = QCoro::waitFor(f.manager.startExternalUrlWithSaveDialog(
+        const auto e = awaitTask(f.manager.startExternalUrlWithSaveDialog(
             url, QStringLiteral("external"), QStringLiteral("Загрузка"), std::nullopt, std::nullopt,
             QStringLiteral(""), std::nullopt));
         QCOMPARE(e->voice, QStringLiteral("player-") + QString::number(MovieDownloadManager::stableHash(url)));
@@ -545,7 +552,7 @@ private Q_SLOTS:
         const QString target = f.path(QStringLiteral("film.mp4"));
         const DownloadEntry e = f.download(m_http.url(QStringLiteral("/file.bin")), target);
         writeFile(target + QStringLiteral(".part"), "left");
-        QCoro::waitFor(f.manager.deleteEntry(e.id));
+        awaitTask(f.manager.deleteEntry(e.id));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
         QVERIFY(f.manager.entries().isEmpty());
@@ -615,7 +622,7 @@ private Q_SLOTS:
         m.setRegistryFile(registry);
         QSignalSpy changed(&m, &MovieDownloadManager::entriesChanged);
         const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
-        QCoro::waitFor(m.ensureLoaded());
+        awaitTask(m.ensureLoaded());
         QCOMPARE(changed.size(), 1);
         const auto list = m.entries();
         QCOMPARE(list.size(), 5);
@@ -641,7 +648,7 @@ private Q_SLOTS:
 
         // Loading runs once.
         writeFile(registry, "[]");
-        QCoro::waitFor(m.ensureLoaded());
+        awaitTask(m.ensureLoaded());
         QCOMPARE(m.entries().size(), 5);
     }
 
@@ -650,7 +657,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         MovieDownloadManager m([] { return RequestRules(); });
         m.setRegistryFile(dir.filePath(QStringLiteral("downloads.json")));
-        QCoro::waitFor(m.ensureLoaded());
+        awaitTask(m.ensureLoaded());
         QVERIFY(m.entries().isEmpty());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("downloads.json"))));
     }
@@ -666,7 +673,7 @@ private Q_SLOTS:
         MovieDownloadManager m([] { return RequestRules(); });
         m.setRegistryFile(registry);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MovieDownloadManager load: ")));
-        QCoro::waitFor(m.ensureLoaded());
+        awaitTask(m.ensureLoaded());
         QVERIFY(m.entries().isEmpty());
         QCOMPARE(readFile(registry), QByteArray("[]"));
         QCOMPARE(readFile(registry + QStringLiteral(".unreadable")), bad);
@@ -680,19 +687,19 @@ private Q_SLOTS:
         writeFile(f.path(QStringLiteral("downloads.json")), "[]");
         struct stat before{};
         QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("downloads.json"))).constData(), &before), 0);
-        QCoro::waitFor(f.manager.ensureLoaded());
+        awaitTask(f.manager.ensureLoaded());
         ScriptedResponse slow;
         slow.body = m_body;
         slow.chunkDelayMs = 50;
-        m_http.setRoute("/slow2.bin", slow);
+        m_http.route(QStringLiteral("/slow2.bin"), slow);
         const auto e = f.start(m_http.url(QStringLiteral("/slow2.bin")), f.path(QStringLiteral("x.mp4")));
         // The start's write is still under way: these changes come during it.
         auto t1 = f.manager.cancel(e->id);
         auto t2 = f.manager.deleteEntry(e->id);
-        QCoro::waitFor(t1);
-        QCoro::waitFor(t2);
+        awaitTask(t1);
+        awaitTask(t2);
         QVERIFY(QTest::qWaitFor([&] { return !f.manager.isRunning(e->id); }, 10000));
-        QCoro::waitFor(f.manager._persist());
+        awaitTask(f.manager._persist());
         QCOMPARE(f.registry(), QByteArray("[]"));
         struct stat after{};
         QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("downloads.json"))).constData(), &after), 0);

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "data/dto/models.h"
 #include "data/prefs/preferences.h"
 
@@ -767,7 +768,7 @@ private slots:
     void preferredTvServerFromSettings()
     {
         QTemporaryDir tmp;
-        auto prefs = QCoro::waitFor(Preferences::open(tmp.filePath(u"settings.json"_qs),
+        auto prefs = awaitTask(Preferences::open(tmp.filePath(u"settings.json"_qs),
                                                       std::make_unique<MemorySecretStore>()));
         PlayerInfo p;
         for (const qint64 id : {5, 29, 35})
@@ -775,7 +776,7 @@ private slots:
         QCOMPARE(p.getPreferredTvServer(*prefs)->id, 35);
         prefs->setPreferredTvServerId(5);
         QCOMPARE(p.getPreferredTvServer(*prefs)->id, 5);
-        QCoro::waitFor(prefs->flush());
+        awaitTask(prefs->flush());
     }
 
     void accountRecords()

@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 #include "data/prefs/preferences.h"
@@ -221,7 +222,7 @@ private slots:
     void tokensAndServerFromSettingsAndAccount()
     {
         QTemporaryDir tmp;
-        auto prefs = QCoro::waitFor(
+        auto prefs = awaitTask(
             Preferences::open(tmp.filePath(u"settings.json"_qs), std::make_unique<MemorySecretStore>()));
         PlayerInfo info;
         info.servers = {TvServer{29, u"a"_qs, u"s29.tv"_qs}, TvServer{35, u"b"_qs, u"s35.tv"_qs}};
@@ -243,7 +244,7 @@ private slots:
         // Signed out and no configuration: saved tokens, no server.
         QCOMPARE(formatTvStreamUrl(std::nullopt, nullptr, *prefs, kTemplate, nullptr),
                  u"https:///play/101/saved-tv/saved-key/video.m3u8"_qs);
-        QCoro::waitFor(prefs->flush());
+        awaitTask(prefs->flush());
     }
 
     void playDirectory_data()

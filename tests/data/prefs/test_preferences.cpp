@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "data/prefs/preferences.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ class TestPreferences : public QObject {
     {
         if (!secrets)
             secrets = std::make_unique<MemorySecretStore>();
-        return QCoro::waitFor(Preferences::open(file, std::move(secrets)));
+        return awaitTask(Preferences::open(file, std::move(secrets)));
     }
 
 private slots:
@@ -157,7 +158,7 @@ private slots:
         const QString file = freshFile();
         writeAll(file, R"({"vyx.userKey2": "stale-plain-key"})");
         auto store = std::make_unique<MemorySecretStore>();
-        QCoro::waitFor(store->write(QStringLiteral("userKey2"), QStringLiteral("current-key")));
+        awaitTask(store->write(QStringLiteral("userKey2"), QStringLiteral("current-key")));
         auto p = open(file, std::move(store));
         QCOMPARE(p->userKey().value_or(QString()), QStringLiteral("current-key"));
         p->store().flush();
@@ -171,7 +172,7 @@ private slots:
         p->setUserKey(QStringLiteral("secret-user-key"));
         p->setTvToken(QStringLiteral("secret-tv-token"));
         p->setMinYear(2000);  // forces a file write after the secrets changed
-        QCoro::waitFor(p->flush());
+        awaitTask(p->flush());
         const QByteArray onDisk = readAll(file);
         QVERIFY(onDisk.contains("minYear"));
         QVERIFY(!onDisk.contains("secret-user-key"));

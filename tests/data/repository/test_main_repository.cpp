@@ -1,3 +1,4 @@
+#include "await_task.h"
 #include "repository_test_env.h"
 
 #include <QSignalSpy>
@@ -65,24 +66,24 @@ private slots:
     {
         server().route(kContent, ScriptedResponse::json(page("\"content/next?page=2\"", "1")));
         server().route(QStringLiteral("/api-vyx/content/next"), ScriptedResponse::empty(500));
-        QCoro::waitFor(repo().request(Category::ANIME, {}));
+        awaitTask(repo().request(Category::ANIME, {}));
         QCOMPARE(repo().nextPage(Category::ANIME), QStringLiteral("content/next?page=2"));
 
         // A failed page emits none and keeps the known next page.
-        QCoro::waitFor(repo().requestNextPage(Category::ANIME, {}));
+        awaitTask(repo().requestNextPage(Category::ANIME, {}));
         QCOMPARE(m_events.size(), 2);
         QVERIFY(!m_events[1].second);
         QCOMPARE(repo().nextPage(Category::ANIME), QStringLiteral("content/next?page=2"));
 
         // An empty "next_page" ends the listing: the next request is a no-op.
         server().route(kContent, ScriptedResponse::json(page("\"\"", "2")));
-        QCoro::waitFor(repo().request(Category::ANIME, {}));
+        awaitTask(repo().request(Category::ANIME, {}));
         server().clearRequests();
-        QCoro::waitFor(repo().requestNextPage(Category::ANIME, {}));
+        awaitTask(repo().requestNextPage(Category::ANIME, {}));
         QCOMPARE(server().requests().size(), 0);
         QCOMPARE(m_events.size(), 3);
         // A category never loaded has no next page either.
-        QCoro::waitFor(repo().requestNextPage(Category::TOONS, {}));
+        awaitTask(repo().requestNextPage(Category::TOONS, {}));
         QCOMPARE(server().requests().size(), 0);
     }
 
@@ -108,7 +109,7 @@ private slots:
                 return ScriptedResponse::empty(retryStatus);
             return ScriptedResponse::json(QStringLiteral("{\"id\":\"5\",\"title\":\"Из сервиса\"}").toUtf8());
         });
-        const auto movie = QCoro::waitFor(repo().getFullMovie(QStringLiteral("5")));
+        const auto movie = awaitTask(repo().getFullMovie(QStringLiteral("5")));
         QVERIFY(movie);
         QCOMPARE(movie->title, expectedTitle);
         QVERIFY(!m_env->prefs->userKey());
@@ -121,7 +122,7 @@ private slots:
     void otherFailuresGiveNone()
     {
         server().route(QStringLiteral("/api-vyx/content/9/"), ScriptedResponse::text("<html>oops</html>"));
-        QVERIFY(!QCoro::waitFor(repo().getFullMovie(QStringLiteral("9"))));
+        QVERIFY(!awaitTask(repo().getFullMovie(QStringLiteral("9"))));
         QCOMPARE(m_env->prefs->userKey(), QStringLiteral("secret-key"));
         QCOMPARE(server().requests().size(), 1);
     }
@@ -129,17 +130,17 @@ private slots:
     void torrentsWithoutDomain()
     {
         server().route(kDomain, ScriptedResponse::empty(503));
-        QVERIFY(!QCoro::waitFor(repo().getTorrentUrls(QStringLiteral("1"), std::nullopt)));
+        QVERIFY(!awaitTask(repo().getTorrentUrls(QStringLiteral("1"), std::nullopt)));
         QCOMPARE(server().requests().size(), 1);
         QCOMPARE(server().requests()[0].path, kDomain);
 
         // The configuration's main domain is used when none is given.
         server().route(kDomain, ScriptedResponse::json(("{\"main_domain\":\"" + m_env->torrentDomain() + "\"}").toUtf8()));
         server().route(QStringLiteral("/t/data/1.json"), ScriptedResponse::json("[{\"link\":\"magnet:?x\"}]"));
-        const auto torrents = QCoro::waitFor(repo().getTorrentUrls(QStringLiteral("1"), std::nullopt));
+        const auto torrents = awaitTask(repo().getTorrentUrls(QStringLiteral("1"), std::nullopt));
         QVERIFY(torrents);
         QCOMPARE(torrents->size(), 1);
-        QVERIFY(!QCoro::waitFor(repo().getTorrentUrls(QStringLiteral("1"), QString())));
+        QVERIFY(!awaitTask(repo().getTorrentUrls(QStringLiteral("1"), QString())));
     }
 
     void reloadPlayerUrls()
@@ -152,13 +153,13 @@ private slots:
         movie.playerUrls->iframeUrl = QStringLiteral("https://127.0.0.3/old");
 
         // No collapse id: the film keeps its addresses, torrents still load.
-        MovieDto same = QCoro::waitFor(repo().reloadPlayerUrls(std::nullopt, movie, m_env->torrentDomain()));
+        MovieDto same = awaitTask(repo().reloadPlayerUrls(std::nullopt, movie, m_env->torrentDomain()));
         QCOMPARE(same.playerUrls->iframeUrl, QStringLiteral("https://127.0.0.3/old"));
         QCOMPARE(same.torrentUrls.size(), 1);
         QCOMPARE(m_env->count(kFranchise), 0);
 
         movie.collapseId = QStringLiteral("c7");
-        MovieDto fresh = QCoro::waitFor(repo().reloadPlayerUrls(QStringLiteral("tok"), movie, m_env->torrentDomain()));
+        MovieDto fresh = awaitTask(repo().reloadPlayerUrls(QStringLiteral("tok"), movie, m_env->torrentDomain()));
         QCOMPARE(fresh.playerUrls->iframeUrl, QStringLiteral("https://127.0.0.3/new"));
         QCOMPARE(server().lastRequest(kFranchise)->queryValue(QStringLiteral("id")), QStringLiteral("c7"));
 
@@ -166,7 +167,7 @@ private slots:
         server().route(kFranchise, ScriptedResponse::empty(500));
         server().route(QStringLiteral("/t/data/7.json"), ScriptedResponse::empty(404));
         movie.torrentUrls = {TorrentUrl{}};
-        MovieDto kept = QCoro::waitFor(repo().reloadPlayerUrls(std::nullopt, movie, m_env->torrentDomain()));
+        MovieDto kept = awaitTask(repo().reloadPlayerUrls(std::nullopt, movie, m_env->torrentDomain()));
         QCOMPARE(kept.playerUrls, movie.playerUrls);
         QCOMPARE(kept.torrentUrls.size(), 1);
     }
@@ -175,11 +176,11 @@ private slots:
     {
         server().route(QStringLiteral("/api-vyx/channels/3/44"), ScriptedResponse::empty(500));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^getFullTvChannel HttpClient 3/44: 500 ")));
-        QVERIFY(!QCoro::waitFor(repo().getFullTvChannel(3, 44)));
+        QVERIFY(!awaitTask(repo().getFullTvChannel(3, 44)));
         // Not guarded: a 401 keeps the key.
         server().route(QStringLiteral("/api-vyx/channels/3/45"), ScriptedResponse::empty(401));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^getFullTvChannel HttpClient 3/45: 401 ")));
-        QVERIFY(!QCoro::waitFor(repo().getFullTvChannel(3, 45)));
+        QVERIFY(!awaitTask(repo().getFullTvChannel(3, 45)));
         QCOMPARE(m_env->prefs->userKey(), QStringLiteral("secret-key"));
     }
 

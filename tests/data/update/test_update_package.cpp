@@ -1,10 +1,10 @@
 // Package format, unpacking and the installer's hand-over to the helper.
+#include "core/state_error.h"
 #include "data/update/update_platform.h"
-#include "data/update/update_state_error.h"
 #include "data/update/vyx_package_builder.h"
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
-#include "run_sync.h"
+#include "await_task.h"
 #include "zip_fixture.h"
 
 #include <QCoreApplication>
@@ -51,9 +51,9 @@ QStringList filesUnder(const QString &dir)
 QString extract(const QString &dest, const QString &package, QList<double> *progress = nullptr)
 {
     try {
-        return runSync(VyxPackageInstaller::extractPackage(
+        return awaitTask(VyxPackageInstaller::extractPackage(
             dest, [progress](double p) { if (progress) progress->append(p); }, package));
-    } catch (const UpdateStateError &e) {
+    } catch (const StateError &e) {
         return QStringLiteral("refused: ") + e.message();
     } catch (const std::exception &e) {
         return QStringLiteral("error: ") + QString::fromUtf8(e.what());
@@ -222,9 +222,9 @@ private Q_SLOTS:
         QDir(m_base).removeRecursively();
         const QString pkg = packageFile(QStringLiteral("i.exe"), VyxPackageBuilder::assemble(kStub, zip, "s"));
         try {
-            runSync(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
+            awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
             QFAIL("installAndRelaunch succeeded");
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
         }
         QVERIFY(!QFileInfo::exists(m_base + QStringLiteral("/runtime")));
@@ -260,7 +260,7 @@ private Q_SLOTS:
         writeFile(m_base + QStringLiteral("/update.log"), "previous installation\n");
 
         const QString pkg = packageFile(QStringLiteral("h.exe"), VyxPackageBuilder::assemble(kStub, makeZip(entries), "  pkg-20504 \n"));
-        runSync(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
+        awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
 
         const QString staging = m_base + QStringLiteral("/runtime_staging");
         QStringList expectedFiles{QStringLiteral(".vyx_pkg_stamp"), UpdatePlatform::programFileName()};

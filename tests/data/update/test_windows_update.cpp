@@ -1,11 +1,12 @@
 // Installer download over a loopback HTTPS server, and the file checks.
-#include "app/app_config.h"
-#include "data/update/update_cancel_token.h"
+#include "core/app_config.h"
+#include "core/cancel_token.h"
+#include "core/state_error.h"
 #include "data/update/update_http_error.h"
-#include "data/update/update_state_error.h"
 #include "data/update/windows_update.h"
-#include "loopback_https_server.h"
-#include "run_sync.h"
+#include "scripted_http_server.h"
+#include "test_certificates.h"
+#include "await_task.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,7 +38,8 @@ class TestWindowsUpdate : public QObject {
 
 private:
     QTemporaryDir m_tmp;
-    LoopbackHttpsServer m_server;
+    TestCertificates m_certs;
+    ScriptedHttpServer m_server;
     QByteArray m_installer;
 
     QString updatesDir() const { return QDir::tempPath() + QStringLiteral("/VYX-updates"); }
@@ -61,33 +63,59 @@ private Q_SLOTS:
         // Downloads go below the system temporary folder: keep it throw-away.
         QDir().mkpath(m_tmp.filePath(QStringLiteral("sys-tmp")));
         qputenv("TMPDIR", m_tmp.filePath(QStringLiteral("sys-tmp")).toUtf8());
-        QVERIFY(m_server.start(m_tmp.path()));
+        m_server.useTls(m_certs);
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        const QString caFile = m_tmp.filePath(QStringLiteral("ca.pem"));
+        QVERIFY(m_certs.writeCaFile(caFile));
         AppConfig config;
-        config.caCertificateFile = m_server.certificateFile();
+        config.caCertificateFile = caFile;
         AppConfig::set(config);
 
         m_installer = QByteArrayLiteral("MZ") + QByteArray(300 * 1024, 'i');
-        using R = LoopbackHttpsServer::Reply;
-        m_server.route("/file", [this](const QByteArray &) { return R{200, {}, m_installer}; });
-        m_server.route("/nolength", [this](const QByteArray &) { return R{200, {}, m_installer, false, false, true}; });
-        m_server.route("/notmz", [](const QByteArray &) { return R{200, {}, "PK-not-an-exe"}; });
-        m_server.route("/404", [](const QByteArray &) { return R{404, {}, "missing"}; });
-        m_server.route("/hang", [](const QByteArray &) { return R{200, {}, {}, true, true}; });
-        m_server.route("/noloc", [](const QByteArray &) { return R{302, {}, "moved"}; });
-        m_server.route("/tohttp", [this](const QByteArray &) {
-            return R{302, {{"Location", QStringLiteral("http://127.0.0.1:%1/file").arg(m_server.port()).toUtf8()}}, "moved"};
-        });
-        // /r/<n>/<status>: n redirects (relative locations), then the installer.
-        m_server.route("/r/", [this](const QByteArray &path) {
-            const QList<QByteArray> parts = path.split('/');
-            const int n = parts.value(2).toInt();
-            if (n == 0)
-                return R{200, {}, m_installer};
-            return R{parts.value(3).toInt(), {{"Location", "/r/" + QByteArray::number(n - 1) + '/' + parts.value(3)}}, "moved"};
+        // Every answer closes its connection.
+        const auto reply = [](int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {}) {
+            ScriptedResponse r = ScriptedResponse::text(body, "application/octet-stream", status);
+            r.headers << headers;
+            r.closeAfter = true;
+            return r;
+        };
+        m_server.setHandler([this, reply](const RecordedRequest &request) {
+            const QByteArray path = request.target;
+            if (path.startsWith("/file"))
+                return reply(200, m_installer);
+            if (path.startsWith("/nolength")) {
+                // No length, and the body in two parts 200 ms apart.
+                ScriptedResponse r = reply(200, m_installer);
+                r.sendLength = false;
+                r.chunkDelayMs = 200;
+                r.chunkSize = (m_installer.size() + 1) / 2;
+                return r;
+            }
+            if (path.startsWith("/notmz"))
+                return reply(200, "PK-not-an-exe");
+            if (path.startsWith("/404"))
+                return reply(404, "missing");
+            if (path.startsWith("/hang"))
+                return ScriptedResponse::stall();
+            if (path.startsWith("/noloc"))
+                return reply(302, "moved");
+            if (path.startsWith("/tohttp"))
+                return reply(302, "moved",
+                             {{"Location", QStringLiteral("http://127.0.0.1:%1/file").arg(m_server.port()).toUtf8()}});
+            // /r/<n>/<status>: n redirects (relative locations), then the installer.
+            if (path.startsWith("/r/")) {
+                const QList<QByteArray> parts = path.split('/');
+                const int n = parts.value(2).toInt();
+                if (n == 0)
+                    return reply(200, m_installer);
+                return reply(parts.value(3).toInt(), "moved",
+                             {{"Location", "/r/" + QByteArray::number(n - 1) + '/' + parts.value(3)}});
+            }
+            return reply(404, "no route");
         });
     }
 
-    void init() { wipeUpdates(); m_server.resetCount(); }
+    void init() { wipeUpdates(); m_server.clearRequests(); }
 
     void downloads_data()
     {
@@ -110,14 +138,14 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QList<double> progress;
         const QString digest = upperCaseDigest ? sha(m_installer).toUpper() : sha(m_installer);
-        const QString file = runSync(WindowsUpdate::download(std::make_shared<UpdateCancelToken>(), digest,
+        const QString file = awaitTask(WindowsUpdate::download(std::make_shared<CancelToken>(), digest,
                                                              [&](double p) { progress.append(p); }, m_server.url(path), 20504));
         QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DAVEZ-Setup.exe"));
         QVERIFY(QFileInfo(file).absolutePath().startsWith(updatesDir() + QStringLiteral("/release-")));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), m_installer);
-        QCOMPARE(m_server.requestCount(), requests);
+        QCOMPARE(int(m_server.requests().size()), requests);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), 1.0);
     }
@@ -125,7 +153,7 @@ private Q_SLOTS:
     void withoutTotalProgressStaysZeroUntilTheEnd()
     {
         QList<double> progress;
-        runSync(WindowsUpdate::download({}, sha(m_installer), [&](double p) { progress.append(p); },
+        awaitTask(WindowsUpdate::download({}, sha(m_installer), [&](double p) { progress.append(p); },
                                         m_server.url(QStringLiteral("/nolength")), 20504));
         // Qt learns the total only when the body has ended.
         QVERIFY(progress.size() >= 2);
@@ -165,21 +193,21 @@ private Q_SLOTS:
         QFETCH(int, requests);
         const QString full = url.startsWith(QLatin1Char('/')) ? m_server.url(url) : url;
         try {
-            runSync(WindowsUpdate::download({}, digest.isNull() ? std::nullopt : std::optional(digest), {}, full,
+            awaitTask(WindowsUpdate::download({}, digest.isNull() ? std::nullopt : std::optional(digest), {}, full,
                                             version < 0 ? std::nullopt : std::optional(version)));
             QFAIL("download succeeded");
-        } catch (const UpdateStateError &e) {
+        } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Bad state: ") + expected);
         }
-        QCOMPARE(m_server.requestCount(), requests);
+        QCOMPARE(int(m_server.requests().size()), requests);
         QCOMPARE(leftFiles(), QStringList());
     }
 
     void httpFailuresPassThrough()
     {
         try {
-            runSync(WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/404")), 20504));
+            awaitTask(WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/404")), 20504));
             QFAIL("download succeeded");
         } catch (const UpdateHttpError &e) {
             QCOMPARE(e.kind(), UpdateHttpError::Kind::BadResponse);
@@ -190,10 +218,10 @@ private Q_SLOTS:
 
     void cancelStopsAndDeletes()
     {
-        auto token = std::make_shared<UpdateCancelToken>();
+        auto token = std::make_shared<CancelToken>();
         QTimer::singleShot(200, token.get(), [token] { token->cancel(QStringLiteral("dispose")); });
         try {
-            runSync(WindowsUpdate::download(token, sha(m_installer), {}, m_server.url(QStringLiteral("/hang")), 20504));
+            awaitTask(WindowsUpdate::download(token, sha(m_installer), {}, m_server.url(QStringLiteral("/hang")), 20504));
             QFAIL("download succeeded");
         } catch (const UpdateHttpError &e) {
             QVERIFY(e.isCancel());
@@ -228,8 +256,8 @@ private Q_SLOTS:
         f.close();
         QString got;
         try {
-            runSync(WindowsUpdate::verifyFile(path, digest));
-        } catch (const UpdateStateError &e) {
+            awaitTask(WindowsUpdate::verifyFile(path, digest));
+        } catch (const StateError &e) {
             got = e.message();
         }
         QCOMPARE(got, expected);

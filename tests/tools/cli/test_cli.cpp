@@ -1,4 +1,11 @@
 // The command-line companion's common contract: help, unknown commands, exit codes, paths.
+#include "scripted_http_server.h"
+#include "test_certificates.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +25,41 @@ Result runCli(const QStringList &args, const QProcessEnvironment &env = QProcess
     if (!p.waitForFinished(60000))
         return {-1, {}, QStringLiteral("timed out")};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+/// Runs vyx-cli while this process keeps its event loop turning, so that a
+/// loopback server living here can answer it.
+Result runCliServing(const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"), args);
+    if (!p.waitForStarted(10000))
+        return {-1, {}, QStringLiteral("did not start")};
+    QDeadlineTimer deadline(60000);
+    while (p.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(20);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, {}, QStringLiteral("timed out")};
+    }
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+/// The shipped configuration with caCertificateFile replaced; returns its path.
+QString writeConfigTrusting(const QTemporaryDir &dir, const QString &caFile)
+{
+    QFile source(QStringLiteral(VYX_SOURCE_DIR "/config/vyx.json"));
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject config = QJsonDocument::fromJson(source.readAll()).object();
+    config[QStringLiteral("caCertificateFile")] = caFile;
+    const QString path = dir.filePath(QStringLiteral("vyx.json"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(config).toJson()) < 0)
+        return {};
+    return path;
 }
 } // namespace
 
@@ -68,6 +110,53 @@ private slots:
         const auto r = runCli({QStringLiteral("paths")}, env);
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("cannot create directory")), qPrintable(r.err));
+    }
+
+    // The download engine takes its TLS settings from the configuration
+    // itself: a fresh vyx-cli process, with no browser to change any
+    // process-wide default, trusts the configured CA and nothing else.
+    void downloadTrustsOnlyTheConfiguredAuthority_data()
+    {
+        QTest::addColumn<bool>("serverSignedByConfiguredCa");
+        QTest::addRow("server certificate from the configured CA") << true;
+        QTest::addRow("server certificate from another CA") << false;
+    }
+
+    void downloadTrustsOnlyTheConfiguredAuthority()
+    {
+        QFETCH(bool, serverSignedByConfiguredCa);
+        QTemporaryDir dir;
+        const TestCertificates configured;
+        const TestCertificates other = TestCertificates::untrusted();
+        const QString caFile = dir.filePath(QStringLiteral("ca.pem"));
+        QVERIFY(configured.writeCaFile(caFile));
+        const QString configFile = writeConfigTrusting(dir, caFile);
+        QVERIFY(!configFile.isEmpty());
+
+        const QByteArray body(256 * 1024, 'v');
+        ScriptedHttpServer server;
+        server.useTls(serverSignedByConfiguredCa ? configured : other);
+        server.route(QStringLiteral("/film.mp4"), ScriptedResponse::text(body, "video/mp4"));
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))), qPrintable(server.errorString()));
+
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VYX_CONFIG"), configFile);
+        env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        const QString target = dir.filePath(QStringLiteral("film.mp4"));
+        const QString url = QStringLiteral("https://127.0.0.1:%1/film.mp4").arg(server.port());
+        const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), target}, env);
+
+        if (serverSignedByConfiguredCa) {
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), body);
+        } else {
+            QVERIFY2(r.code == 1, qPrintable(r.err));
+            QVERIFY(!QFile::exists(target));
+            QVERIFY(server.requests().isEmpty());
+        }
     }
 };
 

@@ -46,7 +46,7 @@ AppScaffold {
 
     drawerContent: Component {
         AppDrawerContent {
-            selectedDestination: 0
+            selectedDestination: DrawerDestination.Videos
             signedIn: vm.signedIn
             premium: vm.premium
             onSelected: (destination) => screen.shell.navigateDrawer(destination)
@@ -123,7 +123,7 @@ AppScaffold {
             AppText { text: "Вы оффлайн!"; textStyle: VYXTheme.bodyLarge }
             AppTextButton {
                 text: "Открыть загрузки"
-                onClicked: screen.shell.navigateDrawer(5)
+                onClicked: screen.shell.navigateDrawer(DrawerDestination.Downloads)
             }
             Item { Layout.fillWidth: true }
         }

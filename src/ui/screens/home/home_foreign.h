@@ -5,7 +5,7 @@
 
 #include <QtQml/qqml.h>
 
-// QML names of the home screen's controller types (they live in vyx_screens).
+// QML names of the home screen's controller types (the classes stay free of QML macros).
 
 struct HomeViewModelForeign {
     Q_GADGET

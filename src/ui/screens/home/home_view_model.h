@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/version.h"
 #include "data/api/content_filters.h"
 #include "data/dto/category.h"
 #include "data/dto/history_dto.h"
@@ -59,7 +60,7 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY changed)
 
 public:
-    static constexpr int kLocalBuild = 20503;
+    static constexpr int kLocalBuild = AppVersion::kBuild;
     static constexpr qreal kPagingDistance = 400;
     static constexpr int kSplashMs = 1000;
     static constexpr int kGenreCount = 15;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QSslConfiguration>
+#include <QString>
+
+/// TLS settings of every HTTPS client (catalogue clients, image cache,
+/// download engine, update download, embedded browser): the system's trusted
+/// certificates plus the configured extra CA certificate, with full peer
+/// verification. Each client sets it on its requests itself, so none depends
+/// on a process-wide default that someone else may or may not have set yet.
+class TlsConfig {
+public:
+    /// Reads AppConfig::instance().caCertificateFile (re-read when the file changes).
+    static QSslConfiguration configuration();
+    /// The same for an explicit CA file (empty: system certificates only).
+    static QSslConfiguration configuration(const QString &caFile);
+};
