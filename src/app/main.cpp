@@ -1,6 +1,7 @@
 // Entry point: prepares platform facilities, storage and the shared objects
 // in a fixed order, then shows the root component.
 #include "app/app_config.h"
+#include "app/log_file.h"
 #include "app/vyx_app.h"
 #include "app/startup.h"
 
@@ -16,7 +17,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 
 int main(int argc, char *argv[])
 {
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    LogFile::install();
     // Step 1: bind the toolkit. The embedded browser must be set up before
     // the application object exists.
     QtWebEngineQuick::initialize();
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     int exitCode = 0;
     auto task = Startup::run(engine, [&](const QString &error) {
-        std::fprintf(stderr, "VYX cannot start: %s\n", qPrintable(error));
+        LogFile::console(QStringLiteral("VYX cannot start: ") + error);
         exitCode = 1;
         QCoreApplication::exit(1);
     });
