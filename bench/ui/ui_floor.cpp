@@ -110,7 +110,10 @@ int main(int argc, char *argv[])
     std::unique_ptr<QQuickWindow> window = show(kGrid);
     if (!window)
         return 1;
-    QTest::qWaitForWindowExposed(window.get());
+    if (!QTest::qWaitForWindowExposed(window.get())) {
+        std::fprintf(stderr, "ui-floor: the grid window was not shown\n");
+        return 1;
+    }
     auto *grid = window->findChild<QQuickItem *>(QStringLiteral("grid"));
     QTest::qWait(500);
     const qint64 rss = uibench::residentKb();
@@ -132,7 +135,8 @@ int main(int argc, char *argv[])
     }
     probe.start(false);
     QMetaObject::invokeMethod(anim.get(), "start");
-    QTest::qWaitFor([&] { return !anim->property("running").toBool(); }, int(distance / kSpeed * 1000) + 120000);
+    if (!QTest::qWaitFor([&] { return !anim->property("running").toBool(); }, int(distance / kSpeed * 1000) + 120000))
+        std::fprintf(stderr, "ui-floor: the scroll did not end in time\n");
     const uibench::FrameStats scroll = probe.stop();
 
     std::printf("rss_kb=%lld\n", rss);
