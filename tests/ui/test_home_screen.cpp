@@ -247,7 +247,8 @@ private slots:
         h->key(Qt::Key_Return);
         QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("queryField"));
         typeText(h->window(), QStringLiteral("Дюна"));
-        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("micButton"), 30));
+        // The field keeps Left and Right for its caret; Tab moves on.
+        QVERIFY(moveTo(Qt::Key_Tab, QStringLiteral("micButton"), 3));
         h->key(Qt::Key_Return);
         QQuickItem *snack = h->findAnywhere(QStringLiteral("snackBar"));
         QTRY_VERIFY(snack->isVisible());
