@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts, stops or reports the local demo catalogue service.
-#   scripts/demo-service.sh start|stop|status
+#   scripts/demo-service.sh start|stop|status|config
+# "config" writes a client configuration for this port and data folder and
+# prints its path (for VYX_CONFIG when the port is not the default).
 # Environment: VYX_DEMO_BIN (program), VYX_DEMO_DATA (data folder, default
 # .demo-data in the repository), VYX_DEMO_PORT (default 8443),
 # VYX_DEMO_UPDATE (none|newer|same, default newer).
@@ -49,10 +51,18 @@ case "${1:-status}" in
       exit 1
     fi
     mkdir -p "$data"
+    first_start=
+    if [ ! -d "$data/media" ] || [ ! -f "$data/ca.pem" ]; then
+      first_start=1
+      echo "demo-service: first start: making the certificates and the sample films and TV streams in $data (about 10 s)..."
+    fi
     nohup "$bin" --port "$port" --data "$data" --update "$update" >"$logfile" 2>&1 &
     echo $! >"$pidfile"
     # The first start makes certificates and media (well under a minute).
-    for _ in $(seq 1 240); do
+    for tick in $(seq 1 240); do
+      if [ -n "$first_start" ] && [ $((tick % 10)) -eq 0 ]; then
+        echo "demo-service: still making the sample media ($((tick / 2)) s)..."
+      fi
       if grep -q "DemoService: listening" "$logfile" 2>/dev/null; then
         echo "demo-service: started (pid $(cat "$pidfile"), port $port, data $data, log $logfile)"
         keys
@@ -88,8 +98,15 @@ case "${1:-status}" in
       exit 3
     fi
     ;;
+  config)
+    mkdir -p "$data"
+    out="$data/vyx-$port.json"
+    sed -e "s/:8443/:$port/g" -e "s/\"servicePort\": *8443/\"servicePort\": $port/" \
+        -e "s|\"caCertificateFile\": *\"[^\"]*\"|\"caCertificateFile\": \"ca.pem\"|" "$here/config/vyx.json" >"$out"
+    echo "$out"
+    ;;
   *)
-    echo "usage: $0 start|stop|status" >&2
+    echo "usage: $0 start|stop|status|config" >&2
     exit 2
     ;;
 esac

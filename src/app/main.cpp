@@ -1,5 +1,6 @@
 // Entry point: prepares platform facilities, storage and the shared objects
 // in a fixed order, then shows the root component.
+#include "app/log_file.h"
 #include "app/startup.h"
 #include "core/app_config.h"
 #include "core/version.h"
@@ -72,7 +73,7 @@ int main(int argc, char *argv[])
     if (const auto done = handleOptions(argc, argv, demo))
         return *done;
 
-    qSetMessagePattern(QStringLiteral("%{message}"));
+    LogFile::install();
     // Step 1: bind the toolkit. The embedded browser must be set up before
     // the application object exists.
     QtWebEngineQuick::initialize();
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     int exitCode = 0;
     auto task = Startup::run(engine, [&](const QString &error) {
-        std::fprintf(stderr, "VYX cannot start: %s\n", qPrintable(error));
+        LogFile::console(QStringLiteral("VYX cannot start: ") + error);
         exitCode = 1;
         QCoreApplication::exit(1);
     });

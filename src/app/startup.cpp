@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/log_file.h"
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "core/request_rules.h"
@@ -45,6 +46,12 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     }
 
     // Step 5: data directory and the browser environment; failures only logged.
+    try {
+        // From here on the details go to the log file in the data directory.
+        LogFile::openIn(AppPaths::root());
+    } catch (const std::exception &e) {
+        qCWarning(lcStartup).noquote() << "Startup: no data directory for the log: " + QString::fromUtf8(e.what());
+    }
     try {
         initializeWindowsWebViewEnvironment(AppPaths::webviewUserData());
     } catch (const std::exception &e) {

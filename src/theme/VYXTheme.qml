@@ -23,6 +23,13 @@ QtObject {
     readonly property color splash: "#19222D"
     readonly property color overlayScrim: "#E0000000"
     readonly property color focusVeil: "#33000000"
+    // The focus marker: a ring in the on-surface colour with a dark inner
+    // edge, and a light wash over a focused tile (highlighted, never darkened).
+    readonly property color focusRing: textOnSurface
+    readonly property color focusRingInner: "#99000000"
+    readonly property color focusWash: "#24FCFCFF"
+    readonly property int focusRingWidth: 3
+    readonly property int focusRingMs: 120
 
     // Shapes
     readonly property int shapeMedium: 8

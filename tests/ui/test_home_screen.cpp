@@ -169,6 +169,94 @@ private slots:
         QTRY_VERIFY(!h->findAnywhere(QStringLiteral("overlay"))->isVisible());
     }
 
+    // A search that finds nothing says so, above the search chip.
+    void emptySearchSaysNothingFound()
+    {
+        QVERIFY(start());
+        env->server.setHandler([this](const RecordedRequest &r) {
+            if (r.queryValue(QStringLiteral("search")) == QStringLiteral("пусто"))
+                return ScriptedResponse::json("{\"next_page\":null,\"items\":[]}");
+            return env->answer(r);
+        });
+        QQuickItem *nothing = h->findAnywhere(QStringLiteral("nothingFound"));
+        QVERIFY(nothing && !nothing->isVisible());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("queryField"));
+        typeText(h->window(), QStringLiteral("пусто"));
+        h->key(Qt::Key_Return);
+        QQuickItem *chip = h->findAnywhere(QStringLiteral("searchChip"));
+        QTRY_VERIFY(nothing->isVisible());
+        QCOMPARE(nothing->property("text").toString(), QStringLiteral("Ничего не найдено"));
+        QVERIFY(chip->isVisible());
+        QVERIFY(nothing->mapToScene(QPointF(0, nothing->height())).y() <= chip->mapToScene(QPointF(0, 0)).y());
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("searchButton"));
+
+        // Clearing the search brings the films back and the line goes.
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("AppMovieCard")) && h->findAnywhere(QStringLiteral("AppMovieCard"))->isVisible());
+        QVERIFY(!nothing->isVisible());
+    }
+
+    // Films without a poster show the kit's placeholder, with the title.
+    void tileWithoutPosterShowsThePlaceholder()
+    {
+        QVERIFY(start());
+        QQuickItem *card = h->findAnywhere(QStringLiteral("AppMovieCard"));
+        QQuickItem *placeholder = QmlHarness::findIn(card, QStringLiteral("posterPlaceholder"));
+        QVERIFY(placeholder);
+        QVERIFY(placeholder->isVisible());
+        QVERIFY(placeholder->height() > 0);
+    }
+
+    // The filter dialog sits on a panel with a close button; a click outside
+    // and the close button both discard the edits and give focus back.
+    void filterClosesWithoutApplying_data()
+    {
+        QTest::addColumn<bool>("clickOutside");
+        QTest::addRow("click outside") << true;
+        QTest::addRow("close button") << false;
+    }
+    void filterClosesWithoutApplying()
+    {
+        QFETCH(bool, clickOutside);
+        QVERIFY(start());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("filterButton")));
+        h->key(Qt::Key_Return);
+        QQuickItem *overlay = h->findAnywhere(QStringLiteral("overlay"));
+        QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("yearFrom"));
+        typeText(h->window(), QStringLiteral("1995"));
+        if (clickOutside) {
+            QTest::mouseClick(h->window(), Qt::LeftButton, {}, QPoint(4, h->window()->height() - 4));
+        } else {
+            QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("overlayClose"), 4));
+            h->key(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!overlay->isVisible());
+        QCOMPARE(viewModel()->yearFrom(), QString());
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("filterButton"));
+    }
+
+    void micSaysVoiceInputIsUnavailable()
+    {
+        QVERIFY(start());
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("queryField"));
+        typeText(h->window(), QStringLiteral("Дюна"));
+        // The field keeps Left and Right for its caret; Tab moves on.
+        QVERIFY(moveTo(Qt::Key_Tab, QStringLiteral("micButton"), 3));
+        h->key(Qt::Key_Return);
+        QQuickItem *snack = h->findAnywhere(QStringLiteral("snackBar"));
+        QTRY_VERIFY(snack->isVisible());
+        QCOMPARE(snack->property("text").toString(), QStringLiteral("Голосовой ввод недоступен"));
+        QCOMPARE(h->findAnywhere(QStringLiteral("queryField"))->property("text").toString(), QStringLiteral("Дюна"));
+    }
+
     void tileEnterOpensTheFilm()
     {
         QVERIFY(start());

@@ -221,6 +221,42 @@ private slots:
         QCOMPARE(vm.genres(), QList<bool>(15, false));
     }
 
+    // "Ничего не найдено" only for a listing that arrived empty: not while it
+    // loads, not when it failed, not when it has films.
+    void nothingFound_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("nothing matches") << "пусто" << false << true;
+        QTest::addRow("films found") << "Дюна" << false << false;
+        QTest::addRow("the load failed") << "пусто" << true << false;
+    }
+    void nothingFound()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, fails);
+        QFETCH(bool, expected);
+        HomeTestEnv env;
+        env.server.setHandler([&env](const RecordedRequest &r) {
+            if (env.failCategories.isEmpty() && r.queryValue(QStringLiteral("search")) == QStringLiteral("пусто"))
+                return ScriptedResponse::json("{\"next_page\":null,\"items\":[]}");
+            return env.answer(r);
+        });
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_VERIFY(!vm.loading());
+        QVERIFY(!vm.showNothingFound());
+        if (fails)
+            env.failCategories.insert(QStringLiteral("all"));
+        vm.applySearch(search);
+        QVERIFY(vm.loading());
+        QVERIFY(!vm.showNothingFound());
+        QTRY_VERIFY(!vm.loading());
+        QCOMPARE(vm.showNothingFound(), expected);
+        QCOMPARE(vm.showLoadError(), fails);
+    }
+
     void failedLoads()
     {
         HomeTestEnv env;

@@ -1,6 +1,7 @@
 // The component kit driven offscreen with the keyboard, as a remote user would.
 #include "qml_harness.h"
 #include "ui/components/drawer_menu.h"
+#include "ui/components/window_placement.h"
 #include "ui/components/wrap_grid_layout.h"
 
 #include <QPointer>
@@ -8,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 
@@ -69,6 +72,77 @@ AppFocusTrap {
     AppWideButton { objectName: "beside"; x: 55; y: 50; width: 40; height: 100; label: ""; onClicked: {} }
 }
 )";
+// A page header (menu, two tabs in a tab row, filter) over a clipped grid of
+// 120 tiles, as the home screen lays them out.
+const QByteArray kScrolledGridScene = R"(
+AppFocusTrap {
+    id: trap
+    anchors.fill: parent
+    Row {
+        id: header
+        x: 16; y: 8; height: 40; spacing: 8
+        AppIconButton { objectName: "menu"; glyph: VYXTheme.icons.menu; tooltip: "Меню" }
+        AppTabRow {
+            objectName: "tabs"; width: 300; height: 40
+            AppTab { objectName: "tab0"; text: "Главная"; selected: true }
+            AppTab { objectName: "tab1"; text: "Фильмы" }
+        }
+        AppIconButton { objectName: "filter"; glyph: VYXTheme.icons.filter; tooltip: "Фильтр" }
+    }
+    AppGrid {
+        id: grid
+        objectName: "grid"
+        x: 16; y: 60; width: 800 + VYXTheme.gridColumnGap; height: 700
+        model: 120
+        delegate: AppMovieCard {
+            required property int index
+            objectName: "card"
+            width: grid.tileWidth
+            title: "Фильм " + index
+        }
+    }
+}
+)";
+
+// The grid's built tile showing item `index`, if any.
+QQuickItem *tileAt(QQuickItem *grid, int index)
+{
+    auto *content = grid->property("contentItem").value<QQuickItem *>();
+    for (QQuickItem *child : content->childItems())
+        if (child->isVisible() && child->objectName() == QLatin1String("card") && child->property("index").toInt() == index)
+            return child;
+    return nullptr;
+}
+
+// Whether the item lies wholly inside the grid's view.
+bool inView(QQuickItem *item, QQuickItem *grid)
+{
+    const QRectF r = item->mapRectToItem(grid, QRectF(0, 0, item->width(), item->height()));
+    return r.top() >= -0.5 && r.bottom() <= grid->height() + 0.5;
+}
+
+// The dialog-like overlay over a page with one button that opens it.
+const QByteArray kOverlayScene = R"qml(
+property int closeRequests: 0
+AppFocusTrap {
+    anchors.fill: parent
+    AppIconButton { id: opener; objectName: "opener"; x: 20; y: 20; glyph: VYXTheme.icons.filter; tooltip: "Фильтр"
+        onClicked: overlay.shown = true }
+    AppIconButton { objectName: "other"; x: 80; y: 20; glyph: VYXTheme.icons.search; tooltip: "Поиск" }
+    property bool tipShown: opener.ToolTip.visible
+    AppOverlay {
+        id: overlay
+        objectName: "overlay"
+        title: "Фильтр"
+        onCloseRequested: { win.closeRequests += 1; overlay.shown = false }
+        Column {
+            width: parent.width
+            AppTextField { objectName: "field"; width: parent.width; label: "Год (от)" }
+            AppButtonPrimary { objectName: "apply"; text: "Применить" }
+        }
+    }
+}
+)qml";
 } // namespace
 
 class TestUiKit : public QObject {
@@ -90,7 +164,7 @@ private slots:
                               "AppScaffold", "AppDrawerContent", "AppTopBar", "AppLogo", "MoviePoster", "AppMovieCard",
                               "AppMessageDialog", "AppLoadingDialog", "SuggestLoginDialog", "UpdateDialog",
                               "AppSnackBar", "AppDialogHost", "AppShell", "AppMultiSelect", "MultiSelectDialog",
-                              "LabeledSwitch", "AppTextField", "ActiveValueChip", "SearchDialog"})
+                              "LabeledSwitch", "AppTextField", "ActiveValueChip", "SearchDialog", "AppOverlay"})
             QTest::addRow("%s", t) << QByteArray(t);
     }
     void kitTypesLoad()
@@ -100,6 +174,244 @@ private slots:
         component.setData("import QtQuick\nimport Vyx\nItem { " + type + " {} }", QUrl(QStringLiteral("qrc:/vyx-test/Probe.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
+    // Up from the top visible row of a scrolled grid goes to the row above and
+    // scrolls it into view, row by row up to the first; only then the header.
+    void upWalksAScrolledGridToItsTop()
+    {
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(kScrolledGridScene, 1280, 800)));
+        QQuickItem *grid = h.find("grid");
+        const int columns = grid->property("columns").toInt();
+        QCOMPARE(columns, 5);
+        grid->setProperty("contentY", 2400);
+        QMetaObject::invokeMethod(grid, "forceLayout");
+        // The first tile whose whole body shows at the top of the view.
+        QQuickItem *start = nullptr;
+        for (int i = 0; i < 120 && !start; ++i) {
+            QQuickItem *t = tileAt(grid, i);
+            if (t && inView(t, grid))
+                start = t;
+        }
+        QVERIFY(start);
+        start->forceActiveFocus();
+        int index = start->property("index").toInt();
+        QVERIFY(index >= columns);
+        while (index >= columns) {
+            h.key(Qt::Key_Up);
+            QQuickItem *f = h.focused();
+            QVERIFY(f);
+            QCOMPARE(f->objectName(), QStringLiteral("card"));
+            QCOMPARE(f->property("index").toInt(), index - columns);
+            QVERIFY2(inView(f, grid), qPrintable(QStringLiteral("tile %1 out of view").arg(index - columns)));
+            index -= columns;
+        }
+        QCOMPARE(grid->property("contentY").toReal(), grid->property("originY").toReal());
+        h.key(Qt::Key_Up);
+        QVERIFY(h.focused()->objectName().startsWith(QLatin1String("tab")));
+        // And Down goes back to the first row.
+        h.key(Qt::Key_Down);
+        QCOMPARE(h.focused()->objectName(), QStringLiteral("card"));
+        QVERIFY(h.focused()->property("index").toInt() < columns);
+    }
+
+    // With the grid scrolled, tiles hidden above its view never take focus:
+    // moving along the header stays in the header, and Down lands on a tile
+    // that shows.
+    void hiddenTilesAreNotStops_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("right from the menu") << "menu" << int(Qt::Key_Right) << "tab0";
+        QTest::addRow("right from the last tab") << "tab1" << int(Qt::Key_Right) << "filter";
+        QTest::addRow("left from the filter") << "filter" << int(Qt::Key_Left) << "tab1";
+        QTest::addRow("left from the first tab") << "tab0" << int(Qt::Key_Left) << "menu";
+        QTest::addRow("down from a tab") << "tab0" << int(Qt::Key_Down) << "card";
+    }
+    void hiddenTilesAreNotStops()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(kScrolledGridScene, 1280, 800)));
+        QQuickItem *grid = h.find("grid");
+        // Half a row off: the row above is built, partly under the header.
+        grid->setProperty("contentY", 1500);
+        QMetaObject::invokeMethod(grid, "forceLayout");
+        const qreal contentY = grid->property("contentY").toReal();
+        h.find(from)->forceActiveFocus();
+        h.key(key);
+        QCOMPARE(h.focused()->objectName(), expected);
+        if (expected == QLatin1String("card"))
+            QVERIFY(inView(h.focused(), grid));
+        else
+            QCOMPARE(grid->property("contentY").toReal(), contentY);
+    }
+
+    // One focus marker on every kind of control, drawn whole: no clipping
+    // parent cuts it (a tab inside its scrolling row, a tile in the grid).
+    void focusRingIsWhole_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("control");
+        const QByteArray tabs = "AppTabRow { x: 20; y: 20; width: 400; height: 40;"
+                                " AppTab { objectName: 'control'; text: 'Главная' } AppTab { text: 'Фильмы' } }";
+        QTest::addRow("tab in a tab row") << tabs << "control";
+        QTest::addRow("icon button") << QByteArray("AppIconButton { objectName: 'control'; x: 20; y: 20; glyph: VYXTheme.icons.menu }") << "control";
+        QTest::addRow("text button") << QByteArray("AppTextButton { objectName: 'control'; x: 20; y: 20; text: 'Ок' }") << "control";
+        QTest::addRow("primary button") << QByteArray("AppButtonPrimary { objectName: 'control'; x: 20; y: 20; text: 'Применить' }") << "control";
+        QTest::addRow("wide button") << QByteArray("AppWideButton { objectName: 'control'; x: 20; y: 20; width: 300; label: 'Ряд'; onClicked: {} }") << "control";
+        QTest::addRow("text field") << QByteArray("AppTextField { objectName: 'control'; x: 20; y: 20; label: 'Год' }") << "control";
+        QTest::addRow("chip close square") << QByteArray("ActiveValueChip { x: 20; y: 20; width: 400; label: 'Поиск'; value: 'Дюна' }") << "chipClose";
+        QTest::addRow("tile in a grid") << QByteArray("AppGrid { x: 20; y: 0; width: 600; height: 600; model: 10;"
+                                                      " delegate: AppMovieCard { objectName: 'control'; width: GridView.view.tileWidth } }") << "control";
+    }
+    void focusRingIsWhole()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, control);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window("AppFocusTrap { anchors.fill: parent\n" + scene + "\n}")));
+        QQuickItem *item = h.find(control);
+        QVERIFY(item);
+        item->forceActiveFocus();
+        QList<QQuickItem *> rings;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *i) {
+            if (i->objectName() == QLatin1String("focusRing"))
+                rings.append(i);
+            for (QQuickItem *c : i->childItems())
+                collect(c);
+        };
+        collect(item);
+        QCOMPARE(rings.size(), 1);
+        QQuickItem *ring = rings.first();
+        QTRY_COMPARE(ring->opacity(), 1.0);
+        QVERIFY(ring->isVisible());
+        const QRectF r = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+        QVERIFY(r.width() > 0 && r.height() > 0);
+        for (QQuickItem *p = ring->parentItem(); p; p = p->parentItem()) {
+            if (!p->clip())
+                continue;
+            const QRectF clip = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+            QVERIFY2(clip.contains(r), qPrintable(QStringLiteral("cut by %1").arg(QString::fromLatin1(p->metaObject()->className()))));
+        }
+        // Unfocused, the marker goes.
+        item->setFocus(false);
+        QTRY_VERIFY(!ring->isVisible());
+    }
+
+    // Every way out of an in-page dialog closes it without an answer, and
+    // focus goes back to the control that opened it.
+    void overlayCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::addRow("back") << "back" << true;
+        QTest::addRow("close button") << "close" << true;
+        QTest::addRow("click outside") << "outside" << true;
+        QTest::addRow("click on the panel") << "panel" << false;
+    }
+    void overlayCloses()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(kOverlayScene)));
+        h.find("opener")->forceActiveFocus();
+        h.key(Qt::Key_Return);
+        QQuickItem *overlay = h.find("overlay");
+        QTRY_VERIFY(overlay->isVisible());
+        QQuickItem *panel = h.find("overlayPanel");
+        QVERIFY(panel->width() > 0 && panel->height() > 0);
+        QCOMPARE(panel->property("color").value<QColor>(), QColor(0xFF202938));
+        QVERIFY(SpatialFocusHolds(overlay, h.focused()));
+        if (how == QLatin1String("back")) {
+            h.key(Qt::Key_Escape);
+        } else if (how == QLatin1String("close")) {
+            QVERIFY(moveTo(h, Qt::Key_Up, QStringLiteral("overlayClose")));
+            h.key(Qt::Key_Space);
+        } else if (how == QLatin1String("outside")) {
+            QTest::mouseClick(h.window(), Qt::LeftButton, {}, QPoint(5, h.window()->height() - 5));
+        } else {
+            QTest::mouseClick(h.window(), Qt::LeftButton, {}, panel->mapToScene(QPointF(panel->width() / 2, 10)).toPoint());
+        }
+        QCOMPARE(h.window()->property("closeRequests").toInt(), closes ? 1 : 0);
+        QCOMPARE(overlay->isVisible(), !closes);
+        if (closes)
+            QCOMPARE(h.focused()->objectName(), QStringLiteral("opener"));
+    }
+
+    // A tooltip shows for the focused button, and never over a dialog opened above it.
+    void tooltipsStayUnderDialogs()
+    {
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(kOverlayScene)));
+        QObject *scene = h.find("overlay")->parentItem();
+        h.find("opener")->forceActiveFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(scene->property("tipShown").toBool());
+        h.key(Qt::Key_Return);
+        QTRY_VERIFY(h.find("overlay")->isVisible());
+        QVERIFY(!scene->property("tipShown").toBool());
+        h.key(Qt::Key_Escape);
+        QTRY_COMPARE(h.focused()->objectName(), QStringLiteral("opener"));
+    }
+
+    // A message dialog: a click outside dismisses it (no answer) and focus
+    // comes back to where it was.
+    void dialogClickOutsideAndFocusReturn()
+    {
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(
+            "property var answers: []\n"
+            "function openIt() { AppDialogs.showAppMessageDialog('Текст', function(r) { win.answers = win.answers.concat([r === undefined ? 'none' : r]) }) }\n"
+            "AppFocusTrap { anchors.fill: parent; AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: VYXTheme.icons.menu; onClicked: win.openIt() } }")));
+        h.find("opener")->forceActiveFocus();
+        h.key(Qt::Key_Return);
+        QTRY_COMPARE(h.focused() ? h.focused()->property("text").toString() : QString(), QStringLiteral("Понятно"));
+        QTest::mouseClick(h.window(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(h.window()->property("answers").toList(), QVariantList{QStringLiteral("none")});
+        QCOMPARE(h.focused()->objectName(), QStringLiteral("opener"));
+    }
+
+    void windowPlacement_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QRect>("saved");  // invalid: nothing saved
+        QTest::addColumn<QRect>("expected");
+        const QRect hd(0, 0, 1920, 1050);
+        const QRect small(0, 0, 600, 900);
+        const QRect right(1920, 0, 1280, 1000);
+        QTest::addRow("first run, room to spare") << QList<QRect>{hd} << QRect() << QRect(320, 125, 1280, 800);
+        QTest::addRow("first run, small screen") << QList<QRect>{small} << QRect() << QRect(0, 50, 600, 800);
+        QTest::addRow("saved, kept") << QList<QRect>{hd} << QRect(100, 50, 900, 700) << QRect(100, 50, 900, 700);
+        QTest::addRow("saved, larger than the screen now") << QList<QRect>{small} << QRect(200, 100, 1280, 800)
+                                                          << QRect(0, 100, 600, 800);
+        QTest::addRow("saved, partly off the right edge") << QList<QRect>{hd} << QRect(1500, 600, 900, 700)
+                                                          << QRect(1020, 350, 900, 700);
+        QTest::addRow("saved on a second screen") << QList<QRect>{hd, right} << QRect(2000, 100, 800, 600)
+                                                  << QRect(2000, 100, 800, 600);
+        QTest::addRow("saved on a screen that is gone") << QList<QRect>{hd} << QRect(2000, 100, 800, 600)
+                                                        << QRect(320, 125, 1280, 800);
+        QTest::addRow("under the minimum") << QList<QRect>{hd} << QRect(10, 10, 100, 100) << QRect(10, 10, 360, 480);
+    }
+    void windowPlacement()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, saved);
+        QFETCH(QRect, expected);
+        const QRect r = WindowPlacement::place(screens, saved.isValid() ? std::optional<QRect>(saved) : std::nullopt,
+                                               WindowPlacement::kPreferredSize, QSize(360, 480));
+        QCOMPARE(r, expected);
+        // Whatever was saved, the window lies on a screen.
+        QVERIFY(std::any_of(screens.begin(), screens.end(), [&](const QRect &s) { return s.contains(r); }));
+        // And it survives the settings store.
+        const auto back = WindowPlacement::fromJson(WindowPlacement::toJson({r, true}));
+        QVERIFY(back);
+        QCOMPARE(back->geometry, r);
+        QVERIFY(back->maximized);
     }
 
     void wrapGridFigures_data()
@@ -400,6 +712,16 @@ private slots:
     }
 
 private:
+    static bool SpatialFocusHolds(QQuickItem *ancestor, QQuickItem *item)
+    {
+        return ancestor && item && ancestor->isAncestorOf(item);
+    }
+    static bool moveTo(QmlHarness &h, int key, const QString &name)
+    {
+        for (int i = 0; i < 6 && !(h.focused() && h.focused()->objectName() == name); ++i)
+            h.key(key);
+        return h.focused() && h.focused()->objectName() == name;
+    }
     std::unique_ptr<QQmlEngine> m_engine;
 };
 

@@ -80,7 +80,8 @@ QByteArray SampleImages::poster(int filmId) const
     p.setPen(Qt::white);
     QFont f(QStringLiteral("DejaVu Sans"), 22, QFont::Bold);
     p.setFont(f);
-    p.drawText(QRect(16, 40, 268, 250), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, film->title);
+    // The title sits low, over the year: the client lays its badges over the top half.
+    p.drawText(QRect(16, 215, 268, 140), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, film->title);
     f.setPointSize(13);
     f.setBold(false);
     p.setFont(f);

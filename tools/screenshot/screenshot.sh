@@ -4,6 +4,8 @@
 # search) at 1280x800 and at 600x900 ("-narrow") into docs/screenshots.
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
+# Environment: VYX_SCREENSHOT_DISPLAY (X display number for Xvfb; default:
+# any free one), VYX_DEMO_PORT (the demo service's port; default 8443).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$here/build/default}" && pwd)
@@ -11,6 +13,12 @@ bin="$build/bench/vyx-ui-snapshot"
 [ -x "$bin" ] || { echo "screenshot: build the target vyx-ui-snapshot in $build first" >&2; exit 1; }
 command -v xvfb-run >/dev/null || { echo "screenshot: xvfb-run is missing (package xvfb)" >&2; exit 1; }
 "$here/scripts/demo-service.sh" start >/dev/null
+if [ -n "${VYX_DEMO_PORT:-}" ]; then
+  VYX_CONFIG=$("$here/scripts/demo-service.sh" config)
+  export VYX_CONFIG
+fi
+display_args=(-a)
+[ -n "${VYX_SCREENSHOT_DISPLAY:-}" ] && display_args=(-n "$VYX_SCREENSHOT_DISPLAY")
 out="$here/docs/screenshots"
 mkdir -p "$out"
 cd "$here"
@@ -19,7 +27,7 @@ status=0
 for run in "1280x800 '' install" "600x900 -narrow skip"; do
   eval "set -- $run"
   echo "screenshot: $1"
-  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
+  timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
     | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
 done
 exit $status

@@ -46,8 +46,9 @@ Rectangle {
         background: Rectangle {
             radius: VYXTheme.shapeSmall
             color: closeButton.hovered ? Qt.lighter(VYXTheme.secondary, 1.5) : VYXTheme.secondary
-            border.width: closeButton.activeFocus ? 2 : 1
-            border.color: closeButton.activeFocus ? VYXTheme.textOnSurface : "#33FCFCFF"
+            border.width: 1
+            border.color: "#33FCFCFF"
+            AppFocusRing { shown: closeButton.activeFocus; radius_: VYXTheme.shapeSmall }
         }
         contentItem: Item {
             AppIcon { anchors.centerIn: parent; text: VYXTheme.icons.close; size: 18 }

@@ -38,7 +38,19 @@ Popup {
         dialog.result = value
         dialog.close()
     }
-    onClosed: dialog.finished(dialog.answered ? dialog.result : undefined)
+    // Where focus goes back to when the dialog closes.
+    property Item _returnFocus: null
+    onAboutToShow: {
+        dialog._returnFocus = SpatialFocus.focusedItemOf(dialog.parent)
+        trap.dialogLevel = AppDialogs.levelOpened()
+    }
+    onClosed: {
+        if (trap.dialogLevel > 0)
+            AppDialogs.levelClosed()
+        trap.dialogLevel = 0
+        SpatialFocus.restoreFocus(dialog._returnFocus)
+        dialog.finished(dialog.answered ? dialog.result : undefined)
+    }
     onOpened: SpatialFocus.focusFirst(trap)
 
     background: Rectangle {

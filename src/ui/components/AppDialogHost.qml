@@ -51,5 +51,5 @@ Item {
         snack.show(message, durationMs)
     }
 
-    AppSnackBar { id: snack }
+    AppSnackBar { id: snack; objectName: "snackBar" }
 }

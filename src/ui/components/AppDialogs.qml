@@ -5,6 +5,8 @@ import QtQuick
 // (Main.qml) installs itself as host. Results arrive through `done`.
 QtObject {
     property Item host: null
+    // Dialogs, overlays and drawers open now; each takes the next level.
+    property int openLevels: 0
 
     function showAppMessageDialog(message, done) {
         return host ? host.showAppMessageDialog(message, done) : null
@@ -22,5 +24,22 @@ QtObject {
     function showSnackBar(message, durationMs) {
         if (host)
             host.showSnackBar(message, durationMs)
+    }
+
+    // Called by every dialog-like layer as it opens and closes.
+    function levelOpened() {
+        openLevels += 1
+        return openLevels
+    }
+    function levelClosed() {
+        openLevels = Math.max(0, openLevels - 1)
+    }
+    // The dialog level of the layer that holds the item (0: the page).
+    function levelOf(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p.focusTrap === true && p.dialogLevel > 0)
+                return p.dialogLevel
+        }
+        return 0
     }
 }

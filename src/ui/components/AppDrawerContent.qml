@@ -91,7 +91,7 @@ Rectangle {
                             color: entry.modelData.destination === content.selectedDestination
                                    ? VYXTheme.surfaceContainerHighest
                                    : tile.hovered ? "#14FCFCFF" : "transparent"
-                            AppFocusRing { shown: tile.activeFocus; anchors.margins: 0; radius_: VYXTheme.shapeMedium - 3 }
+                            AppFocusRing { shown: tile.activeFocus }
                         }
                         contentItem: Row {
                             leftPadding: 16

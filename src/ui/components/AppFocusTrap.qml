@@ -9,6 +9,9 @@ import Vyx
 FocusScope {
     id: trap
     readonly property bool focusTrap: true
+    // Stacking level of the dialog this trap is the root of (0: a page).
+    // Tooltips show only on the topmost level.
+    property int dialogLevel: 0
     signal backRequested()
 
     Keys.onPressed: (event) => {

@@ -15,7 +15,8 @@ AppButtonBase {
     opacity: enabled ? 1 : 0.38
     Accessible.name: tooltip
 
-    ToolTip.visible: tooltip.length > 0 && (hovered || visualFocus)
+    // Never above a dialog opened over the button.
+    ToolTip.visible: tooltip.length > 0 && (hovered || visualFocus) && AppDialogs.levelOf(control) === AppDialogs.openLevels
     ToolTip.text: tooltip
     ToolTip.delay: 600
 

@@ -2,8 +2,8 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Vyx
 
-// Film tile: poster, genres and year, title. One focus stop; draws its own
-// focus marker (border and veil, 120 ms). Enter, numpad Enter, Space and
+// Film tile: poster, genres and year, title. One focus stop; its poster
+// carries the focus marker (the kit's ring and a light wash, 120 ms). Enter, numpad Enter, Space and
 // Select activate once per press; activation takes focus first so the
 // tile is the focused one when the user comes back.
 FocusScope {
@@ -52,16 +52,18 @@ FocusScope {
             quality: card.quality
             season: card.season
             series: card.series
+            title: card.title
 
+            // Focused: a light wash and the kit's ring; hovered: the wash alone.
             Rectangle {
                 anchors.fill: parent
                 radius: VYXTheme.shapeMedium
-                color: VYXTheme.focusVeil
-                border.width: 2
-                border.color: VYXTheme.textOnSurface
-                opacity: card.activeFocus ? 1 : (hover.hovered ? 0.35 : 0)
+                color: VYXTheme.focusWash
+                opacity: card.activeFocus ? 1 : (hover.hovered ? 0.6 : 0)
+                visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: VYXTheme.movieCardFocusMs } }
             }
+            AppFocusRing { shown: card.activeFocus; durationMs: VYXTheme.movieCardFocusMs }
         }
         Item { width: 1; height: 12 }
         Item {

@@ -48,12 +48,27 @@ AppFocusTrap {
         padding: 0
         background: Rectangle { color: VYXTheme.background }
         Overlay.modal: Rectangle { color: "#99000000" }
+        property Item _returnFocus: null
+        property bool _built: false
+        onAboutToShow: {
+            drawer._returnFocus = SpatialFocus.focusedItemOf(scaffold)
+            drawerTrap.dialogLevel = AppDialogs.levelOpened()
+        }
         onOpened: SpatialFocus.focusFirst(drawerTrap)
+        onClosed: {
+            if (drawerTrap.dialogLevel > 0)
+                AppDialogs.levelClosed()
+            drawerTrap.dialogLevel = 0
+            SpatialFocus.restoreFocus(drawer._returnFocus)
+        }
         contentItem: AppFocusTrap {
             id: drawerTrap
             onBackRequested: drawer.close()
+            // Built when first opened: most runs never open the drawer.
             Loader {
                 anchors.fill: parent
+                active: drawer.visible || drawer._built
+                onLoaded: drawer._built = true
                 sourceComponent: scaffold.drawerContent
             }
         }

@@ -24,11 +24,13 @@ T.TextField {
     Accessible.name: label
 
     // Enter and Space belong to the text; arrows up/down are free for the focus model.
+    // Opaque, so that nothing behind shows through the text.
     background: Rectangle {
         radius: VYXTheme.shapeMedium
-        color: "transparent"
-        border.width: field.activeFocus ? 2 : 1
-        border.color: field.activeFocus ? VYXTheme.primary : "#80FCFCFF"
+        color: VYXTheme.surface
+        border.width: 1
+        border.color: "#80FCFCFF"
+        AppFocusRing { shown: field.activeFocus }
         AppText {
             readonly property bool floated: field.text.length > 0 || field.activeFocus
             x: field.leftPadding

@@ -3,7 +3,7 @@ import QtQuick
 import Vyx
 
 // Full-width row button for list entries; draws its own focus border
-// (animated over 100 ms) instead of the standard highlight.
+// (the kit's ring, animated over 100 ms).
 AppButtonBase {
     id: control
     objectName: "AppWideButton"
@@ -18,9 +18,7 @@ AppButtonBase {
     background: Rectangle {
         radius: VYXTheme.shapeMedium
         color: control.hovered ? Qt.lighter(VYXTheme.surface, 1.25) : VYXTheme.surface
-        border.width: 2
-        border.color: control.activeFocus ? VYXTheme.textOnSurface : "transparent"
-        Behavior on border.color { ColorAnimation { duration: VYXTheme.wideButtonFocusMs } }
+        AppFocusRing { shown: control.activeFocus; durationMs: VYXTheme.wideButtonFocusMs }
     }
     contentItem: Item {
         Row {

@@ -42,8 +42,9 @@ Row {
         indicator: Rectangle {
             width: 52; height: 32; radius: 16
             color: control.checked ? VYXTheme.primary : VYXTheme.surfaceContainerHighest
-            border.width: control.activeFocus ? 2 : (control.checked ? 0 : 2)
-            border.color: control.activeFocus ? VYXTheme.textOnSurface : "#80FCFCFF"
+            border.width: control.checked ? 0 : 2
+            border.color: "#80FCFCFF"
+            AppFocusRing { shown: control.activeFocus; radius_: 16 }
             Rectangle {
                 width: control.checked ? 24 : 16
                 height: width

@@ -3,7 +3,8 @@ import QtQuick
 import Vyx
 
 // Poster box (2:3, radius 8) with the rating, quality and season/series
-// badges. The surface fill shows while loading, on error and without an address.
+// badges. While loading, on error and without an address the surface fill
+// shows the kit's placeholder: a film glyph over the title.
 Rectangle {
     id: poster
     property string posterUrl: ""
@@ -11,6 +12,8 @@ Rectangle {
     property string quality: ""
     property string season: ""
     property string series: ""
+    // Shown by the placeholder when there is no picture.
+    property string title: ""
 
     readonly property bool showRating: rating.length > 0 && rating !== "null"
     readonly property bool showQuality: quality.length > 0
@@ -23,6 +26,30 @@ Rectangle {
     // No clip: the crop fill mode keeps the image inside, and a clip per tile
     // would split the grid into one draw batch per poster.
 
+    Column {
+        objectName: "posterPlaceholder"
+        visible: !image.visible
+        anchors.centerIn: parent
+        width: parent.width - 24
+        spacing: 8
+        AppIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: VYXTheme.icons.movie
+            size: Math.min(48, poster.width / 3)
+            opacity: 0.35
+        }
+        AppText {
+            width: parent.width
+            visible: poster.title.length > 0
+            text: poster.title
+            textStyle: VYXTheme.labelMedium
+            opacity: 0.6
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+        }
+    }
     Image {
         id: image
         anchors.fill: parent

@@ -43,8 +43,7 @@ AppDialog {
             background: Rectangle {
                 radius: VYXTheme.shapeSmall
                 color: rowItem.hovered ? "#1AFCFCFF" : "transparent"
-                // Inside the row: the list clips anything drawn around it.
-                AppFocusRing { shown: rowItem.activeFocus; anchors.margins: 0; radius_: VYXTheme.shapeSmall - 3 }
+                AppFocusRing { shown: rowItem.activeFocus; radius_: VYXTheme.shapeSmall }
             }
             contentItem: Row {
                 leftPadding: 8

@@ -16,7 +16,7 @@ Column {
         dialog.submitted(field.text.trim())
     }
     function _onMic() {
-        AppDialogs.showSnackBar("Голосовй ввод недоступен", VYXTheme.snackLongMs)
+        AppDialogs.showSnackBar("Голосовой ввод недоступен", VYXTheme.snackLongMs)
     }
 
     Component.onCompleted: {

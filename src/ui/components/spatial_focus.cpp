@@ -1,5 +1,6 @@
 #include "ui/components/spatial_focus.h"
 
+#include <QMetaMethod>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
@@ -28,27 +29,101 @@ void collectStops(QQuickItem *item, QQuickItem *skipTrapsOf, std::vector<QQuickI
     }
 }
 
-// Rectangle of the item in scene coordinates, cut to the visible part of
-// every clipping ancestor except Flickables (whose off-screen content is
-// still a valid target and scrolls into view on focus).
 QRectF sceneRect(const QQuickItem *item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
-} // namespace
 
-QQuickItem *SpatialFocus::trapOf(QQuickItem *item)
+bool isScroller(const QQuickItem *item)
 {
-    QQuickItem *last = item;
-    for (QQuickItem *it = item; it; it = it->parentItem()) {
-        if (it->property("focusTrap").toBool())
-            return it;
-        last = it;
-    }
-    return last;  // the window's root item
+    return item->inherits("QQuickFlickable");
 }
 
-namespace {
+bool isVertical(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+bool isBackward(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Left;
+}
+
+// The scroll range of a Flickable along the key's axis.
+struct Range {
+    qreal pos = 0;
+    qreal min = 0;
+    qreal max = 0;
+};
+
+Range rangeOf(const QQuickItem *flick, int key)
+{
+    const bool v = isVertical(key);
+    const auto real = [flick](const char *name) { return flick->property(name).toReal(); };
+    Range r;
+    r.pos = real(v ? "contentY" : "contentX");
+    r.min = real(v ? "originY" : "originX") - real(v ? "topMargin" : "leftMargin");
+    const qreal content = real(v ? "contentHeight" : "contentWidth");
+    const qreal view = v ? flick->height() : flick->width();
+    r.max = std::max(r.min, real(v ? "originY" : "originX") + content + real(v ? "bottomMargin" : "rightMargin") - view);
+    return r;
+}
+
+// Whether the container can still scroll the way the key points.
+bool canScroll(const QQuickItem *flick, int key)
+{
+    const Range r = rangeOf(flick, key);
+    if (r.max - r.min < 0.5)
+        return false;
+    return isBackward(key) ? r.pos > r.min + 0.5 : r.pos < r.max - 0.5;
+}
+
+void layOut(QQuickItem *flick)
+{
+    // Views build the delegates of the newly exposed part when they lay out.
+    if (flick->metaObject()->indexOfMethod("forceLayout()") >= 0)
+        QMetaObject::invokeMethod(flick, "forceLayout");
+    flick->ensurePolished();
+}
+
+void scrollTo(QQuickItem *flick, int key, qreal pos)
+{
+    const Range r = rangeOf(flick, key);
+    flick->setProperty(isVertical(key) ? "contentY" : "contentX", std::clamp(pos, r.min, r.max));
+    layOut(flick);
+}
+
+// Scrolling containers that hold the item, innermost first, below the trap.
+std::vector<QQuickItem *> scrollersOf(QQuickItem *item, QQuickItem *trap)
+{
+    std::vector<QQuickItem *> out;
+    for (QQuickItem *it = item ? item->parentItem() : nullptr; it && it != trap; it = it->parentItem()) {
+        if (isScroller(it))
+            out.push_back(it);
+    }
+    return out;
+}
+
+// Whether at least half of the item shows through every clipping ancestor
+// below `within` (all of them, and the window, when `within` is null). An
+// item scrolled out of its view or lying under a clipped-off header is not.
+bool shownWithin(const QQuickItem *item, const QQuickItem *within)
+{
+    QRectF r = sceneRect(item);
+    const qreal area = r.width() * r.height();
+    for (const QQuickItem *p = item->parentItem(); p && p != within; p = p->parentItem()) {
+        if (p->clip() || isScroller(p))
+            r = r.intersected(sceneRect(p));
+        if (r.isEmpty())
+            return false;
+    }
+    if (!within) {
+        if (const QQuickWindow *w = item->window())
+            r = r.intersected(QRectF(0, 0, w->width(), w->height()));
+    }
+    return !r.isEmpty() && r.width() * r.height() >= area * 0.5 - 0.5;
+}
+
 // Where a candidate lies from the focused item for one arrow key.
 struct Placement {
     bool ahead = false;   // lies in the direction of travel at all
@@ -115,25 +190,22 @@ bool beamBeats(const Placement &a, const Placement &b, int key)
         return true;
     return a.nearGap < b.farGap;
 }
-} // namespace
 
-QQuickItem *SpatialFocus::nextStop(QQuickItem *from, int key) const
+// The best stop from `from` among the trap's stops that lie inside `scope`
+// (everywhere when null) and show through the clipping below `scope`.
+QQuickItem *bestIn(QQuickItem *from, QQuickItem *trap, QQuickItem *scope, int key)
 {
-    if (!from)
-        return nullptr;
-    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
-        return nullptr;
-    QQuickItem *trap = trapOf(from);
     std::vector<QQuickItem *> stops;
     collectStops(trap, trap, stops);
-
     const QRectF a = sceneRect(from);
     QQuickItem *best = nullptr;
     Placement bestPlace;
     for (QQuickItem *candidate : stops) {
         if (candidate == from || from->isAncestorOf(candidate) || candidate->isAncestorOf(from))
             continue;
-        if (!effectivelyVisible(candidate))
+        if (scope && !scope->isAncestorOf(candidate))
+            continue;
+        if (!effectivelyVisible(candidate) || !shownWithin(candidate, scope))
             continue;
         const Placement p = place(a, sceneRect(candidate), key);
         if (!p.ahead)
@@ -148,12 +220,74 @@ QQuickItem *SpatialFocus::nextStop(QQuickItem *from, int key) const
     return best;
 }
 
+// Brings the item into the view of every scrolling container that holds it.
+void reveal(QQuickItem *item, QQuickItem *trap)
+{
+    for (QQuickItem *flick : scrollersOf(item, trap)) {
+        const QRectF r = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
+        for (const int key : {int(Qt::Key_Down), int(Qt::Key_Right)}) {
+            const bool v = isVertical(key);
+            const qreal start = v ? r.top() : r.left();
+            const qreal end = v ? r.bottom() : r.right();
+            const qreal view = v ? flick->height() : flick->width();
+            const qreal pos = rangeOf(flick, key).pos;
+            if (start < 0)
+                scrollTo(flick, key, pos + start);
+            else if (end > view)
+                scrollTo(flick, key, pos + std::min(start, end - view));
+        }
+    }
+}
+
+QQuickItem *pick(QQuickItem *from, int key, bool mayScroll)
+{
+    if (!from)
+        return nullptr;
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
+        return nullptr;
+    QQuickItem *trap = SpatialFocus::trapOf(from);
+    // Within the focused item's scrolling containers first, innermost out:
+    // a container is left only at its real edge, and a stop that it holds
+    // out of view counts (it scrolls in when focused).
+    for (QQuickItem *container : scrollersOf(from, trap)) {
+        for (int step = 0; step < 200; ++step) {
+            if (QQuickItem *hit = bestIn(from, trap, container, key))
+                return hit;
+            if (!mayScroll || !canScroll(container, key))
+                break;
+            // Nothing built that way yet: scroll on by about one item.
+            const qreal stride = std::max<qreal>(40, (isVertical(key) ? from->height() : from->width()) / 2);
+            const qreal pos = rangeOf(container, key).pos;
+            scrollTo(container, key, isBackward(key) ? pos - stride : pos + stride);
+        }
+    }
+    return bestIn(from, trap, nullptr, key);
+}
+} // namespace
+
+QQuickItem *SpatialFocus::trapOf(QQuickItem *item)
+{
+    QQuickItem *last = item;
+    for (QQuickItem *it = item; it; it = it->parentItem()) {
+        if (it->property("focusTrap").toBool())
+            return it;
+        last = it;
+    }
+    return last;  // the window's root item
+}
+
+QQuickItem *SpatialFocus::nextStop(QQuickItem *from, int key) const
+{
+    return pick(from, key, false);
+}
+
 bool SpatialFocus::move(QQuickItem *from, int key)
 {
-    QQuickItem *target = nextStop(from, key);
+    QQuickItem *target = pick(from, key, true);
     if (!target)
         return false;
     target->forceActiveFocus(key == Qt::Key_Left || key == Qt::Key_Up ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    reveal(target, trapOf(target));
     return true;
 }
 
@@ -166,7 +300,7 @@ QQuickItem *SpatialFocus::firstStop(QQuickItem *trap) const
     QQuickItem *best = nullptr;
     QPointF bestPos;
     for (QQuickItem *candidate : stops) {
-        if (!effectivelyVisible(candidate))
+        if (!effectivelyVisible(candidate) || !shownWithin(candidate, nullptr))
             continue;
         const QPointF p = sceneRect(candidate).topLeft();
         if (!best || p.y() < bestPos.y() - 0.5 || (qAbs(p.y() - bestPos.y()) <= 0.5 && p.x() < bestPos.x())) {
@@ -183,6 +317,24 @@ bool SpatialFocus::focusFirst(QQuickItem *trap)
     if (!target)
         return false;
     target->forceActiveFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool SpatialFocus::holds(QQuickItem *ancestor, QQuickItem *item) const
+{
+    return ancestor && item && ancestor->isAncestorOf(item);
+}
+
+QQuickItem *SpatialFocus::focusedItemOf(QQuickItem *anyItem) const
+{
+    return anyItem && anyItem->window() ? anyItem->window()->activeFocusItem() : nullptr;
+}
+
+bool SpatialFocus::restoreFocus(QQuickItem *item)
+{
+    if (!item || !item->isEnabled() || !effectivelyVisible(item))
+        return false;
+    item->forceActiveFocus(Qt::PopupFocusReason);
     return true;
 }
 

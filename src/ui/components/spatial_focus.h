@@ -29,5 +29,13 @@ public:
     /// Whether the key is a back request (Escape, Backspace, the remote's Back).
     Q_INVOKABLE bool isBackKey(int key) const;
 
+    /// Whether `item` lies inside `ancestor` (QML has no such test).
+    Q_INVOKABLE bool holds(QQuickItem *ancestor, QQuickItem *item) const;
+    /// The item with active focus in the window that shows `anyItem`, or null.
+    Q_INVOKABLE QQuickItem *focusedItemOf(QQuickItem *anyItem) const;
+    /// Gives focus back to an item that had it before a dialog opened, when
+    /// it is still shown and enabled; false (focus unchanged) otherwise.
+    Q_INVOKABLE bool restoreFocus(QQuickItem *item);
+
     static QQuickItem *trapOf(QQuickItem *item);
 };

@@ -6,16 +6,23 @@ import Vyx
 
 ApplicationWindow {
     id: window
-    width: 1280
-    height: 800
+    // Shown by the placement once it has fitted the window to the screen.
     minimumWidth: 360
     minimumHeight: 480
-    visible: true
+    visible: false
     title: VyxApp.title
     color: VYXTheme.background
 
     Binding { target: VYXTheme; property: "windowWidth"; value: window.width }
     Binding { target: VYXTheme; property: "windowHeight"; value: window.height }
+
+    WindowPlacement {
+        id: placement
+        window: window
+        preferences: VyxApp.preferences
+    }
+    Component.onCompleted: placement.show()
+    onClosing: placement.remember()
 
     AppShell {
         anchors.fill: parent

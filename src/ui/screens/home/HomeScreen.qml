@@ -38,11 +38,8 @@ AppScaffold {
     }
     function _openSearch() { vm.loadSearchHistory() }
     function _openFilter() { screen.openOverlay = "filter" }
-    function _closeDialog() {
-        screen.openOverlay = ""
-        topRow.focusButton(screen._lastOverlayButton)
-    }
-    property string _lastOverlayButton: ""
+    // Focus goes back to where it was (the overlay sees to it).
+    function _closeDialog() { screen.openOverlay = "" }
 
     drawerContent: Component {
         AppDrawerContent {
@@ -97,14 +94,14 @@ AppScaffold {
                 objectName: "filterButton"
                 glyph: VYXTheme.icons.filter
                 tooltip: "Фильтр"
-                onClicked: { screen._lastOverlayButton = "filter"; screen._openFilter() }
+                onClicked: screen._openFilter()
             }
             AppIconButton {
                 id: searchButton
                 objectName: "searchButton"
                 glyph: VYXTheme.icons.search
                 tooltip: "Поиск"
-                onClicked: { screen._lastOverlayButton = "search"; screen._openSearch() }
+                onClicked: screen._openSearch()
             }
         }
 
@@ -128,6 +125,13 @@ AppScaffold {
             Item { Layout.fillWidth: true }
         }
 
+        AppText {
+            objectName: "nothingFound"
+            visible: vm.showNothingFound
+            Layout.fillWidth: true
+            text: "Ничего не найдено"
+            textStyle: VYXTheme.bodyLarge
+        }
         ActiveValueChip {
             objectName: "searchChip"
             visible: vm.hasActiveSearch
@@ -216,23 +220,16 @@ AppScaffold {
     }
 
     overlays: [
-        AppFocusTrap {
+        AppOverlay {
             id: overlay
             objectName: "overlay"
-            anchors.fill: parent
-            visible: screen.openOverlay !== ""
-            onVisibleChanged: if (visible) overlay.forceActiveFocus()
-            onBackRequested: screen._closeDialog()
-
-            Rectangle { anchors.fill: parent; color: VYXTheme.overlayScrim }
-            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
+            shown: screen.openOverlay !== ""
+            title: screen.openOverlay === "filter" ? "Фильтр" : "Поиск"
+            onCloseRequested: screen._closeDialog()
 
             Loader {
                 id: overlayLoader
-                anchors.centerIn: parent
-                width: VYXTheme.isWideMode ? Math.min(VYXTheme.dialogMaxWidth, parent.width - 2 * VYXTheme.pageMarginH)
-                                           : parent.width - 2 * VYXTheme.pageMarginH
-                height: Math.min(item ? item.implicitHeight : 0, parent.height - 2 * VYXTheme.pageMarginV)
+                anchors.fill: parent
                 focus: true
                 sourceComponent: screen.openOverlay === "filter" ? filterComponent
                                  : screen.openOverlay === "search" ? searchComponent : null

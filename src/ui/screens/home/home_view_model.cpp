@@ -19,42 +19,10 @@ Q_LOGGING_CATEGORY(lcHomeViewModel, "vyx.home")
 namespace {
 constexpr auto kLoadError = "Произошла ошибка при загрузке";
 constexpr std::chrono::seconds kHistoryWait{5};
-
-QString joinChosen(const QStringList &names, const QList<bool> &flags)
-{
-    QStringList chosen;
-    for (int i = 0; i < flags.size() && i < names.size(); ++i) {
-        if (flags[i])
-            chosen.append(names[i]);
-    }
-    return chosen.join(QLatin1Char(','));
-}
-
-QList<bool> flagsFrom(const QVariantList &list, int size)
-{
-    QList<bool> out(size, false);
-    for (int i = 0; i < size && i < list.size(); ++i)
-        out[i] = list[i].toBool();
-    return out;
-}
-
-QVariantList toVariant(const QList<bool> &flags)
-{
-    QVariantList out;
-    out.reserve(flags.size());
-    for (bool f : flags)
-        out.append(f);
-    return out;
-}
-
-std::optional<QString> nonEmpty(const QString &text)
-{
-    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
 } // namespace
 
 HomeViewModel::HomeViewModel(QObject *parent)
-    : QObject(parent), m_countries(kCountryCount, false), m_genres(kGenreCount, false)
+    : QObject(parent)
 {
     m_splashTimer.setSingleShot(true);
     m_splashTimer.setInterval(kSplashMs);
@@ -71,6 +39,7 @@ HomeViewModel::HomeViewModel(MainRepository *repository, AppViewModel *appViewMo
     m_repository = repository;
     m_appViewModel = appViewModel;
     m_preferences = preferences;
+    m_filter.setPreferences(preferences);
 }
 
 HomeViewModel::~HomeViewModel()
@@ -94,6 +63,7 @@ QObject *HomeViewModel::preferencesObject() const { return m_preferences; }
 void HomeViewModel::setPreferencesObject(QObject *object)
 {
     m_preferences = qobject_cast<Preferences *>(object);
+    m_filter.setPreferences(m_preferences);
 }
 
 void HomeViewModel::start()
@@ -149,6 +119,11 @@ Category HomeViewModel::currentCategory() const
     return kAllCategories[size_t(index)];
 }
 
+bool HomeViewModel::showNothingFound() const
+{
+    return m_movies.rowCount() == 0 && !m_loading && !m_lastLoadFailed && m_listingArrived;
+}
+
 void HomeViewModel::refreshAllTabs(bool updateSearchHistory)
 {
     _refresh(updateSearchHistory);
@@ -159,6 +134,7 @@ QCoro::Task<void> HomeViewModel::_refresh(bool updateSearchHistory)
     m_movies.clear();
     m_loading = true;
     m_lastLoadFailed = false;
+    m_listingArrived = false;
     ++m_listing;
     m_reloadCategory.reset();
     notify();
@@ -243,6 +219,7 @@ void HomeViewModel::_onMovies(Category category, const std::optional<QList<Movie
             emit nextPageFailed();
     } else if (category == currentCategory()) {
         m_lastLoadFailed = false;
+        m_listingArrived = true;
         m_movies.append(*films);
     }
     notify();
@@ -250,92 +227,16 @@ void HomeViewModel::_onMovies(Category category, const std::optional<QList<Movie
 
 // ---- search and filter ----
 
-QVariantList HomeViewModel::countriesVariant() const { return toVariant(m_countries); }
-QVariantList HomeViewModel::genresVariant() const { return toVariant(m_genres); }
+QVariantList HomeViewModel::countriesVariant() const { return HomeFilterForm::toVariant(countries()); }
+QVariantList HomeViewModel::genresVariant() const { return HomeFilterForm::toVariant(genres()); }
 QStringList HomeViewModel::genreNames() const { return FilterOptions::genreNames(); }
 QStringList HomeViewModel::countryNames() const { return FilterOptions::countryNames(); }
-
-QString HomeViewModel::minRating() const
-{
-    if (!m_minRating)
-        m_minRating = m_preferences ? m_preferences->getMinRatingString() : QString();
-    return *m_minRating;
-}
-
-bool HomeViewModel::hideTelesync() const
-{
-    if (!m_hideTelesync)
-        m_hideTelesync = m_preferences && m_preferences->hideTelesync();
-    return *m_hideTelesync;
-}
-
-bool HomeViewModel::hideFunDubbing() const
-{
-    if (!m_hideFunDubbing)
-        m_hideFunDubbing = m_preferences && m_preferences->hideFunDubbing();
-    return *m_hideFunDubbing;
-}
-
-bool HomeViewModel::hideNSFW() const
-{
-    if (!m_hideNSFW)
-        m_hideNSFW = m_preferences && m_preferences->hideNSFW();
-    return *m_hideNSFW;
-}
-
-void HomeViewModel::_loadFilterPreferences()
-{
-    m_minRating.reset();
-    m_hideTelesync.reset();
-    m_hideFunDubbing.reset();
-    m_hideNSFW.reset();
-    minRating();
-    hideTelesync();
-    hideFunDubbing();
-    hideNSFW();
-}
-
-QStringList HomeViewModel::filterSummaryLines() const
-{
-    QStringList lines;
-    if (!m_yearFrom.isEmpty()) {
-        lines.append(m_yearTo.isEmpty() ? QStringLiteral("по году (%1)").arg(m_yearFrom)
-                                        : QStringLiteral("по году (%1 – %2)").arg(m_yearFrom, m_yearTo));
-    }
-    const auto count = [](const QList<bool> &flags) { return int(std::count(flags.begin(), flags.end(), true)); };
-    if (const int n = count(m_countries); n > 0)
-        lines.append(QStringLiteral("по странам (%1 шт)").arg(n));
-    if (const int n = count(m_genres); n > 0)
-        lines.append(QStringLiteral("по жанрам (%1 шт)").arg(n));
-    const QString savedRating = m_preferences ? m_preferences->getMinRatingString() : QString();
-    if (minRating() != savedRating)
-        lines.append(QStringLiteral("по рейтингу (%1)").arg(minRating()));
-    if (hideTelesync() != (m_preferences && m_preferences->hideTelesync()))
-        lines.append(QStringLiteral("не отображать TS"));
-    if (hideFunDubbing() != (m_preferences && m_preferences->hideFunDubbing()))
-        lines.append(QStringLiteral("оригинальная озвука"));
-    return lines;
-}
-
-ContentFilters HomeViewModel::filterArguments() const
-{
-    ContentFilters f;
-    f.search = nonEmpty(m_searchText);
-    f.year = nonEmpty(m_yearFrom);
-    f.toYear = nonEmpty(m_yearTo);
-    if (m_preferences && m_preferences->minYear() >= 0)
-        f.excludeYear = m_preferences->minYear();
-    f.country = nonEmpty(joinChosen(FilterOptions::countryNames(), m_countries));
-    f.genre = nonEmpty(joinChosen(FilterOptions::genreNames(), m_genres));
-    f.excludeRating = nonEmpty(minRating());
-    if (hideTelesync())
-        f.excludeQuality = QStringLiteral("TS");
-    if (hideFunDubbing())
-        f.originalAudio = true;
-    if (hideNSFW())
-        f.age = true;
-    return f;
-}
+QString HomeViewModel::minRating() const { return m_filter.minRating(); }
+bool HomeViewModel::hideTelesync() const { return m_filter.hideTelesync(); }
+bool HomeViewModel::hideFunDubbing() const { return m_filter.hideFunDubbing(); }
+bool HomeViewModel::hideNSFW() const { return m_filter.hideNSFW(); }
+QStringList HomeViewModel::filterSummaryLines() const { return m_filter.summaryLines(); }
+ContentFilters HomeViewModel::filterArguments() const { return m_filter.arguments(m_searchText); }
 
 void HomeViewModel::applySearch(const QString &text)
 {
@@ -354,15 +255,7 @@ void HomeViewModel::applyFilter(const QList<bool> &countries, const QList<bool> 
                                 bool hideTelesync, const QString &yearTo, const QString &minRating,
                                 const QString &yearFrom)
 {
-    m_countries = countries;
-    m_countries.resize(kCountryCount, false);
-    m_genres = genres;
-    m_genres.resize(kGenreCount, false);
-    m_hideFunDubbing = hideFunDubbing;
-    m_hideTelesync = hideTelesync;
-    m_yearTo = yearTo;
-    m_minRating = minRating;
-    m_yearFrom = yearFrom;
+    m_filter.apply(countries, genres, hideFunDubbing, hideTelesync, yearTo, minRating, yearFrom);
     refreshAllTabs();
 }
 
@@ -370,17 +263,14 @@ void HomeViewModel::applyFilter(const QVariantList &countries, const QVariantLis
                                 bool hideTelesync, const QString &yearTo, const QString &minRating,
                                 const QString &yearFrom)
 {
-    applyFilter(flagsFrom(countries, kCountryCount), flagsFrom(genres, kGenreCount), hideFunDubbing, hideTelesync,
+    applyFilter(HomeFilterForm::flagsFrom(countries, kCountryCount), HomeFilterForm::flagsFrom(genres, kGenreCount),
+                hideFunDubbing, hideTelesync,
                 yearTo, minRating, yearFrom);
 }
 
 void HomeViewModel::clearFilter()
 {
-    m_yearFrom.clear();
-    m_yearTo.clear();
-    m_countries.fill(false);
-    m_genres.fill(false);
-    _loadFilterPreferences();
+    m_filter.clear();
     refreshAllTabs();
 }
 
@@ -460,17 +350,7 @@ QCoro::Task<void> HomeViewModel::_checkUpdate()
         const std::optional<UpdateCheckResult> result = co_await repository->checkUpdate();
         if (!self)
             co_return;
-        m_updateResult = result;
-        if (!result) {
-            qCInfo(lcHomeViewModel).noquote() << "HomeViewModel: checkUpdate returned null (pcversion/ failed or empty)";
-        } else {
-            qCInfo(lcHomeViewModel).noquote()
-                << QStringLiteral("HomeViewModel: update check OK server=%1 local=%2 newer=%3 url=%4")
-                       .arg(result->version)
-                       .arg(kLocalBuild)
-                       .arg(result->version > kLocalBuild ? QStringLiteral("true") : QStringLiteral("false"),
-                            result->url);
-        }
+        m_update.setResult(result);
         notify();
     } catch (const std::exception &e) {
         qCWarning(lcHomeViewModel).noquote() << QStringLiteral("HomeViewModel: checkUpdate threw %1\n%2")
@@ -481,35 +361,29 @@ QCoro::Task<void> HomeViewModel::_checkUpdate()
 
 void HomeViewModel::maybeShowUpdate()
 {
-    if (!splashShown() || m_updateDialogShown || m_updateDeclined)
-        return;
-    if (!m_updateResult || m_updateResult->version <= kLocalBuild)
-        return;
-    m_updateDialogShown = true;
-    emit offerUpdate(m_updateResult->changelog.value_or(QString()));
+    if (const std::optional<QString> changelog = m_update.take(splashShown()))
+        emit offerUpdate(*changelog);
 }
 
 void HomeViewModel::declineUpdate()
 {
-    m_updateDeclined = true;
+    m_update.decline();
 }
 
 void HomeViewModel::updateDialogClosed(bool accepted, QObject *router)
 {
+    const std::optional<UpdateCheckResult> install = m_update.closed(accepted);
     if (accepted) {
-        if (auto *appRouter = qobject_cast<AppRouter *>(router); appRouter && m_updateResult)
-            appRouter->openUpdate(*m_updateResult);
+        if (auto *appRouter = qobject_cast<AppRouter *>(router); appRouter && install)
+            appRouter->openUpdate(*install);
         emit updateAccepted();
-    } else {
-        m_updateDeclined = true;
     }
-    dismissUpdate();
-    m_updateDialogShown = false;
+    notify();
 }
 
 void HomeViewModel::dismissUpdate()
 {
-    m_updateResult.reset();
+    m_update.dismiss();
     notify();
 }
 

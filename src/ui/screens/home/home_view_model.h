@@ -6,6 +6,8 @@
 #include "data/dto/history_dto.h"
 #include "data/dto/movie_dto.h"
 #include "data/dto/update_check_result.h"
+#include "ui/screens/home/home_filter_form.h"
+#include "ui/screens/home/home_update_offer.h"
 #include "ui/screens/home/movie_list_model.h"
 
 #include <QCoroTask>
@@ -23,8 +25,10 @@ class MainRepository;
 class Preferences;
 
 /// State and service traffic of the home screen: tabs, the listing with its
-/// paging, search, filter, load errors, connectivity and the update offer.
-/// The screen creates it, sets the three shared objects and calls start().
+/// paging, search, load errors and connectivity here; the filter form
+/// (HomeFilterForm) and the update offer (HomeUpdateOffer) are kept apart
+/// behind this one QML-facing controller. The screen creates it, sets the
+/// three shared objects and calls start().
 class HomeViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
@@ -38,6 +42,7 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(QStringList errorMessages READ errorMessages NOTIFY changed)
     Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
+    Q_PROPERTY(bool showNothingFound READ showNothingFound NOTIFY changed)
 
     Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
     Q_PROPERTY(bool hasActiveSearch READ hasActiveSearch NOTIFY changed)
@@ -63,8 +68,8 @@ public:
     static constexpr int kLocalBuild = AppVersion::kBuild;
     static constexpr qreal kPagingDistance = 400;
     static constexpr int kSplashMs = 1000;
-    static constexpr int kGenreCount = 15;
-    static constexpr int kCountryCount = 70;
+    static constexpr int kGenreCount = HomeFilterForm::kGenreCount;
+    static constexpr int kCountryCount = HomeFilterForm::kCountryCount;
 
     explicit HomeViewModel(QObject *parent = nullptr);
     /// Convenience for C++ owners (tests): sets the shared objects.
@@ -87,6 +92,8 @@ public:
     QStringList errorMessages() const { return m_errorMessages; }
     bool showSpinner() const { return m_movies.rowCount() == 0 && m_loading; }
     bool showLoadError() const { return m_movies.rowCount() == 0 && !m_loading && m_lastLoadFailed; }
+    /// The listing (a search, a filter or a category) came back empty.
+    bool showNothingFound() const;
 
     Q_INVOKABLE void refreshAllTabs(bool updateSearchHistory = false);
     Q_INVOKABLE void requestNextPage();
@@ -97,10 +104,10 @@ public:
     // Search and filter
     QString searchText() const { return m_searchText; }
     bool hasActiveSearch() const { return !m_searchText.trimmed().isEmpty(); }
-    QString yearFrom() const { return m_yearFrom; }
-    QString yearTo() const { return m_yearTo; }
-    const QList<bool> &countries() const { return m_countries; }
-    const QList<bool> &genres() const { return m_genres; }
+    QString yearFrom() const { return m_filter.yearFrom(); }
+    QString yearTo() const { return m_filter.yearTo(); }
+    const QList<bool> &countries() const { return m_filter.countries(); }
+    const QList<bool> &genres() const { return m_filter.genres(); }
     QVariantList countriesVariant() const;
     QVariantList genresVariant() const;
     QString minRating() const;
@@ -133,10 +140,10 @@ public:
     bool premium() const;
 
     // Update offer
-    const std::optional<UpdateCheckResult> &updateResult() const { return m_updateResult; }
-    bool hasUpdate() const { return m_updateResult.has_value(); }
-    bool updateDialogShown() const { return m_updateDialogShown; }
-    bool updateDeclined() const { return m_updateDeclined; }
+    const std::optional<UpdateCheckResult> &updateResult() const { return m_update.result(); }
+    bool hasUpdate() const { return m_update.result().has_value(); }
+    bool updateDialogShown() const { return m_update.dialogShown(); }
+    bool updateDeclined() const { return m_update.declined(); }
     QCoro::Task<void> _checkUpdate();
     /// Emits offerUpdate when the splash is over, no dialog is open, the
     /// offer was not declined and a newer build is known.
@@ -177,7 +184,6 @@ private:
     /// first page when asked, then runs a reload that waited for it.
     QCoro::Task<void> _load(Category category, bool firstPage, bool updateSearchHistory);
     void _checkConnectivity();
-    void _loadFilterPreferences();
     /// Tells the listeners, then looks whether the update may be offered now.
     void notify();
 
@@ -197,23 +203,15 @@ private:
     bool m_reloadRecordsHistory = false;
     bool m_loading = false;
     bool m_lastLoadFailed = false;
+    // A page of the current listing has arrived (empty or not).
+    bool m_listingArrived = false;
     QStringList m_errorMessages;
 
     QString m_searchText;
-    QString m_yearFrom;
-    QString m_yearTo;
-    QList<bool> m_countries;
-    QList<bool> m_genres;
-    // Read from the settings on first use.
-    mutable std::optional<QString> m_minRating;
-    mutable std::optional<bool> m_hideTelesync;
-    mutable std::optional<bool> m_hideFunDubbing;
-    mutable std::optional<bool> m_hideNSFW;
+    HomeFilterForm m_filter;
 
     bool m_offline = false;
-    std::optional<UpdateCheckResult> m_updateResult;
-    bool m_updateDialogShown = false;
-    bool m_updateDeclined = false;
+    HomeUpdateOffer m_update{kLocalBuild};
     QTimer m_splashTimer;
     QMetaObject::Connection m_feed;
 };
