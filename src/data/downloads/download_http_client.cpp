@@ -111,8 +111,10 @@ DownloadHttpClient::DownloadHttpClient() : m_nam(new QNetworkAccessManager)
 
 DownloadHttpClient::~DownloadHttpClient()
 {
-    // Replies still owned by the manager go with it.
-    delete m_nam;
+    // Replies still owned by the manager go with it. Later, not now: the
+    // transfer may end inside one of its replies' signals (a cancel aborts
+    // the reply, which resumes the reading coroutine synchronously).
+    m_nam->deleteLater();
 }
 
 void DownloadHttpClient::setHeader(const QByteArray &name, const QByteArray &value)
