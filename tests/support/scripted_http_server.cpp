@@ -184,15 +184,23 @@ private:
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-        for (const auto &[name, value] : response.headers)
+        bool hasLength = false;
+        for (const auto &[name, value] : response.headers) {
             head += name + ": " + value + "\r\n";
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            hasLength = hasLength || name.compare("content-length", Qt::CaseInsensitive) == 0;
+        }
+        if (!hasLength)
+            head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         head += "Connection: keep-alive\r\n\r\n";
         if (response.action == Action::StallBody) {
             m_socket->write(head + response.body.left(response.body.size() / 2));
             return;
         }
         m_socket->write(head + response.body);
+        if (response.action == Action::RespondAndClose) {
+            m_socket->disconnectFromHost();
+            return;
+        }
         m_busy = false;
         if (!m_buffer.isEmpty() || m_socket->bytesAvailable() > 0)
             QTimer::singleShot(0, this, &ScriptedConnection::process);

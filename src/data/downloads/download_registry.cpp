@@ -47,15 +47,17 @@ DownloadEntry DownloadRegistry::repairInterrupted(const DownloadEntry &e)
         return e;
     const QFileInfo target(e.savePath);
     const QFileInfo part(e.savePath + QStringLiteral(".part"));
+    // A transfer into an existing file leaves both until it ends: the partial
+    // file says it did not.
+    if (part.exists())
+        return e.copyWith(
+            {.status = DownloadStatus::canceled, .bytesReceived = part.size(), .speedBps = 0, .error = kInterrupted});
     if (target.exists())
         return e.copyWith({.status = DownloadStatus::completed,
                            .bytesReceived = target.size(),
                            .totalBytes = target.size(),
                            .speedBps = 0,
                            .clearError = true});
-    if (part.exists())
-        return e.copyWith(
-            {.status = DownloadStatus::canceled, .bytesReceived = part.size(), .speedBps = 0, .error = kInterrupted});
     return e.copyWith({.status = DownloadStatus::canceled, .speedBps = 0, .error = kInterrupted});
 }
 

@@ -28,6 +28,10 @@ public:
         qint64 count = 0;
     };
 
+    /// The file kept beside "<savePath>.part" with what a continuation is
+    /// checked against; the transfer and deleting a download remove it.
+    static QString metaPath(const QString &savePath);
+
     /// Throws DownloadHttpError for failures of the HTTP client, StateError
     /// for refused addresses and std::runtime_error for file errors.
     /// The arguments must outlive the transfer (the caller awaits it at once).

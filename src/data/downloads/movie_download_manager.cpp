@@ -268,7 +268,7 @@ QCoro::Task<void> MovieDownloadManager::deleteEntry(QString id)
     if (i < 0)
         co_return;
     const QString savePath = m_entries.at(i).savePath;
-    for (const QString &path : {savePath, savePath + QStringLiteral(".part")}) {
+    for (const QString &path : {savePath, savePath + QStringLiteral(".part"), DownloadTransfer::metaPath(savePath)}) {
         QFile file(path);
         if (file.exists() && !file.remove())
             qCWarning(lcDownloads).noquote()
@@ -454,14 +454,7 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
 
     try {
         const DownloadEntry entry = m_entries.at(indexOf(id));
-        const QFileInfo target(entry.savePath);
-        if (target.exists()) {
-            _update(id, {.status = DownloadStatus::completed,
-                         .bytesReceived = target.size(),
-                         .totalBytes = target.size(),
-                         .speedBps = 0,
-                         .clearError = true});
-        } else {
+        {
             DownloadTransfer::Observer observer;
             observer.alive = [self] { return !self.isNull(); };
             observer.started = [this, id](qint64 count, qint64 expected) {
