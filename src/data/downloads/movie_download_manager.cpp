@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,12 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent>
+#include <chrono>
 #include <memory>
 
 #if defined(VYX_HAVE_DBUS)
@@ -102,6 +105,8 @@ QString MovieDownloadManager::registryFile() const
 
 QCoro::Task<void> MovieDownloadManager::ensureLoaded()
 {
+    if (!m_lockRefusal.isEmpty())
+        throw StateError(m_lockRefusal);
     if (m_loaded)
         co_return;
     m_loaded = true;
@@ -112,8 +117,25 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
         co_return;
     }
+    // One process at a time owns the registry: two writing it in turn would
+    // each drop the other's entries.
+    const DownloadRegistry registry(path);
+    QPointer<MovieDownloadManager> self = this;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(m_registryLock = registry.tryLock())) {
+        if (waited.elapsed() >= DownloadRegistry::lockWaitMs) {
+            m_lockRefusal = QStringLiteral("Загрузки уже открыты в другом процессе VYX (") + path
+                + QStringLiteral(".lock). Закройте его и повторите.");
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + m_lockRefusal;
+            throw StateError(m_lockRefusal);
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        if (!self)
+            co_return;
+    }
     try {
-        const auto stored = DownloadRegistry(path).load();
+        const auto stored = registry.load();
         if (!stored)
             co_return;
         m_entries = *stored;
@@ -410,6 +432,10 @@ QCoro::Task<void> MovieDownloadManager::_persist()
     if (m_persisting) {
         while (self && m_persistWritten < wanted)
             co_await qCoro(this, &MovieDownloadManager::registryWritten);
+        co_return;
+    }
+    if (!m_lockRefusal.isEmpty()) {
+        m_persistWritten = wanted;
         co_return;
     }
     m_persisting = true;
