@@ -101,7 +101,7 @@ DownloadAnswer::Plan DownloadAnswer::plan(int status, const std::optional<QByteA
         const qint64 span = range->last - range->first + 1;
         if (length >= 0 && length != span)
             return restartOrFail(offset, QStringLiteral("the answer's length does not match its range"));
-        if (range->total >= 0 && knownTotal > 0 && range->total != knownTotal)
+        if (knownTotal > 0 && (range->total >= 0 ? range->total != knownTotal : range->last >= knownTotal))
             return restartOrFail(offset, QStringLiteral("the file on the server changed size"));
         p.action = offset > 0 ? Action::append : Action::write;
         p.start = offset;
