@@ -1,5 +1,7 @@
 #include "data/db/app_database.h"
 
+#include <QLockFile>
+
 #include "data/app_paths.h"
 #include "data/db/db_reader.h"
 #include "data/dto/list_codecs.h"
@@ -398,6 +400,14 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
 {
     const QString name = QStringLiteral("vyx-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     std::unique_ptr<AppDatabase> database(new AppDatabase(filePath, name));
+    // One process at a time: the client and vyx-cli must not change the
+    // file under each other. A lock left by a process that died is taken over.
+    database->m_lock = std::make_unique<QLockFile>(filePath + QStringLiteral(".lock"));
+    database->m_lock->setStaleLockTime(0);
+    if (!database->m_lock->tryLock(lockWaitMs))
+        throw DatabaseError(QStringLiteral("AppDatabase: the database file ") + filePath
+                            + QStringLiteral(" is in use by another VYX process (") + filePath
+                            + QStringLiteral(".lock); close it and try again"));
     {
         QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         connection.setDatabaseName(filePath);
@@ -442,13 +452,19 @@ void AppDatabase::initialise()
     if (verdict != QLatin1String("ok"))
         throw DatabaseError(QStringLiteral("the database file is damaged (") + verdict + QStringLiteral(")"));
 
+    if (version != kSchemaVersion)
+        upgrade(version);
+
     // WAL: the feeds' reader and the UI thread's writer do not block each
-    // other, and a crash at any point leaves a consistent file.
+    // other, and a crash at any point leaves a consistent file. Switched only
+    // now: a file refused above stays exactly as it was.
     run(connection, QStringLiteral("PRAGMA journal_mode = WAL")).finish();
     run(connection, QStringLiteral("PRAGMA synchronous = NORMAL")).finish();
+}
 
-    if (version == kSchemaVersion)
-        return;
+void AppDatabase::upgrade(int version)
+{
+    QSqlDatabase connection = db();
     if (!connection.transaction())
         throw DatabaseError(describe(connection.lastError()));
     try {

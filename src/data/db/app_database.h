@@ -1,5 +1,7 @@
 #pragma once
 
+class QLockFile;
+
 #include "data/db/database_error.h"
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/typed_feed.h"
@@ -38,6 +40,8 @@ public:
     /// opened, is not a database, is damaged or has a newer schema; the file
     /// is left untouched then.
     static std::unique_ptr<AppDatabase> openFile(const QString &filePath);
+    /// How long openFile waits for another process to let go of the file.
+    static inline int lockWaitMs = 3000;
 
     ~AppDatabase() override;
 
@@ -106,6 +110,7 @@ public:
 private:
     AppDatabase(QString filePath, QString connectionName);
     void initialise();
+    void upgrade(int fromVersion);
     void createTables();
     void migrate(int fromVersion);
     QSqlDatabase db() const;
@@ -113,4 +118,5 @@ private:
     QString m_filePath;
     QString m_connectionName;
     DbReader *m_reader = nullptr;  // child
+    std::unique_ptr<QLockFile> m_lock;
 };
