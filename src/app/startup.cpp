@@ -88,7 +88,12 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     });
 
     // Step 11: the registry is whole before the first screen shows it.
-    co_await downloads->ensureLoaded();
+    try {
+        co_await downloads->ensureLoaded();
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
+        co_return;
+    }
 
     // Step 12: the root component.
     VyxApp::install({prefs, repository, appViewModel, downloads});

@@ -51,14 +51,41 @@ QString formatTvStreamUrl(const std::optional<QString> &jumpto, const PlayerInfo
 QString formatTvStreamUrl(const std::optional<QString> &jumpto, const TvStreamContext &context,
                           const QString &urlTemplate, qint64 offsetSeconds)
 {
-    QString url = urlTemplate.trimmed();
-    url.replace(QLatin1String("{server}"), context.server ? context.server->domain : QString());
-    url.replace(QLatin1String("{user_token}"), context.userToken);
-    url.replace(QLatin1String("{tv_token}"), context.tvToken);
+    const QString url = substituteTvPlaceholders(urlTemplate.trimmed(), context);
     QString result = resolvePlaylist(url, jumpto, offsetSeconds, context.nowMs);
     if (result.startsWith(QLatin1String("http://")))
         result = QStringLiteral("https://") + result.mid(7);
     return result;
+}
+
+QString substituteTvPlaceholders(const QString &urlTemplate, const TvStreamContext &context)
+{
+    // One pass over the template: the values come from the service and are
+    // never searched for placeholders themselves.
+    const std::pair<QLatin1String, QString> placeholders[] = {
+        {QLatin1String("{server}"), context.server ? context.server->domain : QString()},
+        {QLatin1String("{user_token}"), context.userToken},
+        {QLatin1String("{tv_token}"), context.tvToken},
+    };
+    QString out;
+    out.reserve(urlTemplate.size());
+    qsizetype at = 0;
+    while (at < urlTemplate.size()) {
+        bool replaced = false;
+        if (urlTemplate.at(at) == QLatin1Char('{')) {
+            for (const auto &[name, value] : placeholders) {
+                if (QStringView(urlTemplate).sliced(at).startsWith(name)) {
+                    out += value;
+                    at += name.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            out += urlTemplate.at(at++);
+    }
+    return out;
 }
 
 QString tvPlayDirectory(const QString &url)

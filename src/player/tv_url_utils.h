@@ -26,6 +26,10 @@ QString formatTvStreamUrl(const std::optional<QString> &jumpto, const PlayerInfo
 QString formatTvStreamUrl(const std::optional<QString> &jumpto, const TvStreamContext &context,
                           const QString &urlTemplate, qint64 offsetSeconds = 0);
 
+/// The template with "{server}", "{user_token}" and "{tv_token}" replaced in
+/// one pass; "{start}" and anything a value brings in stay as they are.
+QString substituteTvPlaceholders(const QString &urlTemplate, const TvStreamContext &context);
+
 /// The address cut before "video.m3u8..." (any case), or with a "/" added.
 QString tvPlayDirectory(const QString &url);
 

@@ -200,7 +200,7 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        const bool close = response.closeAfter || !response.sendLength;
+        const bool close = response.closeAfter || !response.sendLength || response.action == Action::RespondAndClose;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         bool hasLength = false;
         for (const auto &[name, value] : response.headers) {

@@ -40,11 +40,12 @@ struct ScriptedResponse {
         HangUp,    ///< close the connection without answering
         Stall,     ///< keep the connection open and never answer
         StallBody, ///< send the status, headers and half the body, then nothing
+        RespondAndClose, ///< status, headers and body, then close the connection
     };
     Action action = Action::Respond;
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArray body;  ///< "Content-Length" is added unless headers carry one
     int delayMs = 0; ///< wait before sending anything
     /// Answers "Range: bytes=N-" with 206, the rest of body and a Content-Range.
     bool honourRange = false;

@@ -1,6 +1,7 @@
 #include "cli_command.h"
 
 #include "data/downloads/movie_download_manager.h"
+#include "core/state_error.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -45,7 +46,11 @@ QCoro::Task<int> runDownload(QStringList arguments)
     MovieDownloadManager manager([rules] { return rules; });
     manager.setRegistryFile(registry);
     manager.setSaveFileChooser([to](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return to; });
-    co_await manager.ensureLoaded();
+    try {
+        co_await manager.ensureLoaded();
+    } catch (const StateError &e) {
+        throw CliError(e.message());
+    }
 
     QString id;
     QElapsedTimer sinceLine;

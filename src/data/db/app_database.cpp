@@ -13,6 +13,7 @@
 #include "data/db/watched_part_store.h"
 
 #include <QAtomicInt>
+#include <QLockFile>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -98,6 +99,14 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
 {
     const QString name = QStringLiteral("vyx-db-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     std::unique_ptr<AppDatabase> database(new AppDatabase(filePath, name));
+    // One process at a time: the client and vyx-cli must not change the
+    // file under each other. A lock left by a process that died is taken over.
+    database->m_lock = std::make_unique<QLockFile>(filePath + QStringLiteral(".lock"));
+    database->m_lock->setStaleLockTime(0);
+    if (!database->m_lock->tryLock(lockWaitMs))
+        throw DatabaseError(QStringLiteral("AppDatabase: the database file ") + filePath
+                            + QStringLiteral(" is in use by another VYX process (") + filePath
+                            + QStringLiteral(".lock); close it and try again"));
     {
         QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         connection.setDatabaseName(filePath);

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLockFile;
+
 #include "data/db/database_error.h"
 #include "data/db/db_schema.h"
 #include "data/db/playlist_item_with_data.h"
@@ -39,6 +41,8 @@ public:
     /// opened, is not a database, is damaged or has a newer schema; the file
     /// is left untouched then.
     static std::unique_ptr<AppDatabase> openFile(const QString &filePath);
+    /// How long openFile waits for another process to let go of the file.
+    static inline int lockWaitMs = 3000;
 
     ~AppDatabase() override;
 
@@ -112,4 +116,5 @@ private:
     QString m_filePath;
     QString m_connectionName;
     DbReader *m_reader = nullptr;  // child
+    std::unique_ptr<QLockFile> m_lock;
 };

@@ -114,28 +114,29 @@ void DbSchema::prepare(QSqlDatabase &db)
     if (verdict != QLatin1String("ok"))
         throw DatabaseError(QStringLiteral("the database file is damaged (") + verdict + QStringLiteral(")"));
 
-    // WAL: the feeds' reader and the UI thread's writer do not block each
-    // other, and a crash at any point leaves a consistent file.
-    run(db, QStringLiteral("PRAGMA journal_mode = WAL")).finish();
-    run(db, QStringLiteral("PRAGMA synchronous = NORMAL")).finish();
-
     if (version == 0) {
         DbSql::inTransaction(db, [&] {
             createTables(db);
             setUserVersion(db, kVersion);
         });
-        return;
+    } else {
+        // Upgrades never create tables: tables missing from an old file stay missing.
+        using Step = void (*)(QSqlDatabase &);
+        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5};
+        static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
+        for (int to = version + 1; to <= kVersion; ++to) {
+            DbSql::inTransaction(db, [&] {
+                kSteps[to](db);
+                setUserVersion(db, to);
+            });
+        }
     }
-    // Upgrades never create tables: tables missing from an old file stay missing.
-    using Step = void (*)(QSqlDatabase &);
-    static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5};
-    static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
-    for (int to = version + 1; to <= kVersion; ++to) {
-        DbSql::inTransaction(db, [&] {
-            kSteps[to](db);
-            setUserVersion(db, to);
-        });
-    }
+
+    // WAL: the feeds' reader and the UI thread's writer do not block each
+    // other, and a crash at any point leaves a consistent file. Switched only
+    // now: a file refused above stays exactly as it was.
+    run(db, QStringLiteral("PRAGMA journal_mode = WAL")).finish();
+    run(db, QStringLiteral("PRAGMA synchronous = NORMAL")).finish();
 }
 
 void DbSchema::createTables(QSqlDatabase &db)

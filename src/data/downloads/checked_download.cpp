@@ -22,7 +22,8 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
                                              CancelToken *token)
 {
-    static const QSet<int> accepted{200, 206, 301, 302, 303, 307, 308};
+    // 416: a partial file that already reaches the end; the transfer decides.
+    static const QSet<int> accepted{200, 206, 301, 302, 303, 307, 308, 416};
     QUrl current(address);
     QString currentText = address;
     for (int request = 0; request < kMaxRequests; ++request) {
@@ -33,7 +34,7 @@ QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString
 
         QNetworkReply *reply = co_await client.get(current, accepted, token);
         const int status = DownloadHttpClient::statusOf(reply);
-        if (status == 200 || status == 206)
+        if (status == 200 || status == 206 || status == 416)
             co_return reply;
 
         const QByteArray location = reply->rawHeader("location");

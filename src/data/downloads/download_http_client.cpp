@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <coroutine>
 #include <memory>
 #include <mutex>
@@ -112,8 +113,24 @@ DownloadHttpClient::DownloadHttpClient() : m_nam(new QNetworkAccessManager)
 
 DownloadHttpClient::~DownloadHttpClient()
 {
-    // Replies still owned by the manager go with it.
-    delete m_nam;
+    // Replies still owned by the manager go with it. Later, not now: the
+    // transfer may end inside one of its replies' signals (a cancel aborts
+    // the reply, which resumes the reading coroutine synchronously).
+    m_nam->deleteLater();
+}
+
+namespace {
+std::atomic<int> g_inactivityTimeoutMs{30'000};
+} // namespace
+
+int DownloadHttpClient::defaultInactivityTimeoutMs()
+{
+    return g_inactivityTimeoutMs.load();
+}
+
+void DownloadHttpClient::setDefaultInactivityTimeoutMs(int ms)
+{
+    g_inactivityTimeoutMs.store(ms > 0 ? ms : 30'000);
 }
 
 void DownloadHttpClient::setHeader(const QByteArray &name, const QByteArray &value)
@@ -142,7 +159,8 @@ void DownloadHttpClient::discard(QNetworkReply *reply)
     if (!reply)
         return;
     reply->disconnect();
-    reply->abort();
+    if (!reply->isFinished())
+        reply->abort();
     reply->deleteLater();
 }
 
@@ -157,7 +175,8 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(receiveTimeoutMs);
+    // Qt restarts this timer with every byte: it bounds silence, not the transfer.
+    request.setTransferTimeout(std::min(receiveTimeoutMs, inactivityTimeoutMs));
     request.setSslConfiguration(TlsConfig::configuration());
     for (const auto &h : std::as_const(m_headers))
         request.setRawHeader(h.first, h.second);

@@ -26,6 +26,12 @@ public:
 
     int connectTimeoutMs = 30'000;
     int receiveTimeoutMs = 3'600'000;
+    /// The longest time without a byte arriving, headers or body.
+    int inactivityTimeoutMs = defaultInactivityTimeoutMs();
+
+    /// Process-wide default of inactivityTimeoutMs (30 s unless configured).
+    static int defaultInactivityTimeoutMs();
+    static void setDefaultInactivityTimeoutMs(int ms);
 
     const QList<Header> &headers() const { return m_headers; }
     void setHeader(const QByteArray &name, const QByteArray &value);

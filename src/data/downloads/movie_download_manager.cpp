@@ -1,15 +1,16 @@
 #include "data/downloads/movie_download_manager.h"
 
 #include "core/app_paths.h"
-#include "data/downloads/checked_download.h"
 #include "core/cancel_token.h"
-#include "data/downloads/download_http_client.h"
 #include "data/downloads/download_http_error.h"
+#include "data/downloads/download_registry.h"
+#include "data/downloads/download_transfer.h"
 #include "core/state_error.h"
 #include "core/url_utils.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -17,14 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QLoggingCategory>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent>
+#include <chrono>
 #include <memory>
 
 #if defined(VYX_HAVE_DBUS)
@@ -39,13 +40,7 @@ Q_LOGGING_CATEGORY(lcDownloads, "vyx.downloads")
 namespace {
 
 const QString kCanceled = QStringLiteral("Отменено");
-const QString kInterrupted = QStringLiteral("Прервано");
 constexpr qint64 kEmitIntervalMs = 250;
-// Body bytes moved to the part file per write. Small enough to stay in the
-// CPU cache between the copy out of the reply and the kernel's copy into the
-// page cache: pieces of 1 MiB cost about half as much CPU again per byte.
-constexpr qint64 kWritePiece = 128 * 1024;
-
 qint64 nowMs()
 {
     static QElapsedTimer clock = [] {
@@ -54,32 +49,6 @@ qint64 nowMs()
         return t;
     }();
     return clock.elapsed();
-}
-
-// Replaces the registry in one step: a crash mid-write leaves the old file.
-QString writeAtomically(const QString &path, const QByteArray &bytes)
-{
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("cannot create directory ") + dir;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    if (out.write(bytes) != bytes.size()) {
-        const QString err = out.errorString();
-        out.cancelWriting();
-        return err;
-    }
-    if (!out.commit())
-        return out.errorString();
-    return QString();
-}
-
-std::optional<QByteArray> header(const QNetworkReply *reply, const char *name)
-{
-    if (!reply->hasRawHeader(name))
-        return std::nullopt;
-    return reply->rawHeader(name);
 }
 
 std::optional<QString> nonEmpty(const std::optional<QString> &v)
@@ -136,6 +105,8 @@ QString MovieDownloadManager::registryFile() const
 
 QCoro::Task<void> MovieDownloadManager::ensureLoaded()
 {
+    if (!m_lockRefusal.isEmpty())
+        throw StateError(m_lockRefusal);
     if (m_loaded)
         co_return;
     m_loaded = true;
@@ -146,41 +117,30 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
         co_return;
     }
-    if (!QFileInfo::exists(path))
-        co_return;
-    try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        QList<DownloadEntry> list = DownloadEntry::decodeList(file.readAll());
-        for (auto &e : list) {
-            if (e.status != DownloadStatus::downloading)
-                continue;
-            const QFileInfo target(e.savePath);
-            const QFileInfo part(e.savePath + QStringLiteral(".part"));
-            if (target.exists()) {
-                e = e.copyWith({.status = DownloadStatus::completed,
-                                .bytesReceived = target.size(),
-                                .totalBytes = target.size(),
-                                .speedBps = 0,
-                                .clearError = true});
-            } else if (part.exists()) {
-                e = e.copyWith({.status = DownloadStatus::canceled,
-                                .bytesReceived = part.size(),
-                                .speedBps = 0,
-                                .error = kInterrupted});
-            } else {
-                e = e.copyWith({.status = DownloadStatus::canceled, .speedBps = 0, .error = kInterrupted});
-            }
+    // One process at a time owns the registry: two writing it in turn would
+    // each drop the other's entries.
+    const DownloadRegistry registry(path);
+    QPointer<MovieDownloadManager> self = this;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(m_registryLock = registry.tryLock())) {
+        if (waited.elapsed() >= DownloadRegistry::lockWaitMs) {
+            m_lockRefusal = QStringLiteral("Загрузки уже открыты в другом процессе VYX (") + path
+                + QStringLiteral(".lock). Закройте его и повторите.");
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + m_lockRefusal;
+            throw StateError(m_lockRefusal);
         }
-        m_entries = list;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        if (!self)
+            co_return;
+    }
+    try {
+        const auto stored = registry.load();
+        if (!stored)
+            co_return;
+        m_entries = *stored;
     } catch (const std::exception &e) {
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
-        // The next write replaces the file; keep the unreadable one aside so
-        // that no record is lost for good.
-        const QString keep = path + QStringLiteral(".unreadable");
-        QFile::remove(keep);
-        QFile::copy(path, keep);
     }
     Q_EMIT entriesChanged();
     co_await _persist();
@@ -330,7 +290,7 @@ QCoro::Task<void> MovieDownloadManager::deleteEntry(QString id)
     if (i < 0)
         co_return;
     const QString savePath = m_entries.at(i).savePath;
-    for (const QString &path : {savePath, savePath + QStringLiteral(".part")}) {
+    for (const QString &path : {savePath, savePath + QStringLiteral(".part"), DownloadTransfer::metaPath(savePath)}) {
         QFile file(path);
         if (file.exists() && !file.remove())
             qCWarning(lcDownloads).noquote()
@@ -474,10 +434,14 @@ QCoro::Task<void> MovieDownloadManager::_persist()
             co_await qCoro(this, &MovieDownloadManager::registryWritten);
         co_return;
     }
+    if (!m_lockRefusal.isEmpty()) {
+        m_persistWritten = wanted;
+        co_return;
+    }
     m_persisting = true;
     while (m_persistWritten < m_persistRequested) {
         const quint64 generation = m_persistRequested;
-        const QByteArray bytes = DownloadEntry::encodeList(m_entries);
+        const QList<DownloadEntry> entries = m_entries;
         QString path;
         QString error;
         try {
@@ -486,7 +450,7 @@ QCoro::Task<void> MovieDownloadManager::_persist()
             error = QString::fromUtf8(e.what());
         }
         if (error.isEmpty()) {
-            QFuture<QString> write = QtConcurrent::run([path, bytes] { return writeAtomically(path, bytes); });
+            QFuture<QString> write = QtConcurrent::run([path, entries] { return DownloadRegistry::write(path, entries); });
             error = co_await write;
         }
         if (!self)
@@ -516,126 +480,45 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
 
     try {
         const DownloadEntry entry = m_entries.at(indexOf(id));
-        const QString partPath = entry.savePath + QStringLiteral(".part");
-        const QFileInfo target(entry.savePath);
-        if (target.exists()) {
-            _update(id, {.status = DownloadStatus::completed,
-                         .bytesReceived = target.size(),
-                         .totalBytes = target.size(),
-                         .speedBps = 0,
-                         .clearError = true});
-        } else {
-            if (!QDir().mkpath(target.absolutePath()))
-                throw std::runtime_error(
-                    QStringLiteral("cannot create directory %1").arg(target.absolutePath()).toStdString());
-            const QFileInfo part(partPath);
-            const qint64 offset = part.exists() ? part.size() : 0;
-
-            DownloadHttpClient client;
-            client.setHeader("User-Agent",
-                             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                             "Chrome/120.0.0.0 Safari/537.36");
-            client.setHeader("Accept", "*/*");
-            client.setHeader("Accept-Language", "ru-RU,ru;q=0.9,en-US;q=0.8,en;q=0.7");
-            if (entry.referer && !entry.referer->isEmpty()) {
-                client.setHeader("Referer", entry.referer->toUtf8());
-                const QUrl ref(*entry.referer);
-                if (ref.isValid() && !ref.scheme().isEmpty() && !ref.host().isEmpty()) {
-                    QUrl origin;
-                    origin.setScheme(ref.scheme());
-                    origin.setHost(ref.host());
-                    origin.setPort(ref.port());
-                    client.setHeader("Origin", origin.toString().toUtf8());
-                }
-            }
-            if (entry.cookie && !entry.cookie->isEmpty())
-                client.setHeader("Cookie", entry.cookie->toUtf8());
-            if (offset > 0)
-                client.setHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
-
-            const RequestRules rules = m_rulesProvider ? m_rulesProvider() : RequestRules();
-            const QString address = normalizeHttpUrl(entry.url);
-            QNetworkReply *reply = co_await checkedDownload(client, address, rules, myToken);
-            if (!self)
-                co_return;
-            const int status = DownloadHttpClient::statusOf(reply);
-            const qint64 expected =
-                _parseTotalBytes(header(reply, "content-range"), header(reply, "content-length"), offset, status);
-
-            QFile file(partPath);
-            const bool append = status == 206 && offset > 0;
-            if (!append && offset > 0 && status == 200)
-                QFile::remove(partPath);
-            // Pieces are large; a write buffer would only add a copy.
-            const QIODevice::OpenMode mode = (append ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate))
-                | QIODevice::Unbuffered;
-            if (!file.open(mode))
-                throw std::runtime_error(
-                    QStringLiteral("cannot open %1: %2").arg(partPath, file.errorString()).toStdString());
-            qint64 count = append ? offset : 0;
-            const int at = indexOf(id);
-            const qint64 oldTotal = at >= 0 ? m_entries.at(at).totalBytes : 0;
-            _update(id, {.status = DownloadStatus::downloading,
-                         .bytesReceived = count,
-                         .totalBytes = expected >= 1 ? expected : oldTotal,
-                         .clearError = true});
-
-            // One buffer for the whole transfer: no allocation per piece.
-            QByteArray buffer(kWritePiece, Qt::Uninitialized);
-            char *const data = buffer.data();
-            for (;;) {
-                if (myToken->isCanceled())
-                    break;
-                qint64 n = 0;
-                try {
-                    n = co_await DownloadHttpClient::readInto(reply, data, buffer.size(), myToken);
-                } catch (const DownloadHttpError &) {
-                    if (self && myToken->isCanceled())
-                        break;
-                    throw;
-                }
-                if (!self)
-                    co_return;
-                if (n == 0 || myToken->isCanceled())
-                    break;
-                if (file.write(data, n) != n)
-                    throw std::runtime_error(
-                        QStringLiteral("cannot write %1: %2").arg(partPath, file.errorString()).toStdString());
-                count += n;
+        {
+            DownloadTransfer::Observer observer;
+            observer.alive = [self] { return !self.isNull(); };
+            observer.started = [this, id](qint64 count, qint64 expected) {
+                const int at = indexOf(id);
+                const qint64 oldTotal = at >= 0 ? m_entries.at(at).totalBytes : 0;
+                _update(id, {.status = DownloadStatus::downloading,
+                             .bytesReceived = count,
+                             .totalBytes = expected >= 1 ? expected : oldTotal,
+                             .clearError = true});
+            };
+            observer.received = [this, id, ownsEntry](qint64 count, qint64 expected, qint64 piece) {
                 SpeedSample &sample = m_speedSamples[id];
                 const qint64 now = nowMs();
-                sample.add(n, now);
-                if (now - sample.lastEmitMs >= kEmitIntervalMs) {
-                    sample.lastEmitMs = now;
-                    if (const int i = indexOf(id); i >= 0 && ownsEntry()) {
-                        m_entries[i] = m_entries.at(i).copyWith(
-                            {.bytesReceived = count, .totalBytes = expected >= 1 ? expected : count,
-                             .speedBps = sample.bytesPerSecond});
-                        Q_EMIT entriesChanged();
-                    }
+                sample.add(piece, now);
+                if (now - sample.lastEmitMs < kEmitIntervalMs)
+                    return;
+                sample.lastEmitMs = now;
+                if (const int i = indexOf(id); i >= 0 && ownsEntry()) {
+                    m_entries[i] = m_entries.at(i).copyWith({.bytesReceived = count,
+                                                             .totalBytes = expected >= 1 ? expected : count,
+                                                             .speedBps = sample.bytesPerSecond});
+                    Q_EMIT entriesChanged();
                 }
-            }
-            DownloadHttpClient::discard(reply);
-            if (!file.flush())
-                throw std::runtime_error(
-                    QStringLiteral("cannot write %1: %2").arg(partPath, file.errorString()).toStdString());
-            file.close();
-
-            if (myToken->isCanceled()) {
+            };
+            const RequestRules rules = m_rulesProvider ? m_rulesProvider() : RequestRules();
+            const DownloadTransfer::Result result = co_await DownloadTransfer::run(entry, rules, myToken, observer);
+            if (!self || result.outcome == DownloadTransfer::Outcome::abandoned)
+                co_return;
+            if (result.outcome == DownloadTransfer::Outcome::canceled) {
                 if (ownsEntry())
                     _update(id, {.status = DownloadStatus::canceled,
-                                 .bytesReceived = count,
+                                 .bytesReceived = result.count,
                                  .speedBps = 0,
                                  .error = kCanceled});
             } else {
-                if (QFile::exists(entry.savePath) && !QFile::remove(entry.savePath))
-                    throw std::runtime_error(QStringLiteral("cannot replace %1").arg(entry.savePath).toStdString());
-                if (!QFile::rename(partPath, entry.savePath))
-                    throw std::runtime_error(
-                        QStringLiteral("cannot rename %1 to %2").arg(partPath, entry.savePath).toStdString());
                 _update(id, {.status = DownloadStatus::completed,
-                             .bytesReceived = count,
-                             .totalBytes = count,
+                             .bytesReceived = result.count,
+                             .totalBytes = result.count,
                              .speedBps = 0,
                              .clearError = true});
             }

@@ -10,9 +10,11 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CancelToken;
+class QLockFile;
 
 /// Downloads film files to paths the user chooses, several at a time, with
 /// resume from ".part" files, and keeps the registry "downloads.json".
@@ -63,6 +65,8 @@ public:
 
     /// Loads the registry once per process and repairs downloads that were
     /// running when the application ended; later calls return at once.
+    /// Throws StateError when another process keeps the registry (after
+    /// waiting a few seconds for it); the manager then never writes it.
     QCoro::Task<void> ensureLoaded();
 
     QList<DownloadEntry> entries() const { return m_entries; }
@@ -123,6 +127,8 @@ private:
     QList<DownloadEntry> m_entries;
     QHash<QString, CancelToken *> m_cancelTokens;
     QHash<QString, SpeedSample> m_speedSamples;
+    std::unique_ptr<QLockFile> m_registryLock;
+    QString m_lockRefusal;
     bool m_loaded = false;
     bool m_persisting = false;
     quint64 m_persistRequested = 0;

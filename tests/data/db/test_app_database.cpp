@@ -425,9 +425,36 @@ private slots:
             raw.exec(QStringLiteral("CREATE TABLE other (x)"));
             raw.exec(QStringLiteral("PRAGMA user_version = 1"));
         }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
+        // A refused file is not changed at all, not even switched to WAL.
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
         RawConnection raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    // A second opener of the same file waits briefly, then refuses with a
+    // clear message; once the first one closes, the file opens again.
+    void secondOpenerRefuses()
+    {
+        const QString path = nextPath();
+        const int saved = AppDatabase::lockWaitMs;
+        AppDatabase::lockWaitMs = 200;
+        auto first = AppDatabase::openFile(path);
+        try {
+            AppDatabase::openFile(path);
+            QFAIL("opened a file in use");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("in use by another VYX process")), qPrintable(e.message()));
+        }
+        first.reset();
+        QVERIFY(AppDatabase::openFile(path));
+        AppDatabase::lockWaitMs = saved;
     }
 
     void refusesBadFiles_data()

@@ -456,18 +456,6 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(target));
     }
 
-    void existingTargetCompletesWithoutFetching()
-    {
-        Fixture f;
-        const QString target = f.path(QStringLiteral("have.mp4"));
-        writeFile(target, QByteArray(1234, 'a'));
-        const DownloadEntry e = f.download(m_http.url(QStringLiteral("/file.bin")), target);
-        QCOMPARE(e.status, DownloadStatus::completed);
-        QCOMPARE(e.bytesReceived, 1234);
-        QCOMPARE(e.totalBytes, 1234);
-        QVERIFY(m_http.requests().isEmpty());
-    }
-
     void completedWithDeletedFileAsksAgainInPlace()
     {
         Fixture f;

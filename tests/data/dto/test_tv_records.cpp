@@ -175,6 +175,13 @@ private slots:
                                    << u"https:///play/101/tt/uu/video.m3u8"_qs << true;
         QTest::addRow("empty tv token") << kTemplate << none << qint64(0) << u"a.tv"_qs << QString()
                                         << u"https://a.tv/play/101//uu/video.m3u8"_qs << true;
+        // Values from the service are never expanded again.
+        QTest::addRow("placeholder inside the token")
+            << kTemplate << none << qint64(0) << u"a.tv"_qs << u"{tv_token}{user_token}{server}"_qs
+            << u"https://a.tv/play/101/{tv_token}{user_token}{server}/uu/video.m3u8"_qs << true;
+        QTest::addRow("placeholder inside the server")
+            << kTemplate << none << qint64(0) << u"{tv_token}.tv"_qs << u"tt"_qs
+            << u"https://{tv_token}.tv/play/101/tt/uu/video.m3u8"_qs << true;
         QTest::addRow("start placeholder") << u"https://{server}/play/1/{start}/"_qs << none << qint64(0)
                                            << u"a.tv"_qs << u"tt"_qs << u"https://a.tv/play/1/{start}/video.m3u8"_qs
                                            << true;
@@ -198,6 +205,21 @@ private slots:
         const QString url = formatTvStreamUrl(jumpto, ctx, urlTemplate, offset);
         QCOMPARE(url, expected);
         QCOMPARE(tvUrlHasUnresolvedPlaceholders(url), unresolved);
+    }
+
+    // Long values full of placeholders: the address grows by their length
+    // only, however many there are.
+    void substitutionIsOnePass()
+    {
+        const QString bomb = QStringLiteral("{tv_token}{user_token}{server}").repeated(140);
+        TvStreamContext ctx;
+        ctx.server = TvServer{35, u"s"_qs, bomb};
+        ctx.tvToken = bomb;
+        ctx.userToken = bomb;
+        const QString urlTemplate = QStringLiteral("https://{server}/{tv_token}/{user_token}/{tv_token}/");
+        const QString out = substituteTvPlaceholders(urlTemplate, ctx);
+        QCOMPARE(out.size(), urlTemplate.size() - 40 + 4 * bomb.size());
+        QVERIFY(out.startsWith(QStringLiteral("https://") + bomb + QLatin1Char('/')));
     }
 
     void unresolvedAddresses_data()
