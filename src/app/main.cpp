@@ -13,6 +13,10 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_FavoritesPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_SubscriptionsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
 
 int main(int argc, char *argv[])

@@ -20,6 +20,10 @@ Item {
     // fails to load cannot take the shell down with it.
     readonly property var screens: ({
         "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
+        "FavoritesScreen": "qrc:/Vyx/Screens/Favorites/FavoritesScreen.qml",
+        "HistoryScreen": "qrc:/Vyx/Screens/History/HistoryScreen.qml",
+        "PlaylistScreen": "qrc:/Vyx/Screens/Playlist/PlaylistScreen.qml",
+        "SubscriptionsScreen": "qrc:/Vyx/Screens/Subscriptions/SubscriptionsScreen.qml",
         "ProfileScreen": "qrc:/Vyx/Screens/Profile/ProfileScreen.qml",
     })
 
