@@ -24,6 +24,9 @@ Item {
         "HistoryScreen": "qrc:/Vyx/Screens/History/HistoryScreen.qml",
         "PlaylistScreen": "qrc:/Vyx/Screens/Playlist/PlaylistScreen.qml",
         "SubscriptionsScreen": "qrc:/Vyx/Screens/Subscriptions/SubscriptionsScreen.qml",
+        "CollectionsScreen": "qrc:/Vyx/Screens/Collections/CollectionsScreen.qml",
+        "CollectionScreen": "qrc:/Vyx/Screens/Collection/CollectionScreen.qml",
+        "CastScreen": "qrc:/Vyx/Screens/Cast/CastScreen.qml",
         "ProfileScreen": "qrc:/Vyx/Screens/Profile/ProfileScreen.qml",
     })
 
