@@ -153,3 +153,40 @@ private:
 
     ScreenTestEnv &m_env;
 };
+
+/// Base of the screen tests: the demo service for the whole binary, a fresh
+/// environment and shell for every test function.
+class ScreenTestCase : public QObject {
+    Q_OBJECT
+protected:
+    /// loadShell: whether each test starts with the shell loaded; tests that
+    /// prepare data first load it themselves.
+    explicit ScreenTestCase(bool loadShell = true) : m_loadShell(loadShell) {}
+
+    DemoServiceProcess demo;
+    std::unique_ptr<ScreenTestEnv> env;
+    std::unique_ptr<ScreenUi> ui;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(demo.start(QStringLiteral("none"), &error), qPrintable(error));
+    }
+    void init()
+    {
+        env = std::make_unique<ScreenTestEnv>(demo);
+        ui = std::make_unique<ScreenUi>(*env);
+        if (m_loadShell)
+            QVERIFY(ui->load());
+    }
+    void cleanup()
+    {
+        ui.reset();
+        env.reset();
+    }
+    void cleanupTestCase() { demo.stop(); }
+
+private:
+    const bool m_loadShell;
+};

@@ -7,12 +7,8 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CastPlugin)
 
-class TestCastScreen : public QObject {
+class TestCastScreen : public ScreenTestCase {
     Q_OBJECT
-
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
 
     QStringList texts(const QString &objectName) const
     {
@@ -23,24 +19,6 @@ class TestCastScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-        QVERIFY(ui->load());
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void sectionsFollowThePersonsFilms_data()
     {
         QTest::addColumn<qint64>("person");

@@ -7,12 +7,8 @@ Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionPlugin)
 
-class TestCollectionScreen : public QObject {
+class TestCollectionScreen : public ScreenTestCase {
     Q_OBJECT
-
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
 
     QString topBarTitle() const { return ui->find(QStringLiteral("topBar"))->property("title").toString(); }
     QString message() const
@@ -22,33 +18,15 @@ class TestCollectionScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-        QVERIFY(ui->load());
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void routeWithoutANumberAsksNothing()
     {
-        m_demo.log();
-        const QByteArray before = m_demo.log();
+        demo.log();
+        const QByteArray before = demo.log();
         env->router->push(QStringLiteral("/p/c/abc?title=%D0%A5%D0%B8%D1%82%D1%8B"));
         QTRY_COMPARE(message(), QStringLiteral("Некорректная коллекция"));
         QCOMPARE(topBarTitle(), QStringLiteral("Хиты"));
         QTest::qWait(200);
-        QCOMPARE(m_demo.log().count("collections/"), before.count("collections/"));
+        QCOMPARE(demo.log().count("collections/"), before.count("collections/"));
     }
 
     void unknownCollectionAndTitleFallback()

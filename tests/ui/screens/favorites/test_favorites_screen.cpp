@@ -7,13 +7,12 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_FavoritesPlugin)
 
-class TestFavoritesScreen : public QObject {
+class TestFavoritesScreen : public ScreenTestCase {
     Q_OBJECT
+public:
+    TestFavoritesScreen() : ScreenTestCase(false) {}
 
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
-
+private:
     // Bookmarks a film of the demo catalogue as the film page does; its title.
     QString bookmark(const QString &id, qint64 listId)
     {
@@ -32,23 +31,6 @@ class TestFavoritesScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void tabsShowTheirListsAndClearEmptiesAll()
     {
         QStringList watched;

@@ -6,13 +6,12 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HistoryPlugin)
 
-class TestHistoryScreen : public QObject {
+class TestHistoryScreen : public ScreenTestCase {
     Q_OBJECT
+public:
+    TestHistoryScreen() : ScreenTestCase(false) {}
 
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
-
+private:
     QStringList shownTitles() const
     {
         QStringList titles;
@@ -22,23 +21,6 @@ class TestHistoryScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void watchedFilmsNewestFirstAndClear()
     {
         QStringList newestFirst;

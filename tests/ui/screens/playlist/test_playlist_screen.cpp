@@ -9,13 +9,12 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
 
-class TestPlaylistScreen : public QObject {
+class TestPlaylistScreen : public ScreenTestCase {
     Q_OBJECT
+public:
+    TestPlaylistScreen() : ScreenTestCase(false) {}
 
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
-
+private:
     static PlaylistItem item(const QString &movieId, const QString &url, std::optional<QString> season,
                              std::optional<QString> episode, std::optional<QString> voice)
     {
@@ -33,23 +32,6 @@ class TestPlaylistScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void detailLine_data()
     {
         QTest::addColumn<QVariantList>("parts");  // season, episode, voice; invalid = none

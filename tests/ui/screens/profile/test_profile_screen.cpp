@@ -7,12 +7,8 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
 
-class TestProfileScreen : public QObject {
+class TestProfileScreen : public ScreenTestCase {
     Q_OBJECT
-
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
 
     ProfileViewModel *viewModel() const
     {
@@ -29,24 +25,6 @@ class TestProfileScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-        QVERIFY(ui->load());
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void signInWithTheDemoKeyFromTheDrawer()
     {
         // The home screen's splash ends, then the drawer opens from the menu button.

@@ -144,7 +144,8 @@ private slots:
         QVERIFY(!vm->requests().isEmpty());
         const int before = requestsTo("user/devices/?del");
         awaitTask(vm->logout());
-        QCOMPARE(requestsTo("user/devices/?del"), before + 1);
+        // The service logs a request after answering it.
+        QTRY_COMPARE(requestsTo("user/devices/?del"), before + 1);
         QVERIFY(!env->prefs->userKey());
         QVERIFY(!env->prefs->tvToken());
         QVERIFY(!env->appViewModel->user());

@@ -6,12 +6,8 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_SubscriptionsPlugin)
 
-class TestSubscriptionsScreen : public QObject {
+class TestSubscriptionsScreen : public ScreenTestCase {
     Q_OBJECT
-
-    DemoServiceProcess m_demo;
-    std::unique_ptr<ScreenTestEnv> env;
-    std::unique_ptr<ScreenUi> ui;
 
     QStringList shownTitles() const
     {
@@ -23,24 +19,6 @@ class TestSubscriptionsScreen : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
-    }
-    void init()
-    {
-        env = std::make_unique<ScreenTestEnv>(m_demo);
-        ui = std::make_unique<ScreenUi>(*env);
-        QVERIFY(ui->load());
-    }
-    void cleanup()
-    {
-        ui.reset();
-        env.reset();
-    }
-    void cleanupTestCase() { m_demo.stop(); }
-
     void subscriptionsShowAndOpen()
     {
         env->router->push(QStringLiteral("/g"));
