@@ -19,6 +19,14 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_FavoritesPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HistoryPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_SubscriptionsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_CastPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
 
 namespace {
 

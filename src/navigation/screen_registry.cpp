@@ -13,6 +13,14 @@ struct ScreenEntry {
 // One line per built screen; the address is the one its QML module gives it.
 constexpr ScreenEntry kScreens[] = {
     {"HomeScreen", "qrc:/Vyx/Screens/Home/HomeScreen.qml"},
+    {"FavoritesScreen", "qrc:/Vyx/Screens/Favorites/FavoritesScreen.qml"},
+    {"HistoryScreen", "qrc:/Vyx/Screens/History/HistoryScreen.qml"},
+    {"PlaylistScreen", "qrc:/Vyx/Screens/Playlist/PlaylistScreen.qml"},
+    {"SubscriptionsScreen", "qrc:/Vyx/Screens/Subscriptions/SubscriptionsScreen.qml"},
+    {"CollectionsScreen", "qrc:/Vyx/Screens/Collections/CollectionsScreen.qml"},
+    {"CollectionScreen", "qrc:/Vyx/Screens/Collection/CollectionScreen.qml"},
+    {"CastScreen", "qrc:/Vyx/Screens/Cast/CastScreen.qml"},
+    {"ProfileScreen", "qrc:/Vyx/Screens/Profile/ProfileScreen.qml"},
 };
 
 } // namespace

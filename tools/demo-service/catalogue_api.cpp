@@ -83,7 +83,10 @@ HttpResponse CatalogueApi::handle(const HttpRequest &request, const QString &sub
     }
     if (auto m = castRe.match(sub); m.hasMatch() && get) {
         const SamplePerson *p = m_catalogue.person(m.captured(1).toInt());
-        return p ? HttpResponse::json(m_catalogue.castRecord(*p)) : HttpResponse::error(404, "Персона не найдена");
+        if (p)
+            return HttpResponse::json(m_catalogue.castRecord(*p));
+        const json sparse = m_catalogue.sparseCastRecord(m.captured(1).toInt());
+        return sparse.is_null() ? HttpResponse::error(404, "Персона не найдена") : HttpResponse::json(sparse);
     }
     if (sub == QLatin1String("collections/") && get)
         return HttpResponse::json(m_catalogue.collectionsRoot());

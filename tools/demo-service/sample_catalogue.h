@@ -68,6 +68,8 @@ public:
     nlohmann::json listItem(const SampleFilm &film) const;
     nlohmann::json fullRecord(const SampleFilm &film) const;
     nlohmann::json castRecord(const SamplePerson &person) const;
+    // People outside the generated cast with sparse pages (null when unknown).
+    nlohmann::json sparseCastRecord(int personId) const;
     nlohmann::json collectionsRoot() const;
     nlohmann::json collection(int id) const; // null when unknown
     nlohmann::json comments(int filmId) const;

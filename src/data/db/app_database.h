@@ -76,6 +76,10 @@ public:
     void insertListNotification(const QList<NotificationDto> &list);
     void deletePlaylistById(qint64 id);
     void clearPlaylist();
+    /// Adds the entry unless one with the same film, address, season,
+    /// episode and voice exists; true when a row was added. The film must be
+    /// cached (foreign key).
+    bool insertPlaylistItemIfMissing(const PlaylistItem &item);
 
     // Change feeds: each call gives a new, idle feed for one listener, owned
     // by the caller; start() subscribes.

@@ -63,7 +63,15 @@ void DbFeed::runQuery()
             delivery = job(db);
         } catch (const std::exception &e) {
             // Nothing is emitted this tick; the next tick tries again.
-            qCWarning(lcAppDatabase).noquote() << "AppDatabase " + name + ": " + QString::fromUtf8(e.what());
+            const QString message = QString::fromUtf8(e.what());
+            qCWarning(lcAppDatabase).noquote() << "AppDatabase " + name + ": " + message;
+            QMetaObject::invokeMethod(
+                context,
+                [self, message] {
+                    if (self && !self->m_closed)
+                        emit self->failed(message);
+                },
+                Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(

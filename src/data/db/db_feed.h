@@ -50,6 +50,8 @@ signals:
     /// before updated(), and with the first list.
     void itemsChanged();
     void activeChanged();
+    /// A query failed; the list stays as it was and the next tick tries again.
+    void failed(const QString &message);
 
 protected:
     /// What a completed query hands to the feed's thread.

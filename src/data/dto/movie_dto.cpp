@@ -141,3 +141,28 @@ MovieDto MovieDto::copyWith(const MovieDtoChanges &changes) const
         m.torrentUrls = *changes.torrentUrls;
     return m;
 }
+
+MovieDto MovieDto::minimal(const QString &id, const QString &title, const QString &genres,
+                           const std::optional<QString> &poster, const std::optional<QString> &rating)
+{
+    MovieDto movie;
+    movie.id = id;
+    movie.title = title;
+    movie.genres = genres;
+    movie.poster = poster;
+    movie.rating = rating;
+    return movie;
+}
+
+QVariantMap MovieDto::cardFields() const
+{
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("genres"), genres},
+            {QStringLiteral("year"), year.value_or(QString())},
+            {QStringLiteral("poster"), poster.value_or(QString())},
+            {QStringLiteral("rating"), rating.value_or(QString())},
+            {QStringLiteral("quality"), collapseQuality.value_or(QString())},
+            {QStringLiteral("season"), season.value_or(QString())},
+            {QStringLiteral("series"), series.value_or(QString())}};
+}

@@ -6,6 +6,8 @@
 #include "data/dto/sequel_dto.h"
 #include "data/dto/torrent_url.h"
 
+#include <QVariantMap>
+
 /// The fields copyWith may replace; an empty optional keeps the old value.
 struct MovieDtoChanges {
     // Default initialisers let callers name only what changes ({.votesVyx = v}).
@@ -66,8 +68,15 @@ struct MovieDto {
     static MovieDto fromJson(JsonValue map);
     /// fromJson without the exception: none where fromJson would throw.
     static std::optional<MovieDto> tryFromJson(JsonValue map);
+    /// The film as a list entry knows it (bookmark, subscription): id,
+    /// title, genres, poster and overall rating; the film page loads the rest.
+    static MovieDto minimal(const QString &id, const QString &title, const QString &genres,
+                            const std::optional<QString> &poster, const std::optional<QString> &rating);
     /// Writes every field except watchedTimestamp, playerUrls and torrentUrls.
     Json toJson() const;
+    /// What a film tile shows, as texts ("" for none): title, genres, year,
+    /// poster, rating, quality, season and series.
+    QVariantMap cardFields() const;
     MovieDto copyWith(const MovieDtoChanges &changes) const;
     bool operator==(const MovieDto &) const = default;
 };

@@ -115,6 +115,9 @@ public:
     }
     void removeFromPlaylistById(qint64 id) { m_database->deletePlaylistById(id); }
     void clearPlaylist() { m_database->clearPlaylist(); }
+    /// Stores a watch link (address, season, episode, voice) of a cached film
+    /// in the playlist unless it is there already; true when it was added.
+    bool addToPlaylist(const PlaylistItem &item) { return m_database->insertPlaylistItemIfMissing(item); }
     void addSearchHistory(const QString &query) { m_database->upsertHistory(HistoryDto{std::nullopt, query}); }
     std::unique_ptr<TypedFeed<HistoryDto>> getSearchHistory() { return m_database->watchRecentHistory(); }
     void clearSearchHistory() { m_database->clearHistory(); }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/dto/movie_dto.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class MainRepository;
+
+/// The films of one collection. A negative identifier (the route's value
+/// was not a number) is refused without asking the service.
+class CollectionViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
+    Q_PROPERTY(qint64 collectionId READ collectionId WRITE setCollectionId NOTIFY repositoryChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    /// "" when there is no error.
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+public:
+    explicit CollectionViewModel(QObject *parent = nullptr);
+    CollectionViewModel(MainRepository *repository, qint64 collectionId, QObject *parent = nullptr);
+
+    QCoro::Task<void> load();
+    Q_INVOKABLE void start();
+
+    qint64 collectionId() const { return m_id; }
+    void setCollectionId(qint64 id);
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error; }
+    const QList<MovieDto> &movies() const { return m_movies; }
+    QVariantList items() const;
+    Q_INVOKABLE void openFilm(int index, QObject *router);
+
+signals:
+    void repositoryChanged();
+    void changed();
+
+private:
+    QObject *repositoryObject() const;
+    void setRepositoryObject(QObject *object);
+
+    QPointer<MainRepository> m_repository;
+    qint64 m_id = -1;
+    QList<MovieDto> m_movies;
+    QString m_error;
+    bool m_loading = true;
+    bool m_started = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/db/typed_feed.h"
+#include "data/dto/movie_dto.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class MainRepository;
+
+/// The films the user watched, newest first, following the database feed;
+/// a failing read shows as an error until the next list arrives.
+class HistoryViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
+    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
+    /// "" when there is no error.
+    Q_PROPERTY(QString error READ error NOTIFY itemsChanged)
+public:
+    explicit HistoryViewModel(QObject *parent = nullptr);
+    explicit HistoryViewModel(MainRepository *repository, QObject *parent = nullptr);
+    ~HistoryViewModel() override;
+
+    /// Starts (or restarts) following the watched films.
+    Q_INVOKABLE void bind();
+
+    const QList<MovieDto> &movies() const { return m_movies; }
+    QVariantList items() const;
+    QString error() const { return m_error; }
+
+    /// Forgets every viewing and watched episode; the list empties at once.
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void openFilm(int index, QObject *router);
+
+signals:
+    void repositoryChanged();
+    void itemsChanged();
+
+private:
+    QObject *repositoryObject() const;
+    void setRepositoryObject(QObject *object);
+
+    QPointer<MainRepository> m_repository;
+    std::unique_ptr<TypedFeed<MovieDto>> m_feed;
+    QList<MovieDto> m_movies;
+    QString m_error;
+};

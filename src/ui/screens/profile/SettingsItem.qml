@@ -1,0 +1,42 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Vyx
+
+// One settings row: title and dimmed description on three quarters of the
+// width, the control centred in the last quarter.
+Item {
+    id: item
+    property string title: ""
+    property string description: ""
+    default property alias control: controlArea.data
+    implicitHeight: Math.max(texts.implicitHeight, controlArea.childrenRect.height) + 16
+
+    ColumnLayout {
+        id: texts
+        anchors.left: parent.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width * 0.75 - 8
+        spacing: 4
+        AppText {
+            Layout.fillWidth: true
+            text: item.title
+            textStyle: VYXTheme.bodyLarge
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: item.description
+            textStyle: VYXTheme.labelMedium
+            opacity: 0.6
+            wrapMode: Text.Wrap
+        }
+    }
+    Item {
+        id: controlArea
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: parent.width * 0.25
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/db/typed_feed.h"
+#include "data/dto/notification_dto.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class MainRepository;
+
+/// The films whose new episodes the user follows, from the database feed.
+class SubscriptionsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
+    Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
+public:
+    explicit SubscriptionsViewModel(QObject *parent = nullptr);
+    explicit SubscriptionsViewModel(MainRepository *repository, QObject *parent = nullptr);
+    ~SubscriptionsViewModel() override;
+
+    Q_INVOKABLE void start();
+    const QList<NotificationDto> &subscriptions() const { return m_list; }
+    QVariantList items() const;
+    Q_INVOKABLE void openFilm(int index, QObject *router);
+
+signals:
+    void repositoryChanged();
+    void itemsChanged();
+
+private:
+    QObject *repositoryObject() const;
+    void setRepositoryObject(QObject *object);
+
+    QPointer<MainRepository> m_repository;
+    std::unique_ptr<TypedFeed<NotificationDto>> m_feed;
+    QList<NotificationDto> m_list;
+};
