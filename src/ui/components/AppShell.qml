@@ -12,13 +12,17 @@ Item {
     property var repository: null
     property var appViewModel: null
     property var preferences: null
+    property var downloadManager: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
     // Screens built so far; other routes show the not-built page and their
     // drawer entries do nothing. Loaded by address so that one screen that
     // fails to load cannot take the shell down with it.
-    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
+    readonly property var screens: ({
+        "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
+        "DownloadsScreen": "qrc:/Vyx/Screens/Downloads/DownloadsScreen.qml",
+    })
 
     function componentFor(entry) {
         return shell.screens[entry.screen] || notBuilt
@@ -27,7 +31,6 @@ Item {
         const byCode = { "0": "HomeScreen", "-1": "TvChannelsScreen", "-2": "CollectionsScreen",
                          "1": "ProfileScreen", "2": "HistoryScreen", "3": "SubscriptionsScreen",
                          "4": "FavoritesScreen", "5": "DownloadsScreen", "6": "PlaylistScreen",
-                         "10": "AboutScreen" }
         return shell.screens[byCode[String(code)]] !== undefined
     }
     function navigateDrawer(code) {
