@@ -14,6 +14,8 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 
 int main(int argc, char *argv[])
 {

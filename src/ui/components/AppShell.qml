@@ -22,6 +22,8 @@ Item {
     readonly property var screens: ({
         "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
         "DownloadsScreen": "qrc:/Vyx/Screens/Downloads/DownloadsScreen.qml",
+        "UpdateScreen": "qrc:/Vyx/Screens/Update/UpdateScreen.qml",
+        "AboutScreen": "qrc:/Vyx/Screens/About/AboutScreen.qml",
     })
 
     function componentFor(entry) {
@@ -31,6 +33,7 @@ Item {
         const byCode = { "0": "HomeScreen", "-1": "TvChannelsScreen", "-2": "CollectionsScreen",
                          "1": "ProfileScreen", "2": "HistoryScreen", "3": "SubscriptionsScreen",
                          "4": "FavoritesScreen", "5": "DownloadsScreen", "6": "PlaylistScreen",
+                         "10": "AboutScreen" }
         return shell.screens[byCode[String(code)]] !== undefined
     }
     function navigateDrawer(code) {
