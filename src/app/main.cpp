@@ -27,6 +27,9 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CastPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 
 namespace {
 

@@ -181,7 +181,7 @@ const std::vector<RouteTable::Row> &RouteTable::rows()
         {QStringLiteral("/g"), QStringLiteral("SubscriptionsScreen"), {openMovie}},
         {QStringLiteral("/d"), QStringLiteral("PlaylistScreen"), {openMovie, play}},
         {QStringLiteral("/z"), QStringLiteral("FavoritesScreen"), {openMovie}},
-        {QStringLiteral("/c"), QStringLiteral("DownloadsScreen"), {openMovie}},
+        {QStringLiteral("/c"), QStringLiteral("DownloadsScreen"), {openMovie, play}},
         {QStringLiteral("/v"), QStringLiteral("AboutScreen"), {QStringLiteral("openUpdate")}},
         {QStringLiteral("/n"), QStringLiteral("DetailsScreen"),
          {play, QStringLiteral("openProfile"), QStringLiteral("openPerson")}},

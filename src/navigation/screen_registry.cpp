@@ -21,6 +21,9 @@ constexpr ScreenEntry kScreens[] = {
     {"CollectionScreen", "qrc:/Vyx/Screens/Collection/CollectionScreen.qml"},
     {"CastScreen", "qrc:/Vyx/Screens/Cast/CastScreen.qml"},
     {"ProfileScreen", "qrc:/Vyx/Screens/Profile/ProfileScreen.qml"},
+    {"DownloadsScreen", "qrc:/Vyx/Screens/Downloads/DownloadsScreen.qml"},
+    {"UpdateScreen", "qrc:/Vyx/Screens/Update/UpdateScreen.qml"},
+    {"AboutScreen", "qrc:/Vyx/Screens/About/AboutScreen.qml"},
 };
 
 } // namespace

@@ -119,7 +119,7 @@ HttpResponse DemoService::catalogueHost(const HttpRequest &request)
             return *refused;
         const QString sub = path.mid(9);
         if (sub == QLatin1String("pcversion/"))
-            return pcversion();
+            return pcversion(request);
         return m_api.handle(request, sub);
     }
     if (path.startsWith(QLatin1String("/img/"))) {
@@ -146,28 +146,31 @@ HttpResponse DemoService::catalogueHost(const HttpRequest &request)
     return infoPage(path, request);
 }
 
-const QByteArray &DemoService::package(int build)
+const QByteArray &DemoService::package(int build, UpdatePackage::Platform platform)
 {
-    QByteArray &slot = build == UpdatePackage::kNewerBuild ? m_newerPackage : m_samePackage;
+    QByteArray &slot = m_packages[QString::number(build) + UpdatePackage::suffix(platform)];
     if (slot.isEmpty()) {
         QString error;
-        slot = UpdatePackage::build(build, &error);
+        slot = UpdatePackage::build(build, platform, &error);
     }
     return slot;
 }
 
-HttpResponse DemoService::pcversion()
+HttpResponse DemoService::pcversion(const HttpRequest &request)
 {
     if (m_mode == UpdateMode::None)
         return HttpResponse::json({{"detail", "No update published"}}, 404);
     const int build = m_mode == UpdateMode::Newer ? UpdatePackage::kNewerBuild : UpdatePackage::kCurrentBuild;
-    const QByteArray &bytes = package(build);
+    // The asking client names its platform; each gets the package it can run.
+    const UpdatePackage::Platform platform = UpdatePackage::platformOf(request.header("platform"));
+    const QByteArray &bytes = package(build, platform);
     if (bytes.isEmpty())
         return HttpResponse::error(500, "package build failed");
     const QString origin = m_config.origin(m_config.catalogueHost);
     return HttpResponse::json(
         {{"version", build},
-         {"url", (origin + QStringLiteral("/updates/latest-%1.exe").arg(build)).toStdString()},
+         {"url", (origin + QStringLiteral("/updates/latest-%1%2.exe").arg(build).arg(UpdatePackage::suffix(platform)))
+                     .toStdString()},
          {"sha256", UpdatePackage::sha256Hex(bytes).toStdString()},
          {"changelog", build == UpdatePackage::kNewerBuild
                            ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
@@ -177,15 +180,17 @@ HttpResponse DemoService::pcversion()
 HttpResponse DemoService::updateFile(const HttpRequest &request)
 {
     const QString name = request.path.mid(9);
-    for (int build : {UpdatePackage::kNewerBuild, UpdatePackage::kCurrentBuild}) {
+    for (int build : {UpdatePackage::kNewerBuild, UpdatePackage::kCurrentBuild})
+    for (auto platform : {UpdatePackage::Platform::Windows, UpdatePackage::Platform::Linux}) {
+        const QString tag = QString::number(build) + UpdatePackage::suffix(platform);
         // The announced address redirects once, as a release mirror would.
-        if (name == QStringLiteral("latest-%1.exe").arg(build)) {
+        if (name == QStringLiteral("latest-%1.exe").arg(tag)) {
             HttpResponse r = HttpResponse::text("", "text/plain", 302);
-            r.addHeader("Location", QStringLiteral("/updates/DAVEZ-Setup-%1.exe").arg(build).toUtf8());
+            r.addHeader("Location", QStringLiteral("/updates/DAVEZ-Setup-%1.exe").arg(tag).toUtf8());
             return r;
         }
-        if (name == QStringLiteral("DAVEZ-Setup-%1.exe").arg(build)) {
-            HttpResponse r = HttpResponse::text(package(build), "application/octet-stream");
+        if (name == QStringLiteral("DAVEZ-Setup-%1.exe").arg(tag)) {
+            HttpResponse r = HttpResponse::text(package(build, platform), "application/octet-stream");
             r.rangeable = true;
             r.addHeader("Content-Disposition", "attachment; filename=\"DAVEZ-Setup.exe\"");
             return r;

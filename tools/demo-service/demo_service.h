@@ -7,8 +7,10 @@
 #include "sample_accounts.h"
 #include "sample_catalogue.h"
 #include "sample_images.h"
+#include "update_package.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -34,10 +36,10 @@ public:
 
 private:
     HttpResponse catalogueHost(const HttpRequest &request);
-    HttpResponse pcversion();
+    HttpResponse pcversion(const HttpRequest &request);
     HttpResponse updateFile(const HttpRequest &request);
     HttpResponse infoPage(const QString &path, const HttpRequest &request) const;
-    const QByteArray &package(int build);
+    const QByteArray &package(int build, UpdatePackage::Platform platform);
 
     DemoConfig m_config;
     QString m_dataDir;
@@ -49,7 +51,7 @@ private:
     PlayerPages m_pages;
     CatalogueApi m_api;
     SampleImages m_images;
-    QByteArray m_newerPackage;
-    QByteArray m_samePackage;
+    // Built on first request, by build number and platform suffix.
+    QHash<QString, QByteArray> m_packages;
     std::unique_ptr<HttpServer> m_server;
 };

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Walks the home screen by keyboard against the demo service and writes its
 # pictures (update offer, home, drawer, genre list, filter, filtered home,
-# search) at 1280x800 and at 600x900 ("-narrow") into docs/screenshots.
+# search), then the downloads, About and update screens (downloads, about,
+# update-ready, update-downloading), at 1280x800 and at 600x900 ("-narrow")
+# into docs/screenshots.
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
 # Environment: VYX_SCREENSHOT_DISPLAY (X display number for Xvfb; default:
@@ -29,5 +31,11 @@ for run in "1280x800 '' install" "600x900 -narrow skip"; do
   echo "screenshot: $1"
   timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
     | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+done
+for run in "1280x800 ''" "600x900 -narrow"; do
+  eval "set -- $run"
+  echo "screenshot: downloads and update, $1"
+  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk downloads \
+    | grep -v '^MainApi\.\|^HomeViewModel: \|^About: ' || status=1
 done
 exit $status

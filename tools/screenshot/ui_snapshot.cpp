@@ -4,6 +4,7 @@
 // measures start-up, memory and scrolling (--bench).
 #include "core/app_config.h"
 #include "core/app_paths.h"
+#include "data/downloads/movie_download_manager.h"
 #include "data/db/app_database.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"
@@ -12,6 +13,7 @@
 #include "state/app_view_model.h"
 #include "ui/components/image_cache.h"
 #include "ui/screens/home/home_view_model.h"
+#include "ui/screens/home/movie_list_model.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -25,8 +27,11 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include "frame_probe.h"
@@ -38,6 +43,9 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 
 namespace {
 using uibench::FrameProbe;
@@ -58,6 +66,7 @@ ApplicationWindow {
     property var repository
     property var appViewModel
     property var preferences
+    property var downloadManager
     Binding { target: VYXTheme; property: "windowWidth"; value: win.width }
     Binding { target: VYXTheme; property: "windowHeight"; value: win.height }
     AppShell {
@@ -65,6 +74,7 @@ ApplicationWindow {
         anchors.fill: parent
         router: win.router; repository: win.repository
         appViewModel: win.appViewModel; preferences: win.preferences
+        downloadManager: win.downloadManager
     }
 }
 )";
@@ -537,6 +547,181 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
 }
 } // namespace
 
+
+// ---- downloads, About and update screens ----
+
+// Serves film files slowly over plain HTTP on loopback, so that the
+// downloads list has transfers in every state: "/sized/N" sends N bytes with
+// their length, "/unsized" sends without one, "/small" at once, "/missing" 404.
+class TrickleServer {
+public:
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+
+    TrickleServer()
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+        });
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        const QByteArray request = socket->readAll();
+        if (socket->property("answered").toBool() || !request.contains("\r\n\r\n"))
+            return;
+        socket->setProperty("answered", true);
+        const QByteArray path = request.split(' ').value(1);
+        if (path == "/missing") {
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        const bool sized = path.startsWith("/sized/");
+        const qint64 total = path == "/small" ? 734003 : sized ? path.mid(7).toLongLong() : -1;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nConnection: close\r\n";
+        if (total >= 0)
+            head += "Content-Length: " + QByteArray::number(total) + "\r\n";
+        socket->write(head + "\r\n");
+        if (path == "/small") {
+            socket->write(QByteArray(total, 'v'));
+            socket->disconnectFromHost();
+            return;
+        }
+        // About 640 KB a second, until the file is complete (or forever).
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, sent, total] {
+            const qint64 piece = total < 0 ? 131072 : std::min<qint64>(131072, total - *sent);
+            socket->write(QByteArray(piece, 'v'));
+            *sent += piece;
+            if (total >= 0 && *sent >= total)
+                socket->disconnectFromHost();
+        });
+        timer->start(200);
+    }
+
+    QTcpServer m_server;
+};
+
+// A TLS port that never answers: an update download that stays at its start.
+class SilentServer {
+public:
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+// Starts downloads of films of the catalogue, one per state of the list.
+bool fillDownloads(MovieDownloadManager &manager, const QList<MovieDto> &films, TrickleServer &server, const QString &folder)
+{
+    if (films.size() < 5)
+        return false;
+    manager.setSaveFileChooser([folder](QString name, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return QDir(folder).filePath(name);
+    });
+    const auto start = [&](const MovieDto &film, const QString &path, const QString &voice, std::optional<QString> season,
+                           std::optional<QString> episode) {
+        MovieDownloadManager::StartRequest r;
+        r.movieId = film.id;
+        r.movieTitle = film.title;
+        r.poster = film.poster;
+        r.url = server.url(path);
+        r.voice = voice;
+        r.season = season;
+        r.episode = episode;
+        manager.startWithSaveDialog(r);
+        return DownloadEntry::makeId(film.id, voice, season, episode);
+    };
+    const QString done = start(films[4], QStringLiteral("/small"), QStringLiteral("Дубляж"), std::nullopt, std::nullopt);
+    start(films[3], QStringLiteral("/missing"), QStringLiteral("Оригинал"), std::nullopt, std::nullopt);
+    const QString canceled = start(films[2], QStringLiteral("/sized/52428800"), QStringLiteral("Многоголосый"),
+                                   QStringLiteral("1"), QStringLiteral("3"));
+    waitFor([&] {
+        const auto e = manager.findById(canceled);
+        return e && e->bytesReceived > 1000000;
+    }, 20000);
+    manager.cancel(canceled);
+    start(films[1], QStringLiteral("/unsized"), QStringLiteral("Дубляж"), std::nullopt, std::nullopt);
+    start(films[0], QStringLiteral("/sized/73400320"), QStringLiteral("Дубляж"), QStringLiteral("2"), QStringLiteral("5"));
+    return waitFor([&] {
+        const auto e = manager.findById(done);
+        return manager.entries().size() == 5 && e && e->status == DownloadStatus::completed;
+    }, 20000);
+}
+
+int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manager, const QString &home)
+{
+    QQuickItem *homeScreen = d.find(QStringLiteral("HomeScreen"));
+    HomeViewModel *vm = viewModelOf(homeScreen);
+    if (!vm) {
+        d.step("home screen", false);
+        return 1;
+    }
+    waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
+    if (waitFor([&] { return openDialogs(d) == 1; }, kNetWait)) {
+        d.moveToText(Qt::Key_Right, QStringLiteral("Отмена"));
+        d.key(Qt::Key_Return);
+        d.step("the home screen's offer is put aside", waitFor([&] { return openDialogs(d) == 0; }, kUiWait));
+    }
+
+    TrickleServer trickle;
+    d.step("the slow file server listens", trickle.listen());
+    d.step("downloads in every state", fillDownloads(manager, vm->movies()->movies(), trickle, home + QStringLiteral("/Загрузки")));
+
+    const auto openFromDrawer = [&](int code, const char *screen) {
+        d.key(Qt::Key_Down);
+        d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
+        d.key(Qt::Key_Return);
+        waitFor([&] { return d.focusedName() == QLatin1String("drawerItem0"); }, kUiWait);
+        d.moveTo(Qt::Key_Down, QStringLiteral("drawerItem") + QString::number(code), 12);
+        d.key(Qt::Key_Return);
+        return waitFor([&] { return d.visible(QString::fromLatin1(screen)); }, kUiWait);
+    };
+
+    // The list, with the running transfers a few seconds in.
+    d.step("the drawer opens the downloads", openFromDrawer(5, "DownloadsScreen"));
+    d.step("focus starts on the first row", waitFor([&] { return d.focusedName() == QLatin1String("rowButton0"); }, kUiWait));
+    QTest::qWait(3000);
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Right);
+    d.step("Right enters the row's buttons", d.focusedName() == QLatin1String("action_open"));
+    d.grab(QStringLiteral("downloads"));
+    d.key(Qt::Key_Escape);
+    d.step("Back returns home", waitFor([&] { return s.router.location() == QLatin1String("/x"); }, kUiWait));
+
+    // About, then its check finds the demo's newer build.
+    d.step("the drawer opens About", openFromDrawer(10, "AboutScreen"));
+    d.step("focus on \"Проверить обновления\"", waitFor([&] { return d.focusedName() == QLatin1String("checkButton"); }, kUiWait));
+    d.grab(QStringLiteral("about"));
+    d.key(Qt::Key_Return);
+    d.step("the check offers the update", waitFor([&] { return openDialogs(d) == 1; }, kNetWait));
+    d.moveToText(Qt::Key_Right, QStringLiteral("Установить"));
+    d.key(Qt::Key_Return);
+    d.step("\"Установить\" opens the update screen", waitFor([&] { return d.visible(QStringLiteral("UpdateScreen")); }, kUiWait));
+    d.step("the package is downloaded and verified",
+           waitFor([&] { return d.focusedName() == QLatin1String("installButton"); }, kNetWait));
+    d.grab(QStringLiteral("update-ready"));
+    d.key(Qt::Key_Escape);
+    d.step("Back returns to About", waitFor([&] { return s.router.location() == QLatin1String("/v"); }, kUiWait));
+
+    // An update whose server has not answered yet: the bar moves without a value.
+    SilentServer silent;
+    d.step("the silent server listens", silent.listen());
+    s.router.openUpdateWith(QStringLiteral("https://127.0.0.1:%1/DAVEZ-Setup.exe").arg(silent.port()), 20600,
+                            QString(64, QLatin1Char('a')));
+    d.step("the update screen downloads", waitFor([&] { return d.visible(QStringLiteral("UpdateScreen")); }, kUiWait));
+    QTest::qWait(600);
+    d.grab(QStringLiteral("update-downloading"));
+    d.key(Qt::Key_Escape);
+    waitFor([&] { return s.router.location() == QLatin1String("/v"); }, kUiWait);
+    return d.failures();
+}
+
 int main(int argc, char *argv[])
 {
     const qint64 mainNs = wallNs();
@@ -572,7 +757,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption t0Option(QStringLiteral("t0"),
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
-    parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option});
+    const QCommandLineOption walkOption(QStringLiteral("walk"),
+                                        QStringLiteral("Which walk: home, or downloads (downloads, About and update screens)."),
+                                        QStringLiteral("walk"), QStringLiteral("home"));
+    parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption});
     parser.process(app);
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
     const int width = size.value(0).toInt();
@@ -613,6 +801,8 @@ int main(int argc, char *argv[])
     });
     AppViewModel appViewModel(*prefs, repository);
     auto router = createAppRouter(&appViewModel);
+    MovieDownloadManager downloads([] { return RequestRules(); });
+    downloads.setRegistryFile(QDir(home.path()).filePath(QStringLiteral("downloads.json")));
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -624,6 +814,7 @@ int main(int argc, char *argv[])
          {"repository", QVariant::fromValue<QObject *>(&repository)},
          {"appViewModel", QVariant::fromValue<QObject *>(&appViewModel)},
          {"preferences", QVariant::fromValue<QObject *>(prefs.get())},
+         {"downloadManager", QVariant::fromValue<QObject *>(&downloads)},
          {"width", width},
          {"height", height}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -658,7 +849,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: the window did not become active; keys may go nowhere\n");
 
     const Shared shared{repository, appViewModel, *router};
-    const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption)) : walk(driver, shared, updateChoice);
+    const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
+                   : parser.value(walkOption) == QLatin1String("downloads")
+                       ? walkDownloadsUpdate(driver, shared, downloads, home.path())
+                       : walk(driver, shared, updateChoice);
     std::fflush(stdout);
     return rc == 0 ? 0 : 1;
 }

@@ -271,6 +271,15 @@ QCoro::Task<MoviePlayerUrls> MainApi::getPlayerUrls(QString collapseId, std::opt
 QCoro::Task<UpdateCheckResult> MainApi::checkVersion()
 {
     HttpRequest r = get(QUrl(QStringLiteral("pcversion/")));
+    // The service offers the package built for the asking platform.
+#if defined(Q_OS_WIN)
+    const QByteArray platform = QByteArrayLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    const QByteArray platform = QByteArrayLiteral("macos");
+#else
+    const QByteArray platform = QByteArrayLiteral("linux");
+#endif
+    r.headers.append(qMakePair(QByteArrayLiteral("Platform"), platform));
     r.acceptStatus = [](int status) { return status < 500; };
     const HttpResponse response = co_await m_client->send(std::move(r));
 

@@ -301,6 +301,23 @@ QCoro::Task<void> MovieDownloadManager::deleteEntry(QString id)
     co_await _persist();
 }
 
+QCoro::Task<bool> MovieDownloadManager::retry(QString id)
+{
+    QPointer<MovieDownloadManager> self = this;
+    co_await ensureLoaded();
+    if (!self)
+        co_return false;
+    const auto entry = findById(id);
+    if (!entry || isRunning(id)
+        || (entry->status != DownloadStatus::failed && entry->status != DownloadStatus::canceled))
+        co_return false;
+    if (m_rulesProvider && m_rulesProvider().blocks(entry->url))
+        throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
+    _update(id, {.status = DownloadStatus::downloading, .speedBps = 0, .clearError = true});
+    _runDownload(id);
+    co_return true;
+}
+
 void MovieDownloadManager::revealInExplorer(const QString &id)
 {
     const auto entry = findById(id);

@@ -91,6 +91,11 @@ public:
     QCoro::Task<void> cancel(QString id);
     /// Cancels, deletes the target and partial files and removes the entry.
     QCoro::Task<void> deleteEntry(QString id);
+    /// Starts a failed or canceled download again into its own target path,
+    /// continuing its partial file where the server allows. False when the id
+    /// is unknown, still running or complete; throws StateError when the
+    /// rules now block its address.
+    QCoro::Task<bool> retry(QString id);
     /// Opens the system's file manager with the target file selected.
     void revealInExplorer(const QString &id);
 

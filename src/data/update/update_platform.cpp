@@ -46,3 +46,34 @@ QString UpdatePlatform::stagingFolder(const QString &base)
 {
     return base + QStringLiteral("/runtime_staging");
 }
+
+QByteArray UpdatePlatform::installerMagic()
+{
+#ifdef Q_OS_WIN
+    return QByteArrayLiteral("MZ");
+#else
+    return QByteArrayLiteral("\x7f" "ELF");
+#endif
+}
+
+QString UpdatePlatform::installerFormatError()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Получен неверный формат установщика Windows");
+#else
+    return QStringLiteral("Получен неверный формат установщика Linux");
+#endif
+}
+
+bool UpdatePlatform::selfUpdateAllowed(const QString &programFolder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(programFolder);
+    return true;
+#else
+    const QString folder = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
+    if (folder == QLatin1String("/usr") || folder.startsWith(QLatin1String("/usr/")))
+        return false;
+    return QFileInfo(folder).isWritable();
+#endif
+}

@@ -5,6 +5,7 @@
 #include "core/tls_config.h"
 #include "data/update/event_loop_yielder.h"
 #include "data/update/update_http_error.h"
+#include "data/update/update_platform.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QCoroNetworkReply>
@@ -208,8 +209,9 @@ QCoro::Task<> WindowsUpdate::verifyFile(QString path, std::optional<QString> sha
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    if (file.read(2) != QByteArrayLiteral("MZ"))
-        throw StateError(QStringLiteral("Получен неверный формат установщика Windows"));
+    const QByteArray magic = UpdatePlatform::installerMagic();
+    if (file.read(magic.size()) != magic)
+        throw StateError(UpdatePlatform::installerFormatError());
 }
 
 QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancelToken, std::optional<QString> sha256,

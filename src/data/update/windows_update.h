@@ -29,7 +29,8 @@ public:
     static QUrl validateUrl(const QString &text);
     /// The digest in lower case; refuses anything but 64 hexadecimal digits.
     static QString validateHash(const std::optional<QString> &sha256);
-    /// Completes when the file has the digest and begins with "MZ".
+    /// Completes when the file has the digest and begins as an installer of
+    /// this platform ("MZ" on Windows, an ELF executable elsewhere).
     static QCoro::Task<> verifyFile(QString path, std::optional<QString> sha256);
     /// Verifies again, then runs VyxPackageInstaller::installAndRelaunch.
     static QCoro::Task<> install(QString path, std::optional<QString> sha256);

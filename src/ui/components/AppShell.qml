@@ -12,6 +12,7 @@ Item {
     property var repository: null
     property var appViewModel: null
     property var preferences: null
+    property var downloadManager: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 

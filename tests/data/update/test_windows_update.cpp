@@ -3,12 +3,14 @@
 #include "core/cancel_token.h"
 #include "core/state_error.h"
 #include "data/update/update_http_error.h"
+#include "data/update/update_platform.h"
 #include "data/update/windows_update.h"
 #include "scripted_http_server.h"
 #include "test_certificates.h"
 #include "await_task.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,7 +26,9 @@ const QString kHttps = QStringLiteral("Обновления должны заг�
 const QString kNoLocation = QStringLiteral("Некорректное перенаправление обновления");
 const QString kTooMany = QStringLiteral("Слишком много перенаправлений обновления");
 const QString kDigest = QStringLiteral("Контрольная сумма обновления не совпадает. Повторите загрузку.");
-const QString kNotMz = QStringLiteral("Получен неверный формат установщика Windows");
+// The installer of this platform: "MZ" on Windows, an ELF executable elsewhere.
+const QByteArray kMagic = UpdatePlatform::installerMagic();
+const QString kNotMz = UpdatePlatform::installerFormatError();
 
 QString sha(const QByteArray &data)
 {
@@ -71,7 +75,7 @@ private Q_SLOTS:
         config.caCertificateFile = caFile;
         AppConfig::set(config);
 
-        m_installer = QByteArrayLiteral("MZ") + QByteArray(300 * 1024, 'i');
+        m_installer = kMagic + QByteArray(300 * 1024, 'i');
         // Every answer closes its connection.
         const auto reply = [](int status, const QByteArray &body, QList<QPair<QByteArray, QByteArray>> headers = {}) {
             ScriptedResponse r = ScriptedResponse::text(body, "application/octet-stream", status);
@@ -235,12 +239,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("digest");
         QTest::addColumn<QString>("expected");
-        const QByteArray exe = "MZ rest of the installer";
+        const QByteArray exe = kMagic + " rest of the installer";
+        const QByteArray first = kMagic.left(1);
+        QByteArray reversed = kMagic;
+        std::reverse(reversed.begin(), reversed.end());
         QTest::addRow("match, upper case") << exe << sha(exe).toUpper() << QString();
         QTest::addRow("mismatch") << exe << sha("x") << kDigest;
-        QTest::addRow("one byte M") << QByteArray("M") << sha("M") << kNotMz;
+        QTest::addRow("first byte only") << first << sha(first) << kNotMz;
         QTest::addRow("empty") << QByteArray() << sha({}) << kNotMz;
-        QTest::addRow("ZM") << QByteArray("ZM") << sha("ZM") << kNotMz;
+        QTest::addRow("reversed") << reversed << sha(reversed) << kNotMz;
+        // A package built for the other platform.
+        const QByteArray other = kMagic == "MZ" ? QByteArray("\x7f" "ELF stub") : QByteArray("MZ stub");
+        QTest::addRow("other platform") << other << sha(other) << kNotMz;
         QTest::addRow("bad digest") << exe << QStringLiteral("abc") << kBadHash;
     }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/home/home_view_model.h"
 
+#include "data/update/update_platform.h"
+
 #include "data/db/typed_feed.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
@@ -7,6 +9,7 @@
 #include "state/app_view_model.h"
 #include "ui/screens/home/filter_options.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QNetworkInformation>
@@ -361,6 +364,9 @@ QCoro::Task<void> HomeViewModel::_checkUpdate()
 
 void HomeViewModel::maybeShowUpdate()
 {
+    // A copy the system's package manager owns is updated by it, not by us.
+    if (!UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
+        return;
     if (const std::optional<QString> changelog = m_update.take(splashShown()))
         emit offerUpdate(*changelog);
 }

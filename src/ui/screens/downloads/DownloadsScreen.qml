@@ -1,0 +1,311 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Vyx
+import Vyx.Screens.Downloads
+
+// Every download of the registry, newest first. DownloadsViewModel follows
+// the download manager; this file lays the rows out and routes the keys.
+AppScaffold {
+    id: screen
+    objectName: "DownloadsScreen"
+    required property var entry
+    required property var shell
+    readonly property alias viewModel: vm
+
+    onLeaveRequested: screen.shell.leave()
+
+    DownloadsViewModel {
+        id: vm
+        manager: screen.shell.downloadManager
+        router: screen.shell.router
+        onMessage: (text) => AppDialogs.showSnackBar(text, VYXTheme.snackShortMs)
+    }
+    Component.onCompleted: vm.start()
+
+    // Where focus was in the list, so that it can come back when the
+    // focused button goes away (a row deleted, its actions changed).
+    property int focusedIndex: 0
+    property string focusedKey: ""
+    // Focus starts on the first row once it exists.
+    property bool _startFocused: false
+
+    function focusRow(index, key) {
+        if (vm.empty) {
+            SpatialFocus.focusFirst(screen)
+            return
+        }
+        const i = Math.max(0, Math.min(index, list.count - 1))
+        list.positionViewAtIndex(i, ListView.Contain)
+        const item = list.itemAtIndex(i)
+        if (item)
+            item.focusKey(key)
+    }
+    function restoreFocus() {
+        const f = screen.Window.activeFocusItem
+        if (screen.visible && (f === null || f === screen || f === list))
+            screen.focusRow(screen.focusedIndex, screen.focusedKey)
+    }
+    Connections {
+        target: vm.model
+        function onRowsRemoved() { Qt.callLater(screen.restoreFocus) }
+        function onDataChanged() { Qt.callLater(screen.restoreFocus) }
+        function onModelReset() { Qt.callLater(screen.restoreFocus) }
+    }
+
+    readonly property var glyphs: ({
+        "open": VYXTheme.icons.movie,
+        "watch": "\ue037",
+        "reveal": "\ue2c8",
+        "retry": "\ue042",
+        "cancel": "\ue5c9",
+        "delete": VYXTheme.icons.deleteIcon
+    })
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        AppTopBar {
+            Layout.fillWidth: true
+            title: "Загрузки"
+            onBackClicked: screen.shell.leave()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            AppText {
+                objectName: "emptyText"
+                anchors.centerIn: parent
+                visible: vm.empty
+                text: "Нет загрузок"
+                textStyle: VYXTheme.bodyLarge
+            }
+
+            ListView {
+                id: list
+                objectName: "downloadsList"
+                anchors.fill: parent
+                visible: !vm.empty
+                clip: true
+                spacing: 8
+                cacheBuffer: 4000
+                boundsBehavior: Flickable.StopAtBounds
+                model: vm.model
+                delegate: rowComponent
+            }
+        }
+    }
+
+    Component {
+        id: rowComponent
+
+        Item {
+            id: row
+            required property int index
+            required property string entryId
+            required property string movieTitle
+            required property string subtitle
+            required property string savePath
+            required property string poster
+            required property string statusLine
+            required property string errorText
+            required property string barKind
+            required property real progress
+            required property var actions
+
+            objectName: "row" + index
+            width: ListView.view.width
+            height: Math.max(rowButton.implicitHeight, buttons.implicitHeight + 16)
+
+            function ensureShown(key) {
+                screen.focusedIndex = row.index
+                screen.focusedKey = key
+                list.positionViewAtIndex(row.index, ListView.Contain)
+            }
+            function focusKey(key) {
+                for (let i = 0; i < actionRepeater.count; ++i) {
+                    const button = actionRepeater.itemAt(i)
+                    if (key.length > 0 && button && button.modelData.key === key) {
+                        button.forceActiveFocus()
+                        return
+                    }
+                }
+                rowButton.forceActiveFocus()
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                radius: VYXTheme.shapeMedium
+                color: VYXTheme.card
+            }
+
+            AppButtonBase {
+                id: rowButton
+                objectName: "rowButton" + row.index
+                anchors.left: parent.left
+                anchors.right: buttons.left
+                anchors.rightMargin: 8
+                height: parent.height
+                implicitHeight: content.implicitHeight + 16
+                Accessible.name: row.movieTitle
+                onClicked: vm.activate(row.entryId)
+                onActiveFocusChanged: if (activeFocus) row.ensureShown("")
+                // Right always enters the buttons at the first one.
+                Keys.onRightPressed: (event) => {
+                    const first = actionRepeater.itemAt(0)
+                    if (first)
+                        first.forceActiveFocus()
+                    event.accepted = true
+                }
+                Component.onCompleted: {
+                    if (row.index === 0 && !screen._startFocused) {
+                        screen._startFocused = true
+                        rowButton.forceActiveFocus()
+                    }
+                }
+
+                background: Rectangle {
+                    radius: VYXTheme.shapeMedium
+                    color: rowButton.hovered || rowButton.activeFocus ? "#14FCFCFF" : "transparent"
+                    AppFocusRing { shown: rowButton.activeFocus; radius_: VYXTheme.shapeMedium }
+                }
+
+                contentItem: RowLayout {
+                    id: content
+                    spacing: 12
+
+                    Rectangle {
+                        id: posterBox
+                        Layout.leftMargin: 8
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 8
+                        Layout.preferredWidth: VYXTheme.isWideMode ? 80 : 64
+                        Layout.preferredHeight: Layout.preferredWidth * 1.5
+                        radius: VYXTheme.shapeMedium
+                        color: VYXTheme.splash
+
+                        Image {
+                            id: posterImage
+                            anchors.fill: parent
+                            source: row.poster.length > 0 ? ImageCache.source(row.poster) : ""
+                            sourceSize.width: Math.ceil(width)
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            visible: status === Image.Ready
+                        }
+                        // Rounds the picture's corners with the card's colour.
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.margins: -4
+                            visible: posterImage.visible
+                            radius: VYXTheme.shapeMedium + 4
+                            color: "transparent"
+                            border.width: 4
+                            border.color: VYXTheme.card
+                        }
+                        AppIcon {
+                            objectName: "posterFallback"
+                            anchors.centerIn: parent
+                            visible: !posterImage.visible
+                            text: VYXTheme.icons.movie
+                            size: 32
+                            color: "#80FCFCFF"
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 8
+                        Layout.bottomMargin: 8
+                        spacing: 4
+
+                        AppText {
+                            objectName: "titleText"
+                            Layout.fillWidth: true
+                            text: row.movieTitle
+                            textStyle: VYXTheme.titleMedium
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        AppText {
+                            objectName: "subtitleText"
+                            Layout.fillWidth: true
+                            visible: text.length > 0
+                            text: row.subtitle
+                            textStyle: VYXTheme.bodySmall
+                            elide: Text.ElideRight
+                        }
+                        AppText {
+                            objectName: "pathText"
+                            Layout.fillWidth: true
+                            text: row.savePath
+                            textStyle: VYXTheme.labelMedium
+                            opacity: 0.6
+                            wrapMode: Text.WrapAnywhere
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        AppProgressBar {
+                            objectName: "progressBar"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 4
+                            visible: row.barKind !== "none"
+                            indeterminate: row.barKind === "indeterminate"
+                            value: row.progress
+                        }
+                        AppText {
+                            objectName: "statusText"
+                            Layout.fillWidth: true
+                            text: row.statusLine
+                            textStyle: VYXTheme.labelLarge
+                            elide: Text.ElideRight
+                        }
+                        AppText {
+                            objectName: "errorText"
+                            Layout.fillWidth: true
+                            visible: row.errorText.length > 0
+                            text: row.errorText
+                            textStyle: VYXTheme.labelMedium
+                            color: VYXTheme.error
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+            }
+
+            Column {
+                id: buttons
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 0
+
+                Repeater {
+                    id: actionRepeater
+                    model: row.actions
+                    delegate: AppIconButton {
+                        required property var modelData
+                        objectName: "action_" + modelData.key
+                        glyph: screen.glyphs[modelData.key] || ""
+                        tooltip: modelData.text
+                        iconColor: modelData.key === "delete" || modelData.key === "cancel"
+                                   ? VYXTheme.error : VYXTheme.textOnSurface
+                        onClicked: vm.trigger(row.entryId, modelData.key)
+                        Keys.onLeftPressed: (event) => {
+                            rowButton.forceActiveFocus()
+                            event.accepted = true
+                        }
+                        onActiveFocusChanged: if (activeFocus) row.ensureShown(modelData.key)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "data/downloads/download_entry.h"
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+/// What one row of the downloads list shows for an entry: the texts, the
+/// progress bar and the row's actions, in the order of its buttons.
+struct DownloadRow {
+    enum class Action { OpenMovie, Watch, Reveal, Retry, Cancel, Delete };
+    enum class Bar { None, Value, Indeterminate };
+
+    QString status;                ///< the status line
+    QString subtitle;              ///< voice, season and episode
+    std::optional<QString> error;  ///< shown below the status line
+    Bar bar = Bar::None;
+    double progress = 0;           ///< 0..1 when bar is Value
+    QList<Action> actions;
+
+    static DownloadRow fromEntry(const DownloadEntry &entry);
+
+    /// A size in B, KB, MB or GB (binary multiples), rounded to the shown places.
+    static QString _fmtBytes(qint64 bytes);
+    /// A speed as a size per second; "—" for 0.
+    static QString _fmtSpeed(double bytesPerSecond);
+    static QString statusLine(const DownloadEntry &entry);
+
+    static QString actionKey(Action action);
+    static QString actionTooltip(Action action);
+    QStringList actionTooltips() const;
+
+    /// {status, subtitle, error, progress, actions} as vyx-cli prints it.
+    nlohmann::ordered_json toJson() const;
+};

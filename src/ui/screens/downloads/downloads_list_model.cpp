@@ -1,0 +1,92 @@
+#include "ui/screens/downloads/downloads_list_model.h"
+
+#include "ui/screens/downloads/download_row.h"
+
+#include <QSet>
+
+int DownloadsListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant DownloadsListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const DownloadEntry &e = m_entries.at(index.row());
+    switch (role) {
+    case Id: return e.id;
+    case MovieTitle: return e.movieTitle;
+    case Subtitle: return e.displaySubtitle();
+    case SavePath: return e.savePath;
+    case Poster: return e.poster.value_or(QString());
+    case Status: return downloadStatusName(e.status);
+    case StatusLine: return DownloadRow::statusLine(e);
+    default: break;
+    }
+    const DownloadRow row = DownloadRow::fromEntry(e);
+    switch (role) {
+    case ErrorText: return row.error.value_or(QString());
+    case BarKind:
+        return row.bar == DownloadRow::Bar::Value        ? QStringLiteral("value")
+               : row.bar == DownloadRow::Bar::Indeterminate ? QStringLiteral("indeterminate")
+                                                            : QStringLiteral("none");
+    case Progress: return row.progress;
+    case Actions: {
+        QVariantList list;
+        for (DownloadRow::Action a : row.actions)
+            list << QVariantMap{{QStringLiteral("key"), DownloadRow::actionKey(a)},
+                                {QStringLiteral("text"), DownloadRow::actionTooltip(a)}};
+        return list;
+    }
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DownloadsListModel::roleNames() const
+{
+    return {{Id, "entryId"},         {MovieTitle, "movieTitle"}, {Subtitle, "subtitle"},
+            {SavePath, "savePath"},  {Poster, "poster"},         {Status, "status"},
+            {StatusLine, "statusLine"}, {ErrorText, "errorText"}, {BarKind, "barKind"},
+            {Progress, "progress"},  {Actions, "actions"}};
+}
+
+void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries)
+{
+    const int before = int(m_entries.size());
+    QSet<QString> incoming;
+    for (const auto &e : entries)
+        incoming.insert(e.id);
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i) {
+        if (!incoming.contains(m_entries.at(i).id)) {
+            beginRemoveRows({}, i, i);
+            m_entries.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        const DownloadEntry &e = entries.at(i);
+        if (i < m_entries.size() && m_entries.at(i).id == e.id) {
+            if (!(m_entries.at(i) == e)) {
+                m_entries[i] = e;
+                Q_EMIT dataChanged(index(i), index(i));
+            }
+            continue;
+        }
+        bool listed = false;
+        for (int j = i + 1; j < m_entries.size() && !listed; ++j)
+            listed = m_entries.at(j).id == e.id;
+        if (listed) {
+            // Reordered (a restarted download moves to the front): start over.
+            beginResetModel();
+            m_entries = entries;
+            endResetModel();
+            break;
+        }
+        beginInsertRows({}, i, i);
+        m_entries.insert(i, e);
+        endInsertRows();
+    }
+    if (m_entries.size() != before)
+        Q_EMIT countChanged();
+}

@@ -1,0 +1,150 @@
+#include "ui/screens/downloads/downloads_view_model.h"
+
+#include "data/downloads/movie_download_manager.h"
+#include "data/dto/movie_dto.h"
+#include "navigation/app_router.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcDownloadsScreen, "vyx.downloads.screen")
+
+namespace {
+
+// Only byte counts and speed moved: the rows may wait for the next tick.
+bool onlyProgressChanged(const QList<DownloadEntry> &shown, const QList<DownloadEntry> &now)
+{
+    if (shown.size() != now.size())
+        return false;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const DownloadEntry &a = shown.at(i);
+        const DownloadEntry &b = now.at(i);
+        if (a.id != b.id || a.status != b.status || a.error != b.error || a.savePath != b.savePath)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DownloadsViewModel::DownloadsViewModel(QObject *parent) : QObject(parent)
+{
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &DownloadsViewModel::sync);
+    connect(&m_model, &DownloadsListModel::countChanged, this, &DownloadsViewModel::emptyChanged);
+    m_revealer = [this](const QString &id, const QString &) {
+        if (m_manager)
+            m_manager->revealInExplorer(id);
+    };
+}
+
+QObject *DownloadsViewModel::managerObject() const
+{
+    return m_manager.data();
+}
+
+void DownloadsViewModel::setManagerObject(QObject *manager)
+{
+    auto *typed = qobject_cast<MovieDownloadManager *>(manager);
+    if (typed == m_manager)
+        return;
+    if (m_manager)
+        disconnect(m_manager, nullptr, this, nullptr);
+    m_manager = typed;
+    if (m_manager)
+        connect(m_manager, &MovieDownloadManager::entriesChanged, this, &DownloadsViewModel::onEntriesChanged);
+    sync();
+    Q_EMIT managerChanged();
+}
+
+QObject *DownloadsViewModel::routerObject() const
+{
+    return m_router.data();
+}
+
+void DownloadsViewModel::setRouterObject(QObject *router)
+{
+    auto *typed = qobject_cast<AppRouter *>(router);
+    if (typed == m_router)
+        return;
+    m_router = typed;
+    Q_EMIT routerChanged();
+}
+
+void DownloadsViewModel::start()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (m_manager)
+            m_manager->ensureLoaded();
+    });
+}
+
+void DownloadsViewModel::onEntriesChanged()
+{
+    if (!m_manager)
+        return;
+    const bool progressOnly = onlyProgressChanged(m_model.entries(), m_manager->entries());
+    if (!progressOnly || !m_sinceSync.isValid() || m_sinceSync.elapsed() >= kProgressIntervalMs) {
+        sync();
+        return;
+    }
+    if (!m_pending.isActive())
+        m_pending.start(int(kProgressIntervalMs - m_sinceSync.elapsed()));
+}
+
+void DownloadsViewModel::sync()
+{
+    m_pending.stop();
+    m_sinceSync.start();
+    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>());
+}
+
+void DownloadsViewModel::trigger(const QString &id, const QString &action)
+{
+    if (!m_manager)
+        return;
+    const auto entry = m_manager->findById(id);
+    if (!entry)
+        return;
+    if (action == QLatin1String("open")) {
+        MovieDto movie;
+        movie.id = entry->movieId;
+        movie.title = entry->movieTitle;
+        movie.poster = entry->poster;
+        if (m_router)
+            m_router->openMovie(movie);
+    } else if (action == QLatin1String("watch")) {
+        if (!QFileInfo(entry->savePath).isFile()) {
+            Q_EMIT message(QStringLiteral("Файл не найден: ") + entry->savePath);
+            return;
+        }
+        if (m_router)
+            m_router->play(QUrl::fromLocalFile(entry->savePath).toString(QUrl::FullyEncoded));
+    } else if (action == QLatin1String("reveal")) {
+        if (m_revealer)
+            m_revealer(id, entry->savePath);
+    } else if (action == QLatin1String("cancel")) {
+        m_manager->cancel(id);
+    } else if (action == QLatin1String("delete")) {
+        m_manager->deleteEntry(id);
+    } else if (action == QLatin1String("retry")) {
+        _retry(id);
+    }
+}
+
+QCoro::Task<void> DownloadsViewModel::_retry(QString id)
+{
+    QPointer<DownloadsViewModel> self(this);
+    QPointer<MovieDownloadManager> manager = m_manager;
+    if (!manager)
+        co_return;
+    try {
+        QCoro::Task<bool> retrying = manager->retry(id);
+        co_await std::move(retrying);
+    } catch (const std::exception &e) {
+        qCWarning(lcDownloadsScreen).noquote() << QStringLiteral("DownloadsScreen retry: ") + QString::fromUtf8(e.what());
+        if (self)
+            Q_EMIT message(QStringLiteral("Не удалось повторить загрузку: ") + QString::fromUtf8(e.what()));
+    }
+}

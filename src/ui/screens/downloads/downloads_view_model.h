@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/screens/downloads/downloads_list_model.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class AppRouter;
+class MovieDownloadManager;
+
+/// The downloads screen's controller: follows the download manager's list,
+/// and opens, plays, reveals, cancels, deletes and retries its entries.
+class DownloadsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *manager READ managerObject WRITE setManagerObject NOTIFY managerChanged)
+    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY routerChanged)
+    Q_PROPERTY(DownloadsListModel *model READ model CONSTANT)
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
+public:
+    /// Shows a file in the system's file manager: the entry's id and its path.
+    using Revealer = std::function<void(const QString &id, const QString &path)>;
+    /// Progress reaches the rows at most this often.
+    static constexpr int kProgressIntervalMs = 250;
+
+    explicit DownloadsViewModel(QObject *parent = nullptr);
+
+    QObject *managerObject() const;
+    void setManagerObject(QObject *manager);
+    QObject *routerObject() const;
+    void setRouterObject(QObject *router);
+    DownloadsListModel *model() { return &m_model; }
+    bool empty() const { return m_model.rowCount() == 0; }
+
+    /// Replaces the file manager call (tests see the path instead).
+    void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
+
+    /// After the first frame: asks the manager to load its registry (once).
+    Q_INVOKABLE void start();
+    /// Runs one of the row's actions by its key ("open", "watch", "reveal",
+    /// "retry", "cancel", "delete").
+    Q_INVOKABLE void trigger(const QString &id, const QString &action);
+    /// Activating a row opens its film.
+    Q_INVOKABLE void activate(const QString &id) { trigger(id, QStringLiteral("open")); }
+
+Q_SIGNALS:
+    void managerChanged();
+    void routerChanged();
+    void emptyChanged();
+    /// A transient message for the snack bar.
+    void message(const QString &text);
+
+private:
+    void onEntriesChanged();
+    void sync();
+    QCoro::Task<void> _retry(QString id);
+
+    QPointer<MovieDownloadManager> m_manager;
+    QPointer<AppRouter> m_router;
+    DownloadsListModel m_model;
+    Revealer m_revealer;
+    QElapsedTimer m_sinceSync;
+    QTimer m_pending;
+};

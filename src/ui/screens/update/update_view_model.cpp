@@ -1,0 +1,195 @@
+#include "ui/screens/update/update_view_model.h"
+
+#include "core/cancel_token.h"
+#include "data/update/update_http_error.h"
+#include "data/update/windows_update.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <climits>
+
+Q_LOGGING_CATEGORY(lcUpdateScreen, "vyx.update.screen")
+
+UpdateViewModel::UpdateViewModel(QObject *parent)
+    : QObject(parent)
+    , m_downloader(&WindowsUpdate::download)
+    , m_installer(&WindowsUpdate::install)
+    , m_exit([](int code) { QCoreApplication::exit(code); })
+{
+}
+
+UpdateViewModel::~UpdateViewModel()
+{
+    dispose();
+}
+
+void UpdateViewModel::setUrl(const QString &url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    Q_EMIT inputChanged();
+}
+
+void UpdateViewModel::setSha256(const std::optional<QString> &sha256)
+{
+    if (sha256 == m_sha256)
+        return;
+    m_sha256 = sha256;
+    Q_EMIT inputChanged();
+}
+
+void UpdateViewModel::setVersion(const std::optional<int> &version)
+{
+    if (version == m_version)
+        return;
+    m_version = version;
+    Q_EMIT inputChanged();
+}
+
+QVariant UpdateViewModel::sha256Variant() const
+{
+    return m_sha256 ? QVariant(*m_sha256) : QVariant();
+}
+
+void UpdateViewModel::setSha256Variant(const QVariant &value)
+{
+    setSha256(value.isValid() && !value.isNull() ? std::optional<QString>(value.toString()) : std::nullopt);
+}
+
+QVariant UpdateViewModel::versionVariant() const
+{
+    return m_version ? QVariant(*m_version) : QVariant();
+}
+
+void UpdateViewModel::setVersionVariant(const QVariant &value)
+{
+    bool ok = false;
+    const qlonglong v = value.toLongLong(&ok);
+    // A build number beyond int is no build we know; none refuses it later.
+    setVersion(ok && value.isValid() && !value.isNull() && v >= INT_MIN && v <= INT_MAX
+                   ? std::optional<int>(int(v))
+                   : std::nullopt);
+}
+
+QString UpdateViewModel::stageName() const
+{
+    switch (m_stage) {
+    case Stage::downloading: return QStringLiteral("downloading");
+    case Stage::failed: return QStringLiteral("failed");
+    case Stage::ready: return QStringLiteral("ready");
+    case Stage::installing: return QStringLiteral("installing");
+    }
+    return {};
+}
+
+void UpdateViewModel::setStage(Stage stage)
+{
+    m_stage = stage;
+    Q_EMIT stageChanged();
+}
+
+void UpdateViewModel::fail(const QString &text)
+{
+    m_errorText = text;
+    setStage(Stage::failed);
+}
+
+void UpdateViewModel::download()
+{
+    if (m_cancelToken)
+        m_cancelToken->cancel(QStringLiteral("retry"));
+    auto token = std::make_shared<CancelToken>();
+    m_cancelToken = token;
+    m_progress = 0;
+    m_errorText.reset();
+    m_filePath.reset();
+    Q_EMIT progressChanged();
+    setStage(Stage::downloading);
+
+    const QString address = m_url.trimmed();
+    if (address.isEmpty() || !address.startsWith(QLatin1String("http"))) {
+        fail(QStringLiteral("Некорректный URL обновления: \"") + address + QStringLiteral("\""));
+        return;
+    }
+    _download(token);
+}
+
+QCoro::Task<void> UpdateViewModel::_download(std::shared_ptr<CancelToken> token)
+{
+    QPointer<UpdateViewModel> self(this);
+    // Only the newest attempt may change what the screen shows.
+    const auto current = [self, token] { return self && self->m_cancelToken == token; };
+    Progress onProgress = [self, current](double fraction) {
+        if (!current())
+            return;
+        self->m_progress = fraction;
+        Q_EMIT self->progressChanged();
+    };
+    const QString address = m_url.trimmed();
+    const std::optional<QString> sha256 = m_sha256;
+    const std::optional<int> version = m_version;
+    Downloader downloader = m_downloader;
+    try {
+        // The call apart from the co_await: GCC 12 mishandles temporaries inside one.
+        QCoro::Task<QString> attempt = downloader(token, sha256, onProgress, address, version);
+        const QString path = co_await std::move(attempt);
+        if (!current())
+            co_return;
+        m_filePath = path;
+        setStage(Stage::ready);
+    } catch (const UpdateHttpError &e) {
+        if (e.isCancel())
+            co_return;
+        const QString text = QString::fromUtf8(e.what());
+        qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update download UpdateHttpError: ") + text;
+        if (current())
+            fail(text);
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update download error: ") + text;
+        if (current())
+            fail(text);
+    }
+}
+
+void UpdateViewModel::install()
+{
+    if (!m_filePath || m_stage != Stage::ready)
+        return;
+    m_progress = 0;
+    m_errorText.reset();
+    Q_EMIT progressChanged();
+    setStage(Stage::installing);
+    _install(*m_filePath);
+}
+
+QCoro::Task<void> UpdateViewModel::_install(QString path)
+{
+    QPointer<UpdateViewModel> self(this);
+    const std::optional<QString> sha256 = m_sha256;
+    Installer installer = m_installer;
+    Exit exit = m_exit;
+    try {
+        QCoro::Task<void> installing = installer(path, sha256);
+        co_await std::move(installing);
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update install error: ") + text;
+        if (self)
+            self->fail(text);
+        co_return;
+    }
+    // The helper waits for this process to end before it replaces the files.
+    if (exit)
+        exit(0);
+}
+
+void UpdateViewModel::dispose()
+{
+    if (m_cancelToken) {
+        m_cancelToken->cancel(QStringLiteral("dispose"));
+        m_cancelToken.reset();
+    }
+}
