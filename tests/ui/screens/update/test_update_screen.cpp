@@ -1,7 +1,8 @@
 // The update screen's controller against the demo service and a scripted
 // HTTPS server, and the screen itself in the shell, driven by the keyboard.
 #include "demo_service_process.h"
-#include "loopback_https_server.h"
+#include "scripted_http_server.h"
+#include "test_certificates.h"
 #include "qml_harness.h"
 
 #include "core/app_config.h"
@@ -52,7 +53,8 @@ class TestUpdateScreen : public QObject {
 private:
     QTemporaryDir m_tmp;
     DemoServiceProcess m_demo;
-    LoopbackHttpsServer m_server;
+    TestCertificates m_certs;
+    ScriptedHttpServer m_server;
     Offer m_offer;  // what the demo service announces to a Linux client
     QByteArray m_installer = UpdatePlatform::installerMagic() + QByteArray(64 * 1024, 'i');
     int m_flakyRequests = 0;
@@ -100,12 +102,15 @@ private slots:
         qputenv("TMPDIR", m_tmp.filePath(QStringLiteral("sys-tmp")).toUtf8());
         QString error;
         QVERIFY2(m_demo.start(QStringLiteral("newer"), &error), qPrintable(error));
-        QVERIFY(m_server.start(m_tmp.path()));
+        m_server.useTls(m_certs);
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        const QString serverCa = m_tmp.filePath(QStringLiteral("server-ca.pem"));
+        QVERIFY(m_certs.writeCaFile(serverCa));
         // Both servers' authorities, in one file.
         AppConfig config = AppConfig::load(m_demo.configFile());
         QFile ca(m_tmp.filePath(QStringLiteral("both-ca.pem")));
         QVERIFY(ca.open(QIODevice::WriteOnly));
-        for (const QString &file : {m_demo.caFile(), m_server.certificateFile()}) {
+        for (const QString &file : {m_demo.caFile(), serverCa}) {
             QFile part(file);
             QVERIFY(part.open(QIODevice::ReadOnly));
             ca.write(part.readAll() + '\n');
@@ -127,11 +132,26 @@ private slots:
                    QString::fromStdString(json.at("sha256").get<std::string>()), json.at("version").get<int>()};
         reply->deleteLater();
 
-        using R = LoopbackHttpsServer::Reply;
-        m_server.route("/nolength", [this](const QByteArray &) { return R{200, {}, m_installer, false, false, true}; });
-        m_server.route("/hang", [](const QByteArray &) { return R{200, {}, {}, true, true}; });
-        m_server.route("/flaky", [this](const QByteArray &) {
-            return ++m_flakyRequests == 1 ? R{503, {}, "busy"} : R{200, {}, m_installer};
+        // Every answer closes its connection.
+        const auto reply = [](int status, const QByteArray &body) {
+            ScriptedResponse r = ScriptedResponse::text(body, "application/octet-stream", status);
+            r.closeAfter = true;
+            return r;
+        };
+        m_server.setHandler([this, reply](const RecordedRequest &request) {
+            if (request.path.startsWith(QLatin1String("/nolength"))) {
+                // No length, and the body in two parts 200 ms apart.
+                ScriptedResponse r = reply(200, m_installer);
+                r.sendLength = false;
+                r.chunkDelayMs = 200;
+                r.chunkSize = (m_installer.size() + 1) / 2;
+                return r;
+            }
+            if (request.path.startsWith(QLatin1String("/hang")))
+                return ScriptedResponse::stall();
+            if (request.path.startsWith(QLatin1String("/flaky")))
+                return ++m_flakyRequests == 1 ? reply(503, "busy") : reply(200, m_installer);
+            return reply(404, "no route");
         });
     }
 
@@ -155,7 +175,7 @@ private slots:
     {
         QFETCH(QString, url);
         QFETCH(QString, error);
-        m_server.resetCount();
+        m_server.clearRequests();
         UpdateViewModel vm;
         vm.setUrl(url);
         vm.setVersion(m_offer.version);
@@ -164,7 +184,7 @@ private slots:
         QTRY_COMPARE(vm.stageName(), QStringLiteral("failed"));
         QCOMPARE(vm.errorText(), error);
         QCOMPARE(vm.filePath(), QString());
-        QCOMPARE(m_server.requestCount(), 0);
+        QCOMPARE(m_server.requests().size(), 0);
     }
 
     // The demo's Linux package: downloaded, verified, and "Установить" hands
