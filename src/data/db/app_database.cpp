@@ -323,15 +323,7 @@ void AppDatabase::clearPlaylist()
 bool AppDatabase::insertPlaylistItemIfMissing(const PlaylistItem &item)
 {
     QSqlDatabase connection = db();
-    // One statement: the check and the insert cannot be split by another writer.
-    const QVariantList values{requiredText(item.movieId), requiredText(item.url), optionalText(item.season),
-                              optionalText(item.episode), optionalText(item.voice)};
-    QSqlQuery q = run(connection,
-                      QStringLiteral("INSERT INTO PlaylistItem (movieId, url, season, episode, voice) "
-                                     "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM PlaylistItem "
-                                     "WHERE movieId = ? AND url = ? AND season IS ? AND episode IS ? AND voice IS ?)"),
-                      values + values);
-    return q.numRowsAffected() > 0;
+    return PlaylistStore::insertIfMissing(connection, item);
 }
 
 // ---- feed queries -------------------------------------------------------

@@ -3,7 +3,22 @@
 #include "data/db/db_sql.h"
 #include "data/db/movie_store.h"
 
+#include <QSqlQuery>
+
 using namespace DbSql;
+
+bool PlaylistStore::insertIfMissing(QSqlDatabase &db, const PlaylistItem &item)
+{
+    // One statement: the check and the insert cannot be split by another writer.
+    const QVariantList values{requiredText(item.movieId), requiredText(item.url), optionalText(item.season),
+                              optionalText(item.episode), optionalText(item.voice)};
+    QSqlQuery q = run(db,
+                      QStringLiteral("INSERT INTO PlaylistItem (movieId, url, season, episode, voice) "
+                                     "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM PlaylistItem "
+                                     "WHERE movieId = ? AND url = ? AND season IS ? AND episode IS ? AND voice IS ?)"),
+                      values + values);
+    return q.numRowsAffected() > 0;
+}
 
 void PlaylistStore::remove(QSqlDatabase &db, qint64 id)
 {

@@ -12,6 +12,10 @@
 /// The PlaylistItem table, alone and joined with its film and watched episode.
 class PlaylistStore {
 public:
+    /// Adds the entry unless one with the same film, address, season, episode
+    /// and voice exists; true when a row was added. Throws DatabaseError when
+    /// the film is not cached.
+    static bool insertIfMissing(QSqlDatabase &db, const PlaylistItem &item);
     static void remove(QSqlDatabase &db, qint64 id);
     static void clear(QSqlDatabase &db);
     static DbRows fetchAll(QSqlDatabase &db);
