@@ -24,6 +24,11 @@ std::optional<QString> nonEmpty(const QString &text)
 
 HomeFilterForm::HomeFilterForm() : m_countries(kCountryCount, false), m_genres(kGenreCount, false) {}
 
+void HomeFilterForm::setPreferences(Preferences *preferences)
+{
+    m_preferences = preferences;
+}
+
 QList<bool> HomeFilterForm::flagsFrom(const QVariantList &list, int size)
 {
     QList<bool> out(size, false);

@@ -22,7 +22,7 @@ public:
 
     HomeFilterForm();
 
-    void setPreferences(Preferences *preferences) { m_preferences = preferences; }
+    void setPreferences(Preferences *preferences);
 
     QString yearFrom() const { return m_yearFrom; }
     QString yearTo() const { return m_yearTo; }
