@@ -22,11 +22,12 @@ struct DrawerMenuForeign {
 };
 
 // DrawerDestination.Videos, ... for the drawer and the screens.
-namespace DrawerDestinationForeign {
-Q_NAMESPACE
-QML_FOREIGN_NAMESPACE(DrawerDestination)
-QML_NAMED_ELEMENT(DrawerDestination)
-}
+struct DrawerDestinationForeign {
+    Q_GADGET
+    QML_FOREIGN(DrawerDestination)
+    QML_NAMED_ELEMENT(DrawerDestination)
+    QML_UNCREATABLE("Holds the drawer's destination codes only")
+};
 
 struct ScreenRegistryForeign {
     Q_GADGET

@@ -684,8 +684,8 @@ private Q_SLOTS:
         // The start's write is still under way: these changes come during it.
         auto t1 = f.manager.cancel(e->id);
         auto t2 = f.manager.deleteEntry(e->id);
-        awaitTask(t1);
-        awaitTask(t2);
+        awaitTask(std::move(t1));
+        awaitTask(std::move(t2));
         QVERIFY(QTest::qWaitFor([&] { return !f.manager.isRunning(e->id); }, 10000));
         awaitTask(f.manager._persist());
         QCOMPARE(f.registry(), QByteArray("[]"));

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+// Loaded by address: the module import registers its own C++ types.
+import Vyx.Screens.Home
 
 // The catalogue one category at a time. All behaviour is in HomeViewModel;
 // this file lays it out and routes keys and dialogs.
