@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Cast
 
 // A person of a film's cast or crew: portrait, facts, description and one
 // row of films per role.

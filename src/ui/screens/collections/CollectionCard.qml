@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Vyx
+import Vyx.Screens.Collections
 
 // A collection: its picture (3 wide for 2 high, surface fill while loading,
 // on failure and without a picture) with the title below. One focus stop;

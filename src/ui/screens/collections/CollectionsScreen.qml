@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Collections
 
 // "Коллекции": the curated collections as picture cards; a top-level
 // destination of the drawer.

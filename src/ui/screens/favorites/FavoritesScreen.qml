@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Favorites
 
 // "Закладки": the three bookmark lists as tabs, each a grid of film tiles.
 AppScaffold {

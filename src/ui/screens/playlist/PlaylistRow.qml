@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Playlist
 
 // One stored watch link: poster, title, season/episode/voice line and the
 // watched mark. Activation plays it; a long press, the Menu key or "I"

@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Playlist
 
 // "Плейлист": the stored watch links; OK plays one, a long press (Menu or
 // "I" on a remote) opens its film.

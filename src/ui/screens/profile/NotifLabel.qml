@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Vyx
+import Vyx.Screens.Profile
 
 // A notification channel: its label with a green check when on, a red cross when off.
 Row {

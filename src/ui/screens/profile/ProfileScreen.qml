@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Profile
 
 // "Настройки": the account (sign in, register, sign out, requests) and the
 // settings. Behaviour lives in ProfileViewModel; this file lays it out.

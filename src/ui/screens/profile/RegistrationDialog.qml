@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Profile
 
 // The service's registration: its QR picture and a link to open in the
 // system's browser; the user then signs in with the key obtained there.

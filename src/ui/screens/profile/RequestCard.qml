@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Profile
 
 // One sent request: approval mark, film title, text and date. Every card is
 // a focus stop so the keyboard can scroll through the list; only a request

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Profile
 
 // One settings row: title and dimmed description on three quarters of the
 // width, the control centred in the last quarter.

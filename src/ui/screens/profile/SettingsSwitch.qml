@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Templates as T
 import Vyx
+import Vyx.Screens.Profile
 
 // The on/off control of a settings row; Enter, Space and Select toggle it.
 T.Switch {

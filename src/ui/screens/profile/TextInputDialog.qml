@@ -3,6 +3,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Vyx
+import Vyx.Screens.Profile
 
 // Asks for one text: "Отмена" answers nothing, the confirming button the
 // trimmed text. The single-line field also confirms with Enter; the

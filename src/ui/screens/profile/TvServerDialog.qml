@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Profile
 
 // Picks the TV streaming server: one row per server, "Отмена" closes
 // without a choice. At most 70 % of the window's height; the list scrolls.

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Subscriptions
 
 // "Подписки": the films whose new episodes the user follows.
 AppScaffold {
