@@ -1,5 +1,6 @@
 #include "cli_command.h"
 
+#include "data/dto/printable_text.h"
 #include "data/update/update_state_error.h"
 #include "data/update/vyx_package_installer.h"
 
@@ -23,8 +24,9 @@ VYX_CLI_COMMAND(
         } catch (const UpdateStateError &e) {
             throw CliError(e.message());
         }
-        cliOut(QStringLiteral("stamp: ") + stamp);
+        // The stamp comes from the package: it must not forge lines or escapes.
+        cliOut(QStringLiteral("stamp: ") + PrintableText::escape(stamp));
         for (const QString &file : written)
-            cliOut(file);
+            cliOut(PrintableText::escape(file));
         co_return 0;
     });

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <QTimer>
 
 namespace {
@@ -214,6 +215,29 @@ private Q_SLOTS:
         QTest::addRow("empty") << QByteArray() << sha({}) << kNotMz;
         QTest::addRow("ZM") << QByteArray("ZM") << sha("ZM") << kNotMz;
         QTest::addRow("bad digest") << exe << QStringLiteral("abc") << kBadHash;
+        QTest::addRow("digest with white space") << exe << QStringLiteral(" ") + sha(exe) + QStringLiteral("\n") << QString();
+    }
+
+    // Only regular files are read: a FIFO or a device would never end.
+    void verifyFileReadsOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("fifo") << m_tmp.filePath(QStringLiteral("fifo"));
+        QTest::addRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::addRow("folder") << m_tmp.path();
+    }
+    void verifyFileReadsOnlyRegularFiles()
+    {
+        QFETCH(QString, path);
+        if (path.endsWith(QLatin1String("fifo")) && !QFileInfo::exists(path))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QString got;
+        try {
+            runSync(WindowsUpdate::verifyFile(path, sha("x")));
+        } catch (const std::exception &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(got.contains(QStringLiteral("not a regular file")), qPrintable(got));
     }
 
     void verifyFile()
