@@ -15,55 +15,19 @@ set -euo pipefail
 cli=${1:?usage: compare_with_curl.sh VYX_CLI [SIZES_MIB] [RUNS]}
 sizes=${2:-1024,256}
 runs=${3:-5}
-nginx=$(command -v nginx || echo /usr/sbin/nginx)
-for tool in "$nginx" curl /usr/bin/time python3; do
+for tool in "$(command -v nginx || echo /usr/sbin/nginx)" curl /usr/bin/time python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing $tool (scripts/setup.sh installs it)" >&2
     exit 1
   fi
 done
-# Loopback only, whatever the environment says.
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
-
-work=$(mktemp -d)
-nginx_pid=""
-cleanup() {
-  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/www" "$work/tmp" "$work/out"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-cat > "$work/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  sendfile on;
-  client_body_temp_path $work/tmp;
-  proxy_temp_path $work/tmp;
-  fastcgi_temp_path $work/tmp;
-  uwsgi_temp_path $work/tmp;
-  scgi_temp_path $work/tmp;
-  server { listen 127.0.0.1:$port; root $work/www; }
-}
-CONF
+. "$(dirname "${BASH_SOURCE[0]}")/loopback_nginx.sh"
 IFS=, read -r -a size_list <<<"$sizes"
 for size_mib in "${size_list[@]}"; do
   # Sparse: the server reads zeros from the page cache, the clients do the work.
   truncate -s "${size_mib}M" "$work/www/f$size_mib.bin"
 done
-"$nginx" -p "$work" -c "$work/nginx.conf" &
-nginx_pid=$!
-for _ in $(seq 50); do
-  curl -sf --noproxy '*' -o /dev/null -r 0-0 "http://127.0.0.1:$port/f${size_list[0]}.bin" && break
-  sleep 0.1
-done
+start_loopback_nginx
 
 # Runs a command under /usr/bin/time; prints "wall_s cpu_s max_rss_kib".
 measure() {

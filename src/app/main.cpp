@@ -5,9 +5,13 @@
 #include "core/app_config.h"
 #include "core/version.h"
 #include "ui/vyx_app.h"
+#include "core/app_paths.h"
+#include "state/single_instance.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -92,7 +96,30 @@ int main(int argc, char *argv[])
     if (demo)
         AppConfig::set(AppConfig::builtIn());
 
+    // One client per data directory: a second start brings the first forward.
+    AppPaths::applyApplicationIdentity();
+    QString dataBase = qEnvironmentVariable("LOCALAPPDATA");
+    if (dataBase.isEmpty())
+        dataBase = AppPaths::applicationSupportDirectory();
+    SingleInstance instance(SingleInstance::keyFor(dataBase + QStringLiteral("/VYX")));
+    if (!instance.claim(app.arguments())) {
+        std::fprintf(stderr, "VYX is already running: its window was brought forward\n");
+        return 0;
+    }
+
     QQmlApplicationEngine engine;
+    QObject::connect(&instance, &SingleInstance::activated, &engine, [&engine](const QStringList &arguments) {
+        qInfo().noquote() << "VYX started again with" << arguments.join(QLatin1Char(' '));
+        for (QObject *root : engine.rootObjects()) {
+            if (auto *window = qobject_cast<QWindow *>(root)) {
+                if (window->windowState() == Qt::WindowMinimized)
+                    window->setWindowState(Qt::WindowNoState);
+                window->show();
+                window->raise();
+                window->requestActivate();
+            }
+        }
+    });
     int exitCode = 0;
     auto task = Startup::run(engine, [&](const QString &error) {
         LogFile::console(QStringLiteral("VYX cannot start: ") + error);

@@ -5,7 +5,10 @@
 #include "core/app_paths.h"
 #include "core/request_rules.h"
 #include "data/db/app_database.h"
+#include "data/downloads/download_http_client.h"
 #include "data/downloads/movie_download_manager.h"
+#include "data/update/vyx_package_installer.h"
+#include "data/update/windows_update.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
 #include "player/browser/browser_environment.h"
@@ -27,7 +30,10 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
 {
     AppPaths::applyApplicationIdentity();
     try {
-        AppConfig::instance();
+        const AppConfig &config = AppConfig::instance();
+        DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
+        WindowsUpdate::inactivityTimeoutMs = config.transferInactivitySeconds * 1000;
+        VyxPackageInstaller::maxUnpackedBytes = config.updateMaxUnpackedMiB << 20;
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         co_return;

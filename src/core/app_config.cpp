@@ -55,6 +55,18 @@ public:
         return s;
     }
 
+    /// A whole number from 1 to max; fallback when the field is absent.
+    qint64 count(const QString &field, qint64 fallback, qint64 max) const
+    {
+        const auto v = m_obj.value(field);
+        if (v.isUndefined())
+            return fallback;
+        const double d = v.toDouble(-1);
+        if (!v.isDouble() || d != static_cast<double>(static_cast<qint64>(d)) || d < 1 || d > double(max))
+            fail(field, QStringLiteral("must be a whole number from 1 to %1").arg(max));
+        return static_cast<qint64>(d);
+    }
+
 private:
     QJsonObject m_obj;
     QString m_file;
@@ -119,6 +131,9 @@ AppConfig AppConfig::parse(const QByteArray &json, const QString &fileName, cons
     c.epgBaseUrl = r.url(QStringLiteral("epgBaseUrl"));
     c.faqUrl = r.text(QStringLiteral("faqUrl"));
     c.supportEmail = r.text(QStringLiteral("supportEmail"));
+
+    c.transferInactivitySeconds = int(r.count(QStringLiteral("transferInactivitySeconds"), 30, 3600));
+    c.updateMaxUnpackedMiB = r.count(QStringLiteral("updateMaxUnpackedMiB"), 2048, 1 << 20);
 
     const QString ca = r.text(QStringLiteral("caCertificateFile"), false);
     if (!ca.isEmpty())

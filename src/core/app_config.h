@@ -27,6 +27,8 @@ struct AppConfig {
     QString faqUrl;
     QString supportEmail;
     QString caCertificateFile;  ///< absolute path, or empty
+    int transferInactivitySeconds = 30;  ///< downloads and updates end after this long without a byte
+    qint64 updateMaxUnpackedMiB = 2048;  ///< most an update package may unpack to
 
     /// "host" or "host:port" when the port is not 443.
     QString authority(const QString &host) const;

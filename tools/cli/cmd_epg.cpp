@@ -1,6 +1,7 @@
 #include "cli_command.h"
 
 #include "data/api/tv_epg.h"
+#include "data/dto/printable_text.h"
 
 #include <QDateTime>
 
@@ -9,7 +10,8 @@ namespace {
 QString line(const char *kind, const TvProgram &p)
 {
     return QStringLiteral("%1\t%2\t%3\t%4\t%5")
-        .arg(QLatin1String(kind), p.startText, p.stopText, p.title, p.jumpto.value_or(QStringLiteral("-")));
+        .arg(QLatin1String(kind), PrintableText::escape(p.startText), PrintableText::escape(p.stopText),
+             PrintableText::escape(p.title), PrintableText::escape(p.jumpto.value_or(QStringLiteral("-"))));
 }
 
 } // namespace

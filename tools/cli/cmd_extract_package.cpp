@@ -1,6 +1,7 @@
 #include "cli_command.h"
 
 #include "core/state_error.h"
+#include "data/dto/printable_text.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QDir>
@@ -23,8 +24,9 @@ VYX_CLI_COMMAND(
         } catch (const StateError &e) {
             throw CliError(e.message());
         }
-        cliOut(QStringLiteral("stamp: ") + stamp);
+        // The stamp comes from the package: it must not forge lines or escapes.
+        cliOut(QStringLiteral("stamp: ") + PrintableText::escape(stamp));
         for (const QString &file : written)
-            cliOut(file);
+            cliOut(PrintableText::escape(file));
         co_return 0;
     });

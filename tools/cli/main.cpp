@@ -3,6 +3,11 @@
 #include "cli_command.h"
 
 #include "core/app_paths.h"
+#include "core/app_config.h"
+#include "core/app_paths.h"
+#include "data/downloads/download_http_client.h"
+#include "data/update/vyx_package_installer.h"
+#include "data/update/windows_update.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -38,6 +43,15 @@ int main(int argc, char *argv[])
     qSetMessagePattern(QStringLiteral("%{message}"));
     QCoreApplication app(argc, argv);
     AppPaths::applyApplicationIdentity();
+    // The configured limits of the engines; a command that needs the
+    // configuration reports its own problems with it.
+    try {
+        const AppConfig &config = AppConfig::instance();
+        DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
+        WindowsUpdate::inactivityTimeoutMs = config.transferInactivitySeconds * 1000;
+        VyxPackageInstaller::maxUnpackedBytes = config.updateMaxUnpackedMiB << 20;
+    } catch (const std::exception &) {
+    }
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printHelp();

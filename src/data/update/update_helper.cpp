@@ -1,5 +1,7 @@
 #include "data/update/update_helper.h"
 
+#include "data/dto/printable_text.h"
+
 #include "data/update/update_platform.h"
 #include "data/update/vyx_package_installer.h"
 
@@ -139,7 +141,7 @@ int UpdateHelper::run(const QString &baseFolder, const QStringList &args)
     }
     QFile stamp(staging + QStringLiteral("/.vyx_pkg_stamp"));
     if (stamp.open(QIODevice::ReadOnly))
-        log(QStringLiteral("stamp=") + QString::fromUtf8(stamp.readAll()));
+        log(QStringLiteral("stamp=") + PrintableText::escape(QString::fromUtf8(stamp.readAll())));
 
     if (!waitForApplication(pid, runtime + QLatin1Char('/') + UpdatePlatform::programFileName())) {
         log(QStringLiteral("the application is still running; nothing replaced"));

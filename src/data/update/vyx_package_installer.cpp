@@ -5,6 +5,8 @@
 #include "data/update/update_platform.h"
 #include "data/update/vyx_package_entry_name.h"
 #include "data/update/vyx_package_trailer.h"
+#include "data/update/vyx_package_zip_layout.h"
+#include "data/dto/printable_text.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -14,6 +16,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSet>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QStringDecoder>
 #include <chrono>
 #include <memory>
@@ -82,30 +87,77 @@ void syncToDisk(QFile &file)
 #endif
 }
 
-void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, bool executable)
+// Creates the folders of relative below root one by one, refusing any that
+// is not a real folder: nothing is ever written through a link.
+void makeRealDirs(const QString &root, const QString &relative)
 {
-    const QString dir = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(dir))
-        fileError(QStringLiteral("cannot create directory"), dir, QStringLiteral("mkpath failed"));
+    QString path = root;
+    for (const QString &part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QFileInfo info(path);
+        if (info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir()))
+            fileError(QStringLiteral("cannot create directory"), path, QStringLiteral("something else is in the way"));
+        if (!info.exists() && !QDir().mkdir(path))
+            fileError(QStringLiteral("cannot create directory"), path, QStringLiteral("mkdir failed"));
+    }
+}
+
+// Writes one entry into a file that must not exist yet (a link in its place
+// fails the open instead of being followed) and stops an entry that yields
+// more than its declared size.
+void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, const QString &name, qint64 declared,
+                bool executable)
+{
     std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za, index, 0));
     if (!zf)
         fileError(QStringLiteral("cannot read package entry"), target, QString::fromUtf8(zip_strerror(za)));
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         fileError(QStringLiteral("cannot write"), target, out.errorString());
     QByteArray buffer(VyxPackageInstaller::kCopyPiece, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(zf.get(), buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0)
             fileError(QStringLiteral("cannot read package entry"), target, QString::fromUtf8(zip_file_strerror(zf.get())));
         if (n == 0)
             break;
+        written += n;
+        if (written > declared)
+            throw StateError(QStringLiteral("Пакет обновления повреждён (размер записи: %1)").arg(name));
         if (out.write(buffer.constData(), n) != n)
             fileError(QStringLiteral("cannot write"), target, out.errorString());
     }
+    if (written != declared)
+        throw StateError(QStringLiteral("Пакет обновления повреждён (размер записи: %1)").arg(name));
     syncToDisk(out);
     if (executable)
         out.setPermissions(out.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+}
+
+// Puts the unpacked files into dest. A link or file where a folder is needed,
+// or a link where a file goes, is replaced (the link itself, never what it
+// points to). Folders in the way of a file were refused before.
+void moveIntoPlace(const QString &from, const QString &dest, const QStringList &files)
+{
+    for (const QString &relative : files) {
+        const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+        QString path = dest;
+        for (const QString &part : relative.left(std::max<qsizetype>(slash, 0)).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            path += QLatin1Char('/') + part;
+            const QFileInfo info(path);
+            if ((info.isSymLink() || info.isJunction() || (info.exists() && !info.isDir())) && !QFile::remove(path))
+                fileError(QStringLiteral("cannot replace"), path, QStringLiteral("remove failed"));
+            if (!QFileInfo(path).isDir() && !QDir().mkdir(path))
+                fileError(QStringLiteral("cannot create directory"), path, QStringLiteral("mkdir failed"));
+        }
+        const QString target = dest + QLatin1Char('/') + relative;
+        const QFileInfo info(target);
+        if ((info.isSymLink() || info.exists()) && !QFile::remove(target))
+            fileError(QStringLiteral("cannot replace"), target, QStringLiteral("remove failed"));
+        if (!QFile::rename(from + QLatin1Char('/') + relative, target))
+            fileError(QStringLiteral("cannot move"), target, QStringLiteral("rename failed"));
+    }
 }
 
 /// Copies the payload out of the package in pieces; the installer is never read whole.
@@ -193,14 +245,28 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
     if (trailer.payloadLength() == 0)
         throw StateError(QStringLiteral("Пакет обновления повреждён (пустой zip)"));
 
-    const QString payloadPath = QDir(destDir).filePath(QStringLiteral("_payload.zip"));
+    // Everything is unpacked and checked in a fresh folder of our own beside
+    // the destination, then moved in: a refused package leaves the
+    // destination as it was and nothing behind.
+    const QString dest = QDir::cleanPath(QFileInfo(destDir).absoluteFilePath());
+    const QFileInfo destInfo(dest);
+    QTemporaryDir work(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName()
+                       + QStringLiteral(".unpacking-XXXXXX"));
+    if (!work.isValid())
+        fileError(QStringLiteral("cannot create directory"), work.path(), work.errorString());
+    const QString payloadPath = work.filePath(QStringLiteral("payload.zip"));
+    const QString staged = work.filePath(QStringLiteral("files"));
+    if (!QDir().mkdir(staged))
+        fileError(QStringLiteral("cannot create directory"), staged, QStringLiteral("mkdir failed"));
+
     EventLoopYielder yielder;
     co_await copyPayload(package, trailer, payloadPath, onProgress, yielder);
     if (onProgress)
         onProgress(0.5);
 
     int zipErr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(payloadPath).constData(), ZIP_RDONLY, &zipErr));
+    std::unique_ptr<zip_t, ZipCloser> za(
+        zip_open(QFile::encodeName(payloadPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipErr));
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, zipErr);
@@ -209,13 +275,25 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
         throw std::runtime_error(QStringLiteral("cannot open the package archive: %1").arg(why).toStdString());
     }
 
+    QList<VyxPackageZipLayout::Entry> layout;
+    {
+        QFile payload(payloadPath);
+        if (!payload.open(QIODevice::ReadOnly))
+            fileError(QStringLiteral("cannot read"), payloadPath, payload.errorString());
+        layout = VyxPackageZipLayout::read(payload);
+    }
+
     struct FileEntry {
         zip_uint64_t index;
         QString name;
         EntryKind kind;
+        QString relative;
+        qint64 size;
     };
     QList<FileEntry> files;
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count != layout.size())
+        throw StateError(QStringLiteral("Пакет обновления повреждён (zip)"));
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
@@ -224,26 +302,60 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
         const QByteArray rawName(raw);
         const EntryKind kind = entryKind(za.get(), zip_uint64_t(i), rawName);
         if (!kind.directory)
-            files.append({zip_uint64_t(i), QString::fromUtf8(rawName), kind});
+            files.append({zip_uint64_t(i), QString::fromUtf8(rawName), kind, QString(), layout.at(i).size});
     }
     if (files.isEmpty())
         throw StateError(QStringLiteral("Пакет обновления пуст"));
 
-    const QString root = QDir::cleanPath(QFileInfo(destDir).absoluteFilePath());
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const FileEntry &e = files.at(i);
-        const auto target = VyxPackageEntryName::safeTarget(e.name, destDir, e.kind.symlink);
+    // Every name and size is checked before the first byte is written.
+    QSet<QString> seen;
+    qint64 total = 0;
+    for (FileEntry &e : files) {
+        const auto target = VyxPackageEntryName::safeTarget(e.name, staged, e.kind.symlink);
         if (!target)
             throw StateError(QStringLiteral("Небезопасный путь в пакете: ") + e.name);
-        writeEntry(za.get(), e.index, *target, e.kind.executable);
-        if (onFileWritten)
-            onFileWritten(target->mid(root.size() + 1));
+        e.relative = target->mid(staged.size() + 1);
+#ifdef Q_OS_WIN
+        const QString key = e.relative.toCaseFolded();
+#else
+        const QString key = e.relative;
+#endif
+        if (seen.contains(key))
+            throw StateError(QStringLiteral("Пакет обновления повреждён (повторяющееся имя: %1)").arg(e.name));
+        seen.insert(key);
+        if (QFileInfo(dest + QLatin1Char('/') + e.relative).isDir() && !QFileInfo(dest + QLatin1Char('/') + e.relative).isSymLink())
+            throw StateError(QStringLiteral("Небезопасный путь в пакете: ") + e.name);
+        total = e.size > maxUnpackedBytes - total ? maxUnpackedBytes + 1 : total + e.size;
+    }
+    if (total > maxUnpackedBytes)
+        throw StateError(QStringLiteral("Пакет обновления слишком велик (больше %1 байт после распаковки)")
+                                   .arg(maxUnpackedBytes));
+    const qint64 available = QStorageInfo(staged).bytesAvailable();
+    if (available >= 0 && total > available)
+        throw StateError(QStringLiteral("Недостаточно места на диске для распаковки обновления"));
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const FileEntry &e = files.at(i);
+        const qsizetype slash = e.relative.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            makeRealDirs(staged, e.relative.left(slash));
+        writeEntry(za.get(), e.index, staged + QLatin1Char('/') + e.relative, e.name, e.size, e.kind.executable);
         if (onProgress)
             onProgress(0.5 + 0.5 * double(i + 1) / double(files.size()));
         co_await yielder.maybeYield();
     }
     za.reset();
-    QFile::remove(payloadPath);
+
+    QStringList relatives;
+    for (const FileEntry &e : files)
+        relatives.append(e.relative);
+    if (!QDir().mkpath(dest))
+        fileError(QStringLiteral("cannot create directory"), dest, QStringLiteral("mkpath failed"));
+    moveIntoPlace(staged, dest, relatives);
+    if (onFileWritten) {
+        for (const QString &relative : relatives)
+            onFileWritten(relative);
+    }
     co_return stamp.trimmed();
 }
 
@@ -266,7 +378,7 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
         if (!stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || stampFile.write(stamp.toUtf8()) < 0)
             fileError(QStringLiteral("cannot write"), stampFile.fileName(), stampFile.errorString());
         stampFile.close();
-        _appendLog(logPath, QStringLiteral("extracted stamp=") + stamp);
+        _appendLog(logPath, QStringLiteral("extracted stamp=") + PrintableText::escape(stamp));
 
         if (!QFileInfo(staging + QLatin1Char('/') + UpdatePlatform::programFileName()).isFile())
             throw StateError(QStringLiteral("После распаковки не найден vyx.exe"));
@@ -302,7 +414,7 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
         qCInfo(lcPackageInstaller).noquote() << "VYXApplyUpdate spawn pid=" + QString::number(pid);
         _appendLog(logPath, QStringLiteral("helper started pid=") + QString::number(pid));
     } catch (const std::exception &e) {
-        _appendLog(logPath, QStringLiteral("installAndRelaunch failed: ") + QString::fromUtf8(e.what()));
+        _appendLog(logPath, QStringLiteral("installAndRelaunch failed: ") + PrintableText::escape(QString::fromUtf8(e.what())));
         throw;
     }
     co_await QCoro::sleepFor(std::chrono::milliseconds(400));

@@ -12,6 +12,7 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -76,7 +77,8 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(kReceiveTimeoutMs);
+    // Qt restarts this timer with every byte: it bounds silence, not the transfer.
+    request.setTransferTimeout(std::min(kReceiveTimeoutMs, WindowsUpdate::inactivityTimeoutMs));
     request.setSslConfiguration(ssl);
     std::unique_ptr<QNetworkReply> reply(nam.get(request));
     QNetworkReply *r = reply.get();
@@ -170,13 +172,18 @@ QUrl WindowsUpdate::validateUrl(const QString &text)
 QString WindowsUpdate::validateHash(const std::optional<QString> &sha256)
 {
     static const QRegularExpression hex(QStringLiteral("^[a-fA-F0-9]{64}$"));
-    if (!sha256 || !hex.match(*sha256).hasMatch())
+    // White space around the digest (a line break after it) is not part of it.
+    const QString digest = sha256 ? sha256->trimmed() : QString();
+    if (!hex.match(digest).hasMatch())
         throw StateError(QStringLiteral("Сервер не передал SHA-256 установщика. Обновите ответ pcversion."));
-    return sha256->toLower();
+    return digest.toLower();
 }
 
 QCoro::Task<QString> WindowsUpdate::sha256OfFile(QString path)
 {
+    // A FIFO or a device never ends (or never starts): only regular files.
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(QStringLiteral("cannot read %1: not a regular file").arg(path).toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());

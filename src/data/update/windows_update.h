@@ -18,6 +18,8 @@ public:
     using Progress = std::function<void(double)>;
     static constexpr int kMinimumVersion = AppVersion::kBuild + 1;
     static constexpr int kMaxRedirects = 5;
+    /// The longest time without a byte arriving (configurable, 30 s unless set).
+    static inline int inactivityTimeoutMs = 30'000;
 
     /// Downloads url into a fresh "VYX-updates/release-*" temporary folder as
     /// "DAVEZ-Setup.exe" and verifies it; returns its path. Refusals are
@@ -27,10 +29,12 @@ public:
                                          Progress onProgress, QString url, std::optional<int> version);
     /// Accepts only https with a host and without user information.
     static QUrl validateUrl(const QString &text);
-    /// The digest in lower case; refuses anything but 64 hexadecimal digits.
+    /// The digest, trimmed, in lower case; refuses anything but 64
+    /// hexadecimal digits.
     static QString validateHash(const std::optional<QString> &sha256);
     /// Completes when the file has the digest and begins as an installer of
-    /// this platform ("MZ" on Windows, an ELF executable elsewhere).
+    /// this platform ("MZ" on Windows, an ELF executable elsewhere); reads
+    /// only regular files.
     static QCoro::Task<> verifyFile(QString path, std::optional<QString> sha256);
     /// Verifies again, then runs VyxPackageInstaller::installAndRelaunch.
     static QCoro::Task<> install(QString path, std::optional<QString> sha256);

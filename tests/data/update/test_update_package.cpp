@@ -5,6 +5,7 @@
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
 #include "await_task.h"
+#include "data/dto/printable_text.h"
 #include "zip_fixture.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,49 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <zlib.h>
 
 namespace {
+
+// One stored entry's local header and data; centralFor() gives its record.
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;
+    quint32 offset = 0;
+};
+
+QByteArray le16(quint16 v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); }
+QByteArray le32(quint32 v) { return le16(quint16(v & 0xffff)) + le16(quint16(v >> 16)); }
+
+QByteArray localHeader(const RawEntry &e)
+{
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+    return le32(0x04034b50) + le16(20) + le16(0) + le16(0) + le16(0) + le16(0x21) + le32(crc)
+        + le32(quint32(e.data.size())) + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0) + e.name;
+}
+
+QByteArray centralRecord(const RawEntry &e)
+{
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+    return le32(0x02014b50) + le16(20) + le16(20) + le16(0) + le16(0) + le16(0) + le16(0x21) + le32(crc)
+        + le32(quint32(e.data.size())) + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0)
+        + le16(0) + le16(0) + le16(0) + le32(0) + le32(e.offset) + e.name;
+}
+
+// Entries whose data share bytes: "outer" holds "inner"'s header and data,
+// so the archive unpacks to more than it holds.
+QByteArray overlappingZip()
+{
+    RawEntry inner{"inner.bin", QByteArray(4000, 'z'), 0};
+    RawEntry outer{"outer.bin", {}, 0};
+    // outer's data begins right after its header and is inner's header + data.
+    inner.offset = quint32(30 + outer.name.size());
+    outer.data = localHeader(inner) + inner.data;
+    const QByteArray body = localHeader(outer) + outer.data;
+    const QByteArray central = centralRecord(outer) + centralRecord(inner);
+    return body + central + le32(0x06054b50) + le16(0) + le16(0) + le16(2) + le16(2) + le32(quint32(central.size()))
+        + le32(quint32(body.size())) + le16(0);
+}
 
 const QByteArray kStub = QByteArrayLiteral("MZ\x90\x00stub-installer");
 
@@ -159,8 +201,8 @@ private Q_SLOTS:
                                         {QStringLiteral("after.txt"), "2"}});
         const QString pkg = packageFile(QStringLiteral("unsafe.exe"), VyxPackageBuilder::assemble(kStub, zip, "s"));
         QCOMPARE(extract(dest, pkg), QStringLiteral("refused: Небезопасный путь в пакете: ") + name);
-        // Nothing after the refused entry, nothing outside the destination.
-        QCOMPARE(filesUnder(outer.path()), QStringList({QStringLiteral("a/b/dest/_payload.zip"), QStringLiteral("a/b/dest/before.txt")}));
+        // Names are checked before anything is written: nothing anywhere.
+        QCOMPARE(filesUnder(outer.path()), QStringList());
     }
 
     void foldersOnlyAreEmpty()
@@ -203,6 +245,110 @@ private Q_SLOTS:
             QVERIFY(progress[i] > 0 && progress[i] <= 0.45);
         QCOMPARE(progress[half - 1], 0.45);
         QCOMPARE(progress.mid(half + 1), QList<double>({0.5 + 0.5 / 3, 0.5 + 1.0 / 3, 1.0}));
+    }
+
+    // Packages refused before or while unpacking leave the destination
+    // byte for byte as it was (a link to a folder outside included) and no
+    // working file anywhere.
+    void refusalChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("expected");
+        const qint64 big = VyxPackageInstaller::maxUnpackedBytes;
+        QByteArray damaged = makeZip({{QStringLiteral("vyx"), "program"},
+                                      {QStringLiteral("lib/data.bin"), QByteArray(3000, 'd'), ZipFixtureEntry::Kind::File,
+                                       false, true}});
+        damaged[damaged.indexOf(QByteArray(3000, 'd')) + 1500] = 'X';
+        QTest::addRow("crc error after a good entry") << damaged << big << "error";
+        QTest::addRow("unsafe name after a good entry")
+            << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("../up.txt"), "x"}}) << big
+            << "refused: Небезопасный путь в пакете: ../up.txt";
+        QTest::addRow("duplicate names")
+            << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("lib/a.dll"), "1"},
+                        {QStringLiteral("lib\\a.dll"), "2"}})
+            << big << "refused: Пакет обновления повреждён (повторяющееся имя: lib\\a.dll)";
+        QTest::addRow("entries sharing data") << overlappingZip() << big
+                                              << "refused: Пакет обновления повреждён (пересекающиеся записи)";
+        QTest::addRow("more than the limit")
+            << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("zeros.bin"), QByteArray(5000, '\0')}})
+            << qint64(4096) << "refused: Пакет обновления слишком велик (больше 4096 байт после распаковки)";
+    }
+    void refusalChangesNothing()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(qint64, limit);
+        QFETCH(QString, expected);
+        QTemporaryDir outer;
+        const QString dest = outer.filePath(QStringLiteral("dest"));
+        const QString outside = outer.filePath(QStringLiteral("outside"));
+        writeFile(dest + QStringLiteral("/vyx"), "old program");
+        writeFile(dest + QStringLiteral("/lib/data.bin"), "old data");
+        QDir().mkpath(outside);
+        QVERIFY(QFile::link(outside, dest + QStringLiteral("/plugins")));
+        const QStringList before = filesUnder(outer.path());
+
+        const qint64 saved = VyxPackageInstaller::maxUnpackedBytes;
+        VyxPackageInstaller::maxUnpackedBytes = limit;
+        const QString got = extract(dest, packageFile(QStringLiteral("r.exe"), VyxPackageBuilder::assemble(kStub, zip, "s")));
+        VyxPackageInstaller::maxUnpackedBytes = saved;
+        if (expected == QLatin1String("error"))
+            QVERIFY2(got.startsWith(QStringLiteral("error: ")), qPrintable(got));
+        else
+            QCOMPARE(got, expected);
+        QCOMPARE(filesUnder(outer.path()), before);
+        QCOMPARE(readFile(dest + QStringLiteral("/vyx")), QByteArray("old program"));
+        QCOMPARE(readFile(dest + QStringLiteral("/lib/data.bin")), QByteArray("old data"));
+        QVERIFY(QFileInfo(dest + QStringLiteral("/plugins")).isSymLink());
+        QCOMPARE(QDir(outer.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("dest"), QStringLiteral("outside")}));
+    }
+
+    // A link already in the destination is replaced, never written through;
+    // an entry named like our working copy of the payload is an ordinary file.
+    void destinationLinksAndOurNames()
+    {
+        QTemporaryDir outer;
+        const QString dest = outer.filePath(QStringLiteral("dest"));
+        const QString outside = outer.filePath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        QDir().mkpath(dest);
+        QVERIFY(QFile::link(outside, dest + QStringLiteral("/plugins")));
+        QVERIFY(QFile::link(outside + QStringLiteral("/victim.txt"), dest + QStringLiteral("/vyx")));
+        const QByteArray zip = makeZip({{QStringLiteral("vyx"), "program"},
+                                        {QStringLiteral("plugins/evil_plugin.so"), "plugin"},
+                                        {QStringLiteral("_payload.zip"), "not ours"}});
+        QCOMPARE(extract(dest, packageFile(QStringLiteral("l.exe"), VyxPackageBuilder::assemble(kStub, zip, "s"))),
+                 QStringLiteral("s"));
+        QCOMPARE(filesUnder(outside), QStringList());
+        QVERIFY(!QFileInfo(dest + QStringLiteral("/plugins")).isSymLink());
+        QCOMPARE(readFile(dest + QStringLiteral("/plugins/evil_plugin.so")), QByteArray("plugin"));
+        QVERIFY(!QFileInfo(dest + QStringLiteral("/vyx")).isSymLink());
+        QCOMPARE(readFile(dest + QStringLiteral("/vyx")), QByteArray("program"));
+        QCOMPARE(readFile(dest + QStringLiteral("/_payload.zip")), QByteArray("not ours"));
+        QCOMPARE(QDir(outer.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("dest"), QStringLiteral("outside")}));
+    }
+
+    // What a package or the service says reaches a terminal or a log only
+    // with its control characters visible.
+    void controlCharactersAreEscaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("line break forging a line") << QStringLiteral("2.5.4\nfake: ok") << QStringLiteral("2.5.4\\nfake: ok");
+        QTest::addRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("a\\rb");
+        QTest::addRow("terminal escape") << QStringLiteral("\x1b[31mred") << QStringLiteral("\\e[31mred");
+        QTest::addRow("other C0 and DEL") << QStringLiteral("a\x01" "b\x7f") << QStringLiteral("a\\x01b\\x7f");
+        QTest::addRow("C1") << QString(QChar(0x9b)) + QStringLiteral("2J") << QStringLiteral("\\x9b2J");
+        QTest::addRow("line separator") << QString(QChar(0x2028)) << QStringLiteral("\\u2028");
+        QTest::addRow("plain text stays") << QStringLiteral("Новости 20:00 \\ tab-free") << QStringLiteral("Новости 20:00 \\ tab-free");
+    }
+    void controlCharactersAreEscaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(PrintableText::escape(text), shown);
     }
 
     void installErrors_data()

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <QTimer>
 
 namespace {
@@ -252,6 +253,31 @@ private Q_SLOTS:
         const QByteArray other = kMagic == "MZ" ? QByteArray("\x7f" "ELF stub") : QByteArray("MZ stub");
         QTest::addRow("other platform") << other << sha(other) << kNotMz;
         QTest::addRow("bad digest") << exe << QStringLiteral("abc") << kBadHash;
+        QTest::addRow("digest with white space") << exe << QStringLiteral(" ") + sha(exe) + QStringLiteral("\n") << QString();
+    }
+
+    // Only regular files are read: a FIFO or a device would never end.
+    void verifyFileReadsOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addRow("fifo") << m_tmp.filePath(QStringLiteral("fifo"));
+        QTest::addRow("endless device") << QStringLiteral("/dev/zero");
+        QTest::addRow("folder") << m_tmp.path();
+    }
+    void verifyFileReadsOnlyRegularFiles()
+    {
+        QFETCH(QString, path);
+        if (path.endsWith(QLatin1String("fifo")) && !QFileInfo::exists(path))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QString got;
+        try {
+            const QString digest = sha("x");
+            auto verify = WindowsUpdate::verifyFile(path, digest);
+            awaitTask(std::move(verify));
+        } catch (const std::exception &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(got.contains(QStringLiteral("not a regular file")), qPrintable(got));
     }
 
     void verifyFile()

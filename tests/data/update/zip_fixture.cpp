@@ -26,6 +26,8 @@ QByteArray makeZip(const QList<ZipFixtureEntry> &entries)
         }
         if (index < 0)
             throw std::runtime_error(zip_strerror(za));
+        if (e.stored)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
         zip_uint32_t mode = e.kind == ZipFixtureEntry::Kind::Symlink ? 0120777
                             : e.kind == ZipFixtureEntry::Kind::Directory ? 040755
                             : e.executable ? 0100755 : 0100644;

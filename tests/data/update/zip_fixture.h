@@ -10,6 +10,7 @@ struct ZipFixtureEntry {
     QByteArray content;
     enum class Kind { File, Directory, Symlink } kind = Kind::File;
     bool executable = false;
+    bool stored = false; ///< uncompressed, so tests can find and damage the bytes
 };
 
 QByteArray makeZip(const QList<ZipFixtureEntry> &entries);
