@@ -13,6 +13,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -18,7 +18,10 @@ Item {
     // Screens built so far; other routes show the not-built page and their
     // drawer entries do nothing. Loaded by address so that one screen that
     // fails to load cannot take the shell down with it.
-    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
+    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
+        "TvChannelsScreen": "qrc:/Vyx/Screens/Tvchannels/TvChannelsScreen.qml",
+        "NativePlayerScreen": "qrc:/Vyx/Screens/Nativeplayer/NativePlayerScreen.qml",
+    })
 
     function componentFor(entry) {
         return shell.screens[entry.screen] || notBuilt

@@ -165,6 +165,7 @@ AppScaffold {
         for (let i = 0; i < vm.shownChannels.length; ++i) {
             if (vm.shownChannels[i].id === id) {
                 grid.reveal(i)
+                grid.forceLayout()
                 const item = grid.itemAtIndex(i)
                 if (item)
                     item.forceActiveFocus()

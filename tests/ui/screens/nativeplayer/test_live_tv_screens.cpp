@@ -214,7 +214,9 @@ private slots:
         QCOMPARE(vm->_filtered().first().id, qint64(114));
 
         // Open "Первый демо" with Enter.
-        QVERIFY(moveToCard(Qt::Key_Down, QStringLiteral("Кухня ТВ")));
+        QCOMPARE(focusedName(), QStringLiteral("searchButton"));
+        h->key(Qt::Key_Down);
+        QVERIFY(moveToCard(Qt::Key_Left, QStringLiteral("Кухня ТВ")));
         QVERIFY(moveToCard(Qt::Key_Right, QStringLiteral("Первый демо")));
         QQuickItem *card = h->focused();
         h->key(Qt::Key_Return);
@@ -234,15 +236,15 @@ private slots:
         QTRY_COMPARE(focusedName(), QStringLiteral("playPauseButton"));
         QVERIFY(p->overlayFocused());
         QVERIFY(moveTo(Qt::Key_Right, [](QQuickItem *i) { return i->objectName().startsWith(QLatin1String("guideRow")); }));
-        // Up to the oldest rows: a past programme with its catch-up playlist.
+        // The row above the one watched: a past programme with its catch-up playlist.
         const int selected = p->_selectedProgramIndex();
-        QVERIFY(selected >= 2);
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("guideRow%1").arg(selected - 2), 40));
+        QVERIFY(selected >= 1);
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("guideRow%1").arg(selected - 1), 40));
         h->key(Qt::Key_Return);
         QTRY_VERIFY(p->offsetSeconds() < 0);
         QVERIFY(p->jumpto().has_value());
         QVERIFY(p->viewUrl().contains(QStringLiteral("utc=")));
-        QCOMPARE(p->_selectedProgramIndex(), selected - 2);
+        QCOMPARE(p->_selectedProgramIndex(), selected - 1);
         QVERIFY(p->statusText().startsWith(QLatin1Char('-')));
 
         // K goes live whatever has the focus.
