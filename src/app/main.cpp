@@ -34,6 +34,8 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 
 namespace {
 

@@ -24,6 +24,8 @@ constexpr ScreenEntry kScreens[] = {
     {"DownloadsScreen", "qrc:/Vyx/Screens/Downloads/DownloadsScreen.qml"},
     {"UpdateScreen", "qrc:/Vyx/Screens/Update/UpdateScreen.qml"},
     {"AboutScreen", "qrc:/Vyx/Screens/About/AboutScreen.qml"},
+    {"TvChannelsScreen", "qrc:/Vyx/Screens/Tvchannels/TvChannelsScreen.qml"},
+    {"NativePlayerScreen", "qrc:/Vyx/Screens/Nativeplayer/NativePlayerScreen.qml"},
 };
 
 } // namespace

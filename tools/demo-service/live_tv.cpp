@@ -85,6 +85,16 @@ LiveTv::LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDi
     c = {}; c.id = 112; c.category = 2; c.name = QStringLiteral("Утро"); c.online = QStringLiteral("true");
     c.tvgId = QStringLiteral("demo-empty"); c.timeshift = false; c.timeFormat = 1;
     c.urlTemplate = templ(https, c.id, QStringLiteral("VIDEO.M3U8?quality=hd")); c.hasVideo = true; add(c);
+
+    // The TV token's segment is missing from the template: the address never resolves.
+    c = {}; c.id = 113; c.category = 1; c.name = QStringLiteral("Регион"); c.online = QStringLiteral("true");
+    c.timeshift = true; c.timeshiftOn = true; c.hasLogo = false;
+    c.urlTemplate = QStringLiteral("https://{server}/play/113//{user_token}/video.m3u8"); add(c);
+
+    // No logo; plays the segments of 101 with its own guide and catch-up.
+    c = {}; c.id = 114; c.category = 1; c.name = QStringLiteral("Кухня ТВ"); c.online = QStringLiteral("true");
+    c.timeshift = true; c.timeshiftOn = true; c.pastCount = 4; c.hasLogo = false;
+    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; c.videoOf = 101; add(c);
 }
 
 const SampleChannel *LiveTv::channel(int id) const
@@ -161,7 +171,8 @@ json LiveTv::channelRecord(const SampleChannel &c, bool withGuide) const
     json j;
     j["id"] = c.id % 2 == 0 ? json(c.id) : json(s(QString::number(c.id)));
     j["name"] = s(c.name);
-    j["logo"] = s(m_config.origin(m_config.catalogueHost) + QStringLiteral("/img/logo/%1.png").arg(c.id));
+    if (c.hasLogo)
+        j["logo"] = s(m_config.origin(m_config.catalogueHost) + QStringLiteral("/img/logo/%1.png").arg(c.id));
     j["url"] = s(c.urlTemplate);
     if (!c.online.isEmpty())
         j["online"] = s(c.online);
@@ -207,7 +218,8 @@ json LiveTv::channelRecord(const SampleChannel &c, bool withGuide) const
 
 QString LiveTv::segmentFile(const SampleChannel &channel, int index) const
 {
-    return QDir(m_hlsDir).filePath(QStringLiteral("ch%1/seg%2.ts").arg(channel.id).arg(index));
+    const int id = channel.videoOf ? channel.videoOf : channel.id;
+    return QDir(m_hlsDir).filePath(QStringLiteral("ch%1/seg%2.ts").arg(id).arg(index));
 }
 
 QByteArray LiveTv::playlist(qint64 first, qint64 last, bool event) const

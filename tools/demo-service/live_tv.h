@@ -28,6 +28,8 @@ struct SampleChannel
     int timeFormat = 0;   // 0 local "date time", 1 offset +03:00, 2 UTC "Z"
     QString urlTemplate;
     bool hasVideo = false;
+    bool hasLogo = true;
+    int videoOf = 0;      // plays another channel's segments (0 = its own)
 };
 
 // Live channels: records with guides, HLS playlists over looping generated

@@ -110,7 +110,7 @@ bool SampleMedia::ensure(const QList<SampleChannel> &channels, int segmentSecond
                                   QStringLiteral("rgbtestsrc")};
     int n = 0;
     for (const SampleChannel &c : channels) {
-        if (!c.hasVideo)
+        if (!c.hasVideo || c.videoOf)
             continue;
         const QString dir = QDir(hlsDir()).filePath(QStringLiteral("ch%1").arg(c.id));
         QDir().mkpath(dir);

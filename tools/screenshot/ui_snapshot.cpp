@@ -14,6 +14,10 @@
 #include "ui/components/image_cache.h"
 #include "ui/screens/home/home_view_model.h"
 #include "ui/screens/home/movie_list_model.h"
+#include "player/browser/browser_environment.h"
+#include "player/desktop_webview_shared.h"
+#include "ui/screens/nativeplayer/live_player_controller.h"
+#include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -46,6 +50,9 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 
 namespace {
 using uibench::FrameProbe;
@@ -429,6 +436,73 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
 
 // ---- the figures ----
 
+// The live TV screens as a signed-in user reaches them from the drawer: the
+// channel list, then (wide only) the player with its guide, the channel
+// strip and full screen.
+int walkTv(Driver &d, const Shared &s, bool narrow)
+{
+    waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
+    if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
+        d.key(Qt::Key_Escape);  // the update offer
+    d.step("the offer is out of the way", waitFor([&] { return openDialogs(d) == 0; }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
+    d.key(Qt::Key_Return);
+    d.step("the drawer opens", waitFor([&] { return d.focusedName() == QLatin1String("drawerItem0"); }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Return);
+    d.step("\"ТВ-каналы\" opens the channel list",
+           waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait), s.router.location());
+    QQuickItem *list = nullptr;
+    waitFor([&] { return (list = d.find(QStringLiteral("TvChannelsScreen"))) != nullptr; }, kUiWait);
+    auto *vm = list ? qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>()) : nullptr;
+    d.step("the channels arrive", vm && waitFor([&] { return !vm->loading() && !vm->channels().isEmpty(); }, kNetWait));
+    if (!vm)
+        return 1;
+    d.key(Qt::Key_Down);
+    d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+    d.key(Qt::Key_Right);
+    d.grab(QStringLiteral("tvchannels"));
+    if (narrow)
+        return d.failures();
+
+    // The first channel: live, with the guide open once it is merged.
+    d.key(Qt::Key_Left);
+    d.key(Qt::Key_Return);
+    d.step("Enter opens the live player", waitFor([&] { return s.router.location() == QLatin1String("/k"); }, kNetWait),
+           s.router.location());
+    QQuickItem *screen = nullptr;
+    waitFor([&] { return (screen = d.find(QStringLiteral("NativePlayerScreen"))) != nullptr; }, kUiWait);
+    auto *player = screen ? qobject_cast<LivePlayerController *>(screen->property("controller").value<QObject *>()) : nullptr;
+    if (!player)
+        return d.step("live player", false), 1;
+    d.step("the guide opens with its programmes",
+           waitFor([&] { return player->guideOpen() && player->_programs().size() > 3; }, kNetWait));
+    QTest::qWait(6000);  // a few seconds of the stream
+    d.key(Qt::Key_Return);
+    d.step("OK puts the focus on the controls", waitFor([&] { return d.focusedName() == QLatin1String("playPauseButton"); }, kUiWait));
+    d.grab(QStringLiteral("nativeplayer-controls"));
+
+    d.key(Qt::Key_Escape);
+    d.step("Escape closes the guide", !player->guideOpen());
+    d.step("the strip's chevron reached", d.moveTo(Qt::Key_Down, QStringLiteral("channelStripToggle"), 6));
+    d.key(Qt::Key_Return);
+    d.step("the channel strip opens", waitFor([&] { return player->channelStripOpen(); }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.step("a card of the strip has the focus", d.moveTo(Qt::Key_Right, QStringLiteral("TvChannelCard"), 3));
+    d.key(Qt::Key_Right);
+    d.grab(QStringLiteral("nativeplayer-channels"));
+
+    d.key(Qt::Key_Escape);
+    d.step("Escape collapses the strip", !player->channelStripOpen());
+    d.key(Qt::Key_F11);
+    d.step("F11 enters full screen", waitFor([&] { return player->osFullscreen() && player->fsExitHintVisible(); }, kUiWait));
+    d.grab(QStringLiteral("nativeplayer-fullscreen"));
+    d.key(Qt::Key_Escape);
+    d.step("Escape leaves full screen", waitFor([&] { return !player->osFullscreen(); }, kUiWait));
+    return d.failures();
+}
+
 int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel,
           bool startupOnly)
 {
@@ -758,7 +832,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
     const QCommandLineOption walkOption(QStringLiteral("walk"),
-                                        QStringLiteral("Which walk: home, or downloads (downloads, About and update screens)."),
+                                        QStringLiteral("Which walk: home, downloads (downloads, About and update screens) or tv."),
                                         QStringLiteral("walk"), QStringLiteral("home"));
     parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption});
     parser.process(app);
@@ -789,6 +863,11 @@ int main(int argc, char *argv[])
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
+        if (parser.value(walkOption) == QLatin1String("tv")) {
+            prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1"));  // the demo's premium user
+            setDesktopAssetRoot(QStringLiteral(VYX_DEFAULT_ASSETS_DIR));
+            initializeWindowsWebViewEnvironment(QDir(home.path()).filePath(QStringLiteral("webview")));
+        }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "ui-snapshot: %s\n", e.what());
         return 1;
@@ -852,7 +931,8 @@ int main(int argc, char *argv[])
     const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
                    : parser.value(walkOption) == QLatin1String("downloads")
                        ? walkDownloadsUpdate(driver, shared, downloads, home.path())
-                       : walk(driver, shared, updateChoice);
+                   : parser.value(walkOption) == QLatin1String("tv") ? walkTv(driver, shared, width < 720)
+                                                                     : walk(driver, shared, updateChoice);
     std::fflush(stdout);
     return rc == 0 ? 0 : 1;
 }

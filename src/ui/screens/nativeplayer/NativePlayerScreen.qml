@@ -1,0 +1,380 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Vyx
+import Vyx.Browser
+import Vyx.Screens.Tvchannels
+import Vyx.Screens.Nativeplayer
+
+// One live channel in the browser view with the player's own controls over
+// it. LivePlayerController decides everything and sees every key first;
+// with the focus on the controls the arrows and OK move and press.
+AppFocusTrap {
+    id: screen
+    objectName: "NativePlayerScreen"
+    required property var entry
+    required property var shell
+    readonly property alias controller: player
+
+    readonly property QtObject _glyphs: QtObject {
+        readonly property string back: "\ue5c4"
+        readonly property string fullscreen: "\ue5d0"
+        readonly property string fullscreenExit: "\ue5d1"
+        readonly property string play: "\ue037"
+        readonly property string pause: "\ue034"
+        readonly property string previous: "\ue045"
+        readonly property string next: "\ue044"
+        readonly property string replay10: "\ue059"
+        readonly property string forward10: "\ue056"
+        readonly property string up: "\ue5ce"
+        readonly property string down: "\ue5cf"
+    }
+    // Space kept for the channel strip at the bottom.
+    readonly property int _bottomSpace: player.channelStripOpen ? 140 : 48
+    readonly property bool _fullscreen: player.osFullscreen
+    readonly property Item _focusItem: screen.Window.activeFocusItem
+    // Only a change of channel replaces the browser view.
+    readonly property string _viewKey: player.viewKey
+
+    LivePlayerController {
+        id: player
+        repository: screen.shell.repository
+        appViewModel: screen.shell.appViewModel
+        preferences: screen.shell.preferences
+        window: screen.Window.window
+        overlayFocused: screen._focusItem !== null && chrome.isAncestorOf(screen._focusItem)
+        onLeaveRequested: screen.shell.leave()
+        onReclaimFocusRequested: Qt.callLater(screen._reclaim)
+        onFocusControlsRequested: Qt.callLater(screen._focusControls)
+        onUiChanged: if (!player.controlsVisible) Qt.callLater(screen._reclaimFromControls)
+    }
+    Component.onCompleted: {
+        player.configure(screen.entry.params)
+        player.start()
+        Qt.callLater(screen._reclaim)
+    }
+
+    function _reclaim() {
+        if (screen.visible)
+            screen.forceActiveFocus()
+    }
+    // Hidden controls keep no focus; the bare picture has it.
+    function _reclaimFromControls() {
+        if (screen._focusItem && chrome.isAncestorOf(screen._focusItem) && !guide.expanded && !player.channelStripOpen)
+            screen._reclaim()
+    }
+    function _focusControls() {
+        if (playPause.visible)
+            playPause.forceActiveFocus()
+    }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    // 1. The stream.
+    Repeater {
+        model: [screen._viewKey]
+        delegate: DesktopWebView {
+            id: view
+            required property string modelData
+            objectName: "liveView"
+            width: screen.width
+            height: screen.height
+            url: player.viewUrl
+            blockedDomains: []
+            blockedUrls: []
+            fullscreenBridge: false
+            Connections {
+                target: view.handle
+                function onWebMessage(message) { player.handleWebMessage(message) }
+            }
+            onControllerReady: Qt.callLater(screen._reclaim)
+        }
+    }
+
+    // 2. Taps on the bare picture.
+    Item {
+        anchors.fill: parent
+        visible: !screen._fullscreen && !player.controlsVisible && !player.guideOpen && !player.channelStripOpen
+        TapHandler {
+            onSingleTapped: player.showControls()
+            onDoubleTapped: (point) => player.doubleTapAt(point.position.x, screen.width)
+            onLongPressed: player.goLive()
+        }
+    }
+
+    // 3. Full screen: taps, the hover band and the exit button.
+    Item {
+        anchors.fill: parent
+        visible: screen._fullscreen
+        Rectangle { anchors.fill: parent; color: "#01000000" }
+        TapHandler {
+            onSingleTapped: player.showFsExitHint()
+            onDoubleTapped: (point) => player.doubleTapAt(point.position.x, screen.width)
+            onLongPressed: player.goLive()
+        }
+        Item {
+            width: parent.width
+            height: 72
+            HoverHandler { onHoveredChanged: if (hovered) player.showFsExitHint() }
+        }
+        Rectangle {
+            visible: player.fsExitHintVisible
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 16
+            width: 48; height: 48; radius: 24
+            color: "#80000000"
+            AppIconButton {
+                objectName: "exitFullscreenButton"
+                anchors.centerIn: parent
+                glyph: screen._glyphs.fullscreenExit
+                iconColor: "white"
+                tooltip: "Выйти из полноэкранного режима (Esc)"
+                onClicked: player.exitOsFullscreen()
+            }
+        }
+    }
+
+    // 4. The seek flash.
+    AppIcon {
+        objectName: "seekFlash"
+        anchors.centerIn: parent
+        visible: player.flash !== ""
+        size: 64
+        color: "white"
+        text: player.flash === "rewind" ? screen._glyphs.replay10 : screen._glyphs.forward10
+    }
+
+    // 5-8: everything the user can reach with the arrows.
+    Item {
+        id: chrome
+        anchors.fill: parent
+        visible: !screen._fullscreen
+
+        // 5. The control overlay.
+        Rectangle {
+            id: controls
+            objectName: "controlsLayer"
+            visible: player.controlsVisible
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: parent.height - screen._bottomSpace
+            color: "#66000000"
+            TapHandler {
+                onSingleTapped: player.hideControls()
+                onDoubleTapped: (point) => player.doubleTapAt(point.position.x, screen.width)
+            }
+
+            AppText {
+                objectName: "playerTitle"
+                anchors.top: parent.top
+                anchors.topMargin: 24
+                anchors.left: parent.left
+                anchors.leftMargin: 80
+                anchors.right: parent.right
+                anchors.rightMargin: (player.guideOpen ? 328 : 56) + 64
+                text: player.title
+                color: "white"
+                textStyle: ({ font: Qt.font({ family: VYXTheme.fontFamily, pixelSize: 18, weight: Font.Medium }), lineHeight: 22 })
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            Row {
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: player.guideOpen ? -160 : 0
+                spacing: 24
+                AppIconButton {
+                    objectName: "previousChannelButton"
+                    visible: player.channelCount >= 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: screen._glyphs.previous
+                    iconColor: "white"
+                    iconSize: 32
+                    tooltip: "Предыдущий канал"
+                    onClicked: player.prevChannel()
+                }
+                AppIconButton {
+                    id: playPause
+                    objectName: "playPauseButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: player.paused ? screen._glyphs.play : screen._glyphs.pause
+                    iconColor: "white"
+                    iconSize: 48
+                    tooltip: player.paused ? "Продолжить" : "Пауза"
+                    onClicked: player.togglePause()
+                }
+                AppIconButton {
+                    objectName: "nextChannelButton"
+                    visible: player.channelCount >= 2
+                    anchors.verticalCenter: parent.verticalCenter
+                    glyph: screen._glyphs.next
+                    iconColor: "white"
+                    iconSize: 32
+                    tooltip: "Следующий канал"
+                    onClicked: player.nextChannel()
+                }
+            }
+
+            AppButtonBase {
+                id: statusLine
+                objectName: "statusLine"
+                visible: player.canRewind
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 12
+                implicitWidth: statusRow.implicitWidth + 16
+                implicitHeight: 32
+                onClicked: player.goLive()
+                background: Rectangle {
+                    radius: 16
+                    color: statusLine.activeFocus || statusLine.hovered ? "#33FFFFFF" : "transparent"
+                    AppFocusRing { shown: statusLine.activeFocus; radius_: 16 }
+                }
+                contentItem: Item {
+                    Row {
+                        id: statusRow
+                        anchors.centerIn: parent
+                        spacing: 8
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 10; height: 10; radius: 5
+                            color: player.statusLive ? "#2ECC71" : "#FF3B30"
+                        }
+                        AppText {
+                            objectName: "statusText"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: player.statusText
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+
+        // 6. The programme guide.
+        EpgSideStrip {
+            id: guide
+            anchors.top: parent.top
+            anchors.right: parent.right
+            height: parent.height - screen._bottomSpace
+            expanded: player.guideOpen
+            programs: player.programs
+            futureStartIndex: player.futureStartIndex
+            selectedIndex: player.selectedProgramIndex
+            canRewind: player.canRewind
+            onToggle: player.toggleGuide()
+            onSelect: (index) => player.pickProgram(index)
+            onLock: player.lockControls()
+            onUnlock: player.unlockControls()
+        }
+
+        // 7. The channel strip.
+        Rectangle {
+            id: channelStrip
+            objectName: "channelStrip"
+            visible: player.hasChannelList
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: player.channelStripOpen ? 140 : 48
+            Behavior on height { NumberAnimation { duration: 80 } }
+            color: "#80000000"
+            clip: true
+
+            // Vertical drags open and close it.
+            DragHandler {
+                target: null
+                xAxis.enabled: false
+                property real lastY: 0
+                onActiveChanged: lastY = 0
+                onTranslationChanged: {
+                    const dy = translation.y - lastY
+                    lastY = translation.y
+                    if (dy < -4)
+                        player.openChannelStrip()
+                    else if (dy > 4)
+                        player.collapseChannelStrip()
+                }
+            }
+            TapHandler { onTapped: player.toggleChannelStrip() }
+
+            AppIconButton {
+                objectName: "channelStripToggle"
+                visible: !player.channelStripOpen
+                anchors.centerIn: parent
+                glyph: screen._glyphs.up
+                iconColor: "white"
+                tooltip: "Каналы"
+                onClicked: player.toggleChannelStrip()
+            }
+            ListView {
+                id: channelList
+                objectName: "channelList"
+                visible: player.channelStripOpen
+                anchors.fill: parent
+                anchors.margins: 8
+                orientation: ListView.Horizontal
+                spacing: 12
+                clip: true
+                keyNavigationEnabled: false
+                model: player.channels
+                onVisibleChanged: if (visible) channelList.positionViewAtIndex(player.cursor, ListView.Center)
+                delegate: TvChannelCard {
+                    id: stripCard
+                    required property int index
+                    required property var modelData
+                    width: 160
+                    channelId: modelData.id
+                    name: modelData.name
+                    logo: modelData.logo
+                    hasProgram: modelData.hasProgram
+                    timeshift: modelData.timeshift
+                    current: modelData.current
+                    pinnable: false
+                    onActiveFocusChanged: if (activeFocus) channelList.positionViewAtIndex(index, ListView.Contain)
+                    onOpen: {
+                        player.chooseChannel(stripCard.index)
+                        Qt.callLater(screen._reclaim)
+                    }
+                }
+            }
+        }
+
+        // 8. Back and full screen.
+        Rectangle {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: 16
+            width: 48; height: 48; radius: 24
+            color: "#80000000"
+            AppIconButton {
+                objectName: "backButton"
+                anchors.centerIn: parent
+                glyph: screen._glyphs.back
+                iconColor: "white"
+                tooltip: "Назад"
+                onClicked: player.leave()
+            }
+        }
+        Rectangle {
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            anchors.right: parent.right
+            anchors.rightMargin: player.guideOpen ? 328 : 56
+            width: 48; height: 48; radius: 24
+            color: "#80000000"
+            AppIconButton {
+                objectName: "fullscreenButton"
+                anchors.centerIn: parent
+                glyph: screen._glyphs.fullscreen
+                iconColor: "white"
+                tooltip: "Во весь экран (F11)"
+                onClicked: player.toggleOsFullscreen()
+            }
+        }
+    }
+}

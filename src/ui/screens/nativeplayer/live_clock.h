@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+
+/// The live player's clock and timers. The application runs on the wall
+/// clock; tests and the command line move a manual one by hand.
+class LiveClock {
+public:
+    virtual ~LiveClock() = default;
+    /// Milliseconds since the epoch.
+    virtual qint64 nowMs() const = 0;
+    /// Calls fn after ms (and every ms when repeat); returns an id for stop().
+    virtual int start(int ms, bool repeat, std::function<void()> fn) = 0;
+    /// Stopping an unknown or finished timer does nothing.
+    virtual void stop(int id) = 0;
+};

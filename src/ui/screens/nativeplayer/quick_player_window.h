@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/screens/nativeplayer/player_window.h"
+
+#include <QPointer>
+#include <QWindow>
+
+/// The application window: full screen on and off, remembering the state
+/// to go back to.
+class QuickPlayerWindow : public PlayerWindow {
+public:
+    explicit QuickPlayerWindow(QWindow *window) : m_window(window) {}
+    bool isFullScreen() const override;
+    void setFullScreen(bool on) override;
+    QWindow *window() const { return m_window; }
+
+private:
+    QPointer<QWindow> m_window;
+    Qt::WindowStates m_before = Qt::WindowNoState;
+};

@@ -1,0 +1,221 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Vyx
+import Vyx.Screens.Tvchannels
+
+// The live channels of one category at a time, with search and pinned
+// channels first. All behaviour is in TvChannelsViewModel; this file lays
+// it out and routes keys and dialogs.
+AppScaffold {
+    id: screen
+    objectName: "TvChannelsScreen"
+    required property var entry
+    required property var shell
+    property bool searchOpen: false
+    readonly property alias viewModel: vm
+    readonly property alias grid: grid
+
+    onLeaveRequested: screen.shell.leave()
+
+    TvChannelsViewModel {
+        id: vm
+        repository: screen.shell.repository
+        appViewModel: screen.shell.appViewModel
+        preferences: screen.shell.preferences
+        router: screen.shell.router
+        onSnackBar: (text, ms) => AppDialogs.showSnackBar(text, ms)
+        onLoginSuggested: Qt.callLater(screen._suggestLogin)
+    }
+    Component.onCompleted: vm.start()
+
+    function _suggestLogin() {
+        const dialog = AppDialogs.showSuggestLoginDialog(function(result) {
+            if (result === true && screen.visible)
+                screen.shell.navigateDrawer(1)
+        })
+        if (dialog) {
+            dialog.title = "ТВ-каналы"
+            dialog.feature = "ТВ-каналы"
+        }
+    }
+    function _openSearch() { screen.searchOpen = true }
+    function _closeSearch() {
+        screen.searchOpen = false
+        searchButton.forceActiveFocus()
+    }
+
+    drawerContent: Component {
+        AppDrawerContent {
+            // No entry of the drawer is this screen's own.
+            selectedDestination: -100
+            signedIn: vm.signedIn
+            premium: vm.premium
+            onSelected: (destination) => screen.shell.navigateDrawer(destination)
+            onCloseRequested: screen.closeDrawer()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppIconButton {
+                objectName: "menuButton"
+                glyph: VYXTheme.icons.menu
+                tooltip: "Меню"
+                onClicked: screen.openDrawer()
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 40
+                AppTabRow {
+                    visible: VYXTheme.isWideMode
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, implicitWidth)
+                    height: 40
+                    Repeater { model: screen._tabs; delegate: tabDelegate }
+                }
+                AppLogo {
+                    visible: !VYXTheme.isWideMode
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 28
+                    premium: vm.premium
+                }
+            }
+            AppIconButton {
+                id: searchButton
+                objectName: "searchButton"
+                glyph: VYXTheme.icons.search
+                tooltip: "Поиск"
+                onClicked: screen._openSearch()
+            }
+        }
+
+        AppTabRow {
+            visible: !VYXTheme.isWideMode
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+            Repeater { model: screen._tabs; delegate: tabDelegate }
+        }
+
+        ActiveValueChip {
+            objectName: "searchChip"
+            visible: vm.query.length > 0
+            Layout.fillWidth: true
+            label: "Поиск"
+            value: vm.query
+            onCleared: {
+                searchButton.forceActiveFocus()
+                vm.query = ""
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            AppGrid {
+                id: grid
+                objectName: "channelGrid"
+                anchors.fill: parent
+                anchors.rightMargin: -VYXTheme.gridColumnGap
+                visible: !vm.loading
+                model: vm.shownChannels
+                tileHeightFor: (w) => Math.round(w / 1.5) + 12 + 2 * VYXTheme.bodyMedium.lineHeight
+                delegate: TvChannelCard {
+                    id: card
+                    required property int index
+                    required property var modelData
+                    width: grid.tileWidth
+                    channelId: modelData.id
+                    name: modelData.name
+                    logo: modelData.logo
+                    pinned: modelData.pinned
+                    hasProgram: modelData.hasProgram
+                    timeshift: modelData.timeshift
+                    onActiveFocusChanged: if (activeFocus) grid.reveal(index)
+                    onOpen: vm.openChannel(card.channelId)
+                    onTogglePin: {
+                        const id = card.channelId
+                        vm.togglePin(id)
+                        // The list is rebuilt: keep the focus on the same channel.
+                        Qt.callLater(screen._focusChannel, id)
+                    }
+                }
+            }
+            AppSpinner {
+                anchors.centerIn: parent
+                visible: vm.loading
+            }
+            AppText {
+                objectName: "noChannels"
+                anchors.centerIn: parent
+                visible: !vm.loading && vm.shownChannels.length === 0
+                text: "Нет каналов"
+                textStyle: VYXTheme.bodyLarge
+            }
+        }
+    }
+
+    function _focusChannel(id) {
+        for (let i = 0; i < vm.shownChannels.length; ++i) {
+            if (vm.shownChannels[i].id === id) {
+                grid.reveal(i)
+                grid.forceLayout()
+                const item = grid.itemAtIndex(i)
+                if (item)
+                    item.forceActiveFocus()
+                return
+            }
+        }
+    }
+
+    // One tab per category; a single inert "Загрузка…" until they arrive.
+    readonly property var _tabs: vm.categoryNames.length > 0 ? vm.categoryNames : ["Загрузка…"]
+    Component {
+        id: tabDelegate
+        AppTab {
+            required property int index
+            required property string modelData
+            text: modelData
+            selected: vm.categoryNames.length > 0 && index === vm.selectedCategoryIndex
+            onClicked: if (vm.categoryNames.length > 0) vm.selectCategory(index)
+        }
+    }
+
+    overlays: [
+        AppFocusTrap {
+            id: overlay
+            objectName: "overlay"
+            anchors.fill: parent
+            visible: screen.searchOpen
+            onVisibleChanged: if (visible) overlay.forceActiveFocus()
+            onBackRequested: screen._closeSearch()
+
+            Rectangle { anchors.fill: parent; color: VYXTheme.overlayScrim }
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (w) => w.accepted = true }
+
+            Loader {
+                anchors.centerIn: parent
+                width: VYXTheme.isWideMode ? Math.min(VYXTheme.dialogMaxWidth, parent.width - 2 * VYXTheme.pageMarginH)
+                                           : parent.width - 2 * VYXTheme.pageMarginH
+                height: Math.min(item ? item.implicitHeight : 0, parent.height - 2 * VYXTheme.pageMarginV)
+                focus: true
+                active: screen.searchOpen
+                sourceComponent: SearchDialog {
+                    searchText: vm.query
+                    history: []
+                    onSubmitted: (query) => {
+                        screen._closeSearch()
+                        vm.query = query
+                    }
+                }
+            }
+        }
+    ]
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/screens/tvchannels/live_tv_backend.h"
+
+#include <QPointer>
+
+class AppViewModel;
+class MainRepository;
+
+/// The live TV backend of the running application: the repository, the
+/// application state and the settings, all of which outlive the screens.
+class AppLiveTvBackend : public LiveTvBackend {
+public:
+    AppLiveTvBackend(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences);
+
+    Preferences &preferences() override;
+    const UserDto *user() const override;
+    const PlayerInfo *playerInfo() const override;
+    bool premium() const override;
+    QCoro::Task<void> loadUser() override;
+    QCoro::Task<void> loadPlayerInfo() override;
+    QCoro::Task<std::optional<QList<TvChannelCategory>>> categories() override;
+    QCoro::Task<std::optional<QList<TvChannel>>> channels(qint64 categoryId) override;
+    QCoro::Task<std::optional<TvChannel>> fullChannel(qint64 categoryId, qint64 channelId) override;
+    QCoro::Task<TvChannel> mergeBest(TvChannel channel) override;
+
+private:
+    QPointer<MainRepository> m_repository;
+    QPointer<AppViewModel> m_appViewModel;
+    QPointer<Preferences> m_preferences;
+};

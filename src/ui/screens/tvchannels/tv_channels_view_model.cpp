@@ -1,0 +1,319 @@
+#include "ui/screens/tvchannels/tv_channels_view_model.h"
+
+#include "data/prefs/preferences.h"
+#include "data/repository/main_repository.h"
+#include "navigation/app_router.h"
+#include "player/tv_url_utils.h"
+#include "state/app_view_model.h"
+#include "ui/screens/tvchannels/app_live_tv_backend.h"
+#include "ui/screens/tvchannels/live_tv_backend.h"
+#include "ui/screens/tvchannels/url_opener.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcTvChannels, "vyx.tvchannels")
+
+TvChannelsViewModel::TvChannelsViewModel(QObject *parent) : QObject(parent), m_opener(std::make_shared<DesktopUrlOpener>())
+{
+}
+
+TvChannelsViewModel::TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener,
+                                         QObject *parent)
+    : QObject(parent), m_backend(std::move(backend)), m_opener(std::move(opener))
+{
+}
+
+TvChannelsViewModel::~TvChannelsViewModel() = default;
+
+void TvChannelsViewModel::setRepositoryObject(QObject *object)
+{
+    m_repositoryObject = object;
+    emit sharedChanged();
+}
+
+void TvChannelsViewModel::setAppViewModelObject(QObject *object)
+{
+    if (m_appViewModelObject)
+        disconnect(m_appViewModelObject, nullptr, this, nullptr);
+    m_appViewModelObject = object;
+    if (auto *state = qobject_cast<AppViewModel *>(object))
+        connect(state, &AppViewModel::changed, this, &TvChannelsViewModel::accountChanged);
+    emit sharedChanged();
+    emit accountChanged();
+}
+
+void TvChannelsViewModel::setPreferencesObject(QObject *object)
+{
+    m_preferencesObject = object;
+    emit sharedChanged();
+    emit accountChanged();
+}
+
+void TvChannelsViewModel::setRouterObject(QObject *object)
+{
+    m_router = object;
+    emit sharedChanged();
+}
+
+void TvChannelsViewModel::ensureBackend()
+{
+    if (m_backend)
+        return;
+    auto *repository = qobject_cast<MainRepository *>(m_repositoryObject.data());
+    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
+    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
+    if (repository && state && preferences)
+        m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
+}
+
+void TvChannelsViewModel::start()
+{
+    if (m_started)
+        return;
+    ensureBackend();
+    if (!m_backend) {
+        qCWarning(lcTvChannels).noquote() << "TvChannelsScreen: started without repository, state or settings";
+        return;
+    }
+    m_started = true;
+    _loadCategories();
+}
+
+QCoro::Task<void> TvChannelsViewModel::_loadCategories()
+{
+    QPointer<TvChannelsViewModel> self(this);
+    std::shared_ptr<LiveTvBackend> backend = m_backend;
+    const std::optional<QList<TvChannelCategory>> categories = co_await backend->categories();
+    if (!self)
+        co_return;
+    m_categories = categories.value_or(QList<TvChannelCategory>());
+    m_loading = false;
+    emit categoriesChanged();
+    emit channelsChanged();
+    if (!m_categories.isEmpty())
+        co_await _selectCategory(m_categories.first().id, 0);
+}
+
+void TvChannelsViewModel::selectCategory(int index)
+{
+    if (index < 0 || index >= m_categories.size())
+        return;
+    _selectCategory(m_categories.at(index).id, index);
+}
+
+QCoro::Task<void> TvChannelsViewModel::_selectCategory(qint64 id, int index)
+{
+    QPointer<TvChannelsViewModel> self(this);
+    std::shared_ptr<LiveTvBackend> backend = m_backend;
+    m_selectedCategoryId = id;
+    m_selectedCategoryIndex = index;
+    m_loading = true;
+    const int selection = ++m_selection;
+    emit categoriesChanged();
+    emit channelsChanged();
+    const std::optional<QList<TvChannel>> channels = co_await backend->channels(id);
+    // A later tab choice owns the list now.
+    if (!self || selection != m_selection)
+        co_return;
+    m_channels = channels.value_or(QList<TvChannel>());
+    m_loading = false;
+    emit channelsChanged();
+}
+
+QStringList TvChannelsViewModel::categoryNames() const
+{
+    QStringList names;
+    for (const TvChannelCategory &c : m_categories)
+        names << c.name;
+    return names;
+}
+
+void TvChannelsViewModel::setQuery(const QString &query)
+{
+    if (query == m_query)
+        return;
+    m_query = query;
+    emit channelsChanged();
+}
+
+QList<TvChannel> TvChannelsViewModel::filtered(const QList<TvChannel> &channels, const QString &query,
+                                               const QSet<qint64> &pinned)
+{
+    const QString needle = query.trimmed().toLower();
+    QList<TvChannel> first;
+    QList<TvChannel> rest;
+    for (const TvChannel &c : channels) {
+        if (!needle.isEmpty() && !c.name.toLower().contains(needle))
+            continue;
+        (pinned.contains(c.id) ? first : rest) << c;
+    }
+    return first + rest;
+}
+
+QList<TvChannel> TvChannelsViewModel::_filtered() const
+{
+    const QSet<qint64> pinned = m_backend ? m_backend->preferences().pinnedTvChannelIds() : QSet<qint64>();
+    return filtered(m_channels, m_query, pinned);
+}
+
+QVariantList TvChannelsViewModel::shownChannelsVariant() const
+{
+    const QSet<qint64> pinned = m_backend ? m_backend->preferences().pinnedTvChannelIds() : QSet<qint64>();
+    QVariantList out;
+    for (const TvChannel &c : filtered(m_channels, m_query, pinned))
+        out << QVariantMap{{QStringLiteral("id"), c.id},
+                           {QStringLiteral("name"), c.name},
+                           {QStringLiteral("logo"), c.logo},
+                           {QStringLiteral("pinned"), pinned.contains(c.id)},
+                           {QStringLiteral("hasProgram"), c.hasTvProgram()},
+                           {QStringLiteral("timeshift"), c.timeshift}};
+    return out;
+}
+
+bool TvChannelsViewModel::signedIn() const
+{
+    if (m_backend)
+        return m_backend->preferences().isSignedIn();
+    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
+    return preferences && preferences->isSignedIn();
+}
+
+bool TvChannelsViewModel::premium() const
+{
+    if (m_backend)
+        return m_backend->premium();
+    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
+    return state && state->isPremiumUser();
+}
+
+void TvChannelsViewModel::togglePin(qint64 channelId)
+{
+    if (!m_backend)
+        return;
+    Preferences &preferences = m_backend->preferences();
+    QSet<qint64> pinned = preferences.pinnedTvChannelIds();
+    if (!pinned.remove(channelId))
+        pinned.insert(channelId);
+    preferences.setPinnedTvChannelIds(pinned);
+    emit channelsChanged();
+}
+
+bool TvChannelsViewModel::isPinned(qint64 channelId) const
+{
+    return m_backend && m_backend->preferences().pinnedTvChannelIds().contains(channelId);
+}
+
+void TvChannelsViewModel::openChannel(qint64 channelId)
+{
+    for (const TvChannel &c : m_channels) {
+        if (c.id == channelId) {
+            _openChannel(c);
+            return;
+        }
+    }
+}
+
+std::optional<TvChannelsViewModel::OpenDecision> TvChannelsViewModel::checkBeforeAccount(const TvChannel &channel,
+                                                                                         LiveTvBackend &backend)
+{
+    if (channel.url.isEmpty() || !channel.isOnline())
+        return OpenDecision{OpenDecision::Kind::Refused, kUnavailable, std::nullopt};
+    const std::optional<QString> userKey = backend.preferences().userKey();
+    if (!userKey || userKey->isEmpty())
+        return OpenDecision{OpenDecision::Kind::Login, {}, std::nullopt};
+    return std::nullopt;
+}
+
+QCoro::Task<void> TvChannelsViewModel::ensureAccount(std::shared_ptr<LiveTvBackend> backend)
+{
+    if (!backend->user())
+        co_await backend->loadUser();
+    if (!backend->playerInfo())
+        co_await backend->loadPlayerInfo();
+}
+
+QString TvChannelsViewModel::maskTokens(QString address, const QString &userToken, const QString &tvToken)
+{
+    // The longer token first, so that one containing the other is still hidden whole.
+    QStringList tokens{userToken, tvToken};
+    std::sort(tokens.begin(), tokens.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &t : std::as_const(tokens))
+        if (!t.isEmpty())
+            address.replace(t, QStringLiteral("***"));
+    return address;
+}
+
+TvChannelsViewModel::OpenDecision TvChannelsViewModel::decideWithAccount(const TvChannel &channel,
+                                                                         LiveTvBackend &backend)
+{
+    Preferences &preferences = backend.preferences();
+    const UserDto *user = backend.user();
+    QString token;
+    if (user && user->tvToken)
+        token = *user->tvToken;
+    else if (preferences.tvToken())
+        token = *preferences.tvToken();
+    token = token.trimmed();
+    if (token.isEmpty())
+        return {OpenDecision::Kind::Refused, kNoTvToken, std::nullopt};
+    preferences.setTvToken(token);
+
+    const PlayerInfo *info = backend.playerInfo();
+    if (!info || info->servers.isEmpty())
+        return {OpenDecision::Kind::Refused, kNoTvServer, token};
+
+    const std::optional<QString> jumpto = channel.current ? channel.current->jumpto : std::nullopt;
+    const QString address = formatTvStreamUrl(jumpto, info, preferences, channel.url, user);
+    if (tvUrlHasUnresolvedPlaceholders(address)) {
+        const TvStreamContext context = tvStreamContext(info, preferences, user);
+        qCWarning(lcTvChannels).noquote() << QStringLiteral("TV URL unresolved: ")
+                                                 + maskTokens(address, context.userToken, context.tvToken)
+                                                 + QStringLiteral(" (raw=") + channel.url + QLatin1Char(')');
+        return {OpenDecision::Kind::Refused, kUnresolved, token};
+    }
+    if (preferences.externalTvPlayerForAll())
+        return {OpenDecision::Kind::External, address, token};
+    return {OpenDecision::Kind::Open, address, token};
+}
+
+QCoro::Task<std::optional<TvChannelsViewModel::OpenDecision>> TvChannelsViewModel::_openChannel(TvChannel channel)
+{
+    if (!m_selectedCategoryId || !m_backend)
+        co_return std::nullopt;
+    QPointer<TvChannelsViewModel> self(this);
+    std::shared_ptr<LiveTvBackend> backend = m_backend;
+    const qint64 categoryId = *m_selectedCategoryId;
+    if (const auto early = checkBeforeAccount(channel, *backend)) {
+        if (early->kind == OpenDecision::Kind::Login)
+            emit loginSuggested();
+        else
+            emit snackBar(early->text, kSnackMs);
+        co_return early;
+    }
+    co_await ensureAccount(backend);
+    if (!self)
+        co_return std::nullopt;
+    const OpenDecision decision = decideWithAccount(channel, *backend);
+    switch (decision.kind) {
+    case OpenDecision::Kind::Refused:
+        emit snackBar(decision.text, kSnackMs);
+        break;
+    case OpenDecision::Kind::External: {
+        // An address that cannot be parsed goes nowhere.
+        const QUrl url(decision.text, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty() && m_opener)
+            m_opener->open(url);
+        emit externalOpened(decision.text);
+        break;
+    }
+    case OpenDecision::Kind::Open:
+        if (auto *router = qobject_cast<AppRouter *>(m_router.data()))
+            router->openChannel(decision.text, categoryId, channel.id, channel);
+        emit channelOpened(decision.text, categoryId, channel.id);
+        break;
+    case OpenDecision::Kind::Login:
+        break;
+    }
+    co_return decision;
+}

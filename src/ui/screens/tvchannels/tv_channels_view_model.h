@@ -1,0 +1,139 @@
+#pragma once
+
+#include "data/dto/tv_channel.h"
+#include "data/dto/tv_channel_category.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+#include <optional>
+
+class LiveTvBackend;
+class UrlOpener;
+
+/// The channel list: categories, search, pinned channels first, and
+/// opening a channel with its refusals. The screen sets the shared objects
+/// (or a test gives a backend) and calls start().
+class TvChannelsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
+    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
+    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
+    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
+
+    Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
+    Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY channelsChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY channelsChanged)
+    Q_PROPERTY(QVariantList shownChannels READ shownChannelsVariant NOTIFY channelsChanged)
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
+    Q_PROPERTY(bool premium READ premium NOTIFY accountChanged)
+
+public:
+    /// What opening a channel came to.
+    struct OpenDecision {
+        enum class Kind { Refused, Login, External, Open };
+        Kind kind = Kind::Refused;
+        QString text;  ///< the message when refused, else the address
+        std::optional<QString> storedTvToken;
+    };
+
+    static inline const QString kUnavailable = QStringLiteral("Данный канал временно недоступен");
+    static inline const QString kNoTvToken =
+        QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
+    static inline const QString kNoTvServer = QStringLiteral("Не удалось получить ТВ-сервер");
+    static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
+    static constexpr int kSnackMs = 4000;
+
+    explicit TvChannelsViewModel(QObject *parent = nullptr);
+    /// For C++ owners: a ready backend and where external addresses go.
+    TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener,
+                        QObject *parent = nullptr);
+    ~TvChannelsViewModel() override;
+
+    /// Loads the categories and selects the first. Later calls do nothing.
+    Q_INVOKABLE void start();
+    QCoro::Task<void> _loadCategories();
+    Q_INVOKABLE void selectCategory(int index);
+    QCoro::Task<void> _selectCategory(qint64 id, int index);
+
+    QStringList categoryNames() const;
+    int selectedCategoryIndex() const { return m_selectedCategoryIndex; }
+    std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
+    bool loading() const { return m_loading; }
+    QString query() const { return m_query; }
+    void setQuery(const QString &query);
+    const QList<TvChannel> &channels() const { return m_channels; }
+    QList<TvChannel> _filtered() const;
+    QVariantList shownChannelsVariant() const;
+    bool signedIn() const;
+    bool premium() const;
+
+    Q_INVOKABLE void togglePin(qint64 channelId);
+    Q_INVOKABLE bool isPinned(qint64 channelId) const;
+    /// Opens the shown channel with that id (the card's activation).
+    Q_INVOKABLE void openChannel(qint64 channelId);
+    /// The whole opening sequence for one channel; emits what the screen shows.
+    QCoro::Task<std::optional<OpenDecision>> _openChannel(TvChannel channel);
+
+    /// The shown order: a blank query shows all, otherwise names containing
+    /// it (either case); pinned channels first, each group in list order.
+    static QList<TvChannel> filtered(const QList<TvChannel> &channels, const QString &query,
+                                     const QSet<qint64> &pinned);
+    /// Steps that need no account: a channel without address or offline is
+    /// refused, one without a user key gets the login suggestion.
+    static std::optional<OpenDecision> checkBeforeAccount(const TvChannel &channel, LiveTvBackend &backend);
+    /// Loads the account and configuration where they are missing.
+    static QCoro::Task<void> ensureAccount(std::shared_ptr<LiveTvBackend> backend);
+    /// Token, server and address checks, then the external player or the live player.
+    static OpenDecision decideWithAccount(const TvChannel &channel, LiveTvBackend &backend);
+    /// The address with both tokens replaced by stars (for the log).
+    static QString maskTokens(QString address, const QString &userToken, const QString &tvToken);
+
+signals:
+    void sharedChanged();
+    void categoriesChanged();
+    void channelsChanged();
+    void accountChanged();
+    /// A transient message for the bottom of the window.
+    void snackBar(const QString &text, int durationMs);
+    /// Show the sign-in suggestion titled "ТВ-каналы".
+    void loginSuggested();
+    /// The live player was asked for (also done through the router when set).
+    void channelOpened(const QString &address, qint64 categoryId, qint64 channelId);
+    void externalOpened(const QString &address);
+
+private:
+    QObject *repositoryObject() const { return m_repositoryObject; }
+    void setRepositoryObject(QObject *object);
+    QObject *appViewModelObject() const { return m_appViewModelObject; }
+    void setAppViewModelObject(QObject *object);
+    QObject *preferencesObject() const { return m_preferencesObject; }
+    void setPreferencesObject(QObject *object);
+    QObject *routerObject() const { return m_router; }
+    void setRouterObject(QObject *object);
+    void ensureBackend();
+
+    QPointer<QObject> m_repositoryObject;
+    QPointer<QObject> m_appViewModelObject;
+    QPointer<QObject> m_preferencesObject;
+    QPointer<QObject> m_router;
+    std::shared_ptr<LiveTvBackend> m_backend;
+    std::shared_ptr<UrlOpener> m_opener;
+    bool m_started = false;
+
+    QList<TvChannelCategory> m_categories;
+    QList<TvChannel> m_channels;
+    std::optional<qint64> m_selectedCategoryId;
+    int m_selectedCategoryIndex = 0;
+    bool m_loading = true;
+    QString m_query;
+    // Bumped by each selection: channels of an earlier selection are dropped.
+    int m_selection = 0;
+};
