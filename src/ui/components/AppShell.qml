@@ -12,13 +12,16 @@ Item {
     property var repository: null
     property var appViewModel: null
     property var preferences: null
+    property var downloadManager: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
     // Screens built so far; other routes show the not-built page and their
     // drawer entries do nothing. Loaded by address so that one screen that
     // fails to load cannot take the shell down with it.
-    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
+    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
+        "PlayerScreen": "qrc:/Vyx/Screens/Player/PlayerScreen.qml",
+    })
 
     function componentFor(entry) {
         return shell.screens[entry.screen] || notBuilt
