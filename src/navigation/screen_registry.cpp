@@ -26,6 +26,7 @@ constexpr ScreenEntry kScreens[] = {
     {"AboutScreen", "qrc:/Vyx/Screens/About/AboutScreen.qml"},
     {"TvChannelsScreen", "qrc:/Vyx/Screens/Tvchannels/TvChannelsScreen.qml"},
     {"NativePlayerScreen", "qrc:/Vyx/Screens/Nativeplayer/NativePlayerScreen.qml"},
+    {"PlayerScreen", "qrc:/Vyx/Screens/Player/PlayerScreen.qml"},
 };
 
 } // namespace

@@ -52,6 +52,19 @@ QByteArray prerollScript()
         "ad.addEventListener('ended',done);setTimeout(done,8000);ad.play().catch(function(){});})();\n");
 }
 
+// Remembers every remote command the host sends (window.__vyxCommands) and
+// shows the last one in the bar, wrapping whatever page script defines the
+// command function later.
+QString commandRecorder()
+{
+    return QStringLiteral(
+        "<script>(function(){var log=window.__vyxCommands=[];var own=null;"
+        "function show(w){var s=document.getElementById('vyx-remote');if(s)s.textContent='Пульт: '+w;}"
+        "Object.defineProperty(window,'__davEzCommand',{configurable:true,"
+        "get:function(){return own&&function(w){log.push(String(w));show(String(w));return own(w);};},"
+        "set:function(f){own=f;}});})();</script>");
+}
+
 } // namespace
 
 PlayerPages::PlayerPages(const DemoConfig &config, const SampleCatalogue &catalogue, QString filmFile)
@@ -184,12 +197,12 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
                     "<style>html,body{margin:0;height:100%;background:#000;color:#fff;font:15px sans-serif;overflow:hidden}"
                     "#player{display:block;width:100%;height:calc(100% - 44px);background:#000;object-fit:contain}"
                     ".bar{height:44px;display:flex;gap:14px;align-items:center;padding:0 12px;background:#19222d}"
-                    ".bar a{color:#8fc7ff;text-decoration:none}.bar .title{flex:1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+                    "#vyx-remote{color:#9fb3c8}.bar a{color:#8fc7ff;text-decoration:none}.bar .title{flex:1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
                     "</style>"
-                    "<script>window.__vyxPlayerData=%2;</script></head><body>"
+                    "<script>window.__vyxPlayerData=%2;</script>%10</head><body>"
                     "<video id=\"player\" src=\"/media/sample.mp4\" controls autoplay playsinline preload=\"auto\""
                     " data-collapse-id=\"%3\" data-season=\"%4\" data-episode=\"%5\"></video>"
-                    "<div class=\"bar\"><span class=\"title\">%6</span>%7"
+                    "<div class=\"bar\"><span class=\"title\">%6</span><span id=\"vyx-remote\"></span>%7"
                     "<a id=\"vyx-download\" href=\"%8\">Скачать</a></div>"
                     "<script async src=\"https://%9/ads/banner.js\"></script>"
                     "<img alt=\"\" width=\"1\" height=\"1\" src=\"https://%9/ads/pixel.png\" style=\"position:fixed;left:0;top:0\">"
@@ -200,7 +213,7 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
                     .arg(html(heading), dataText, html(collapse),
                          season > 0 ? QString::number(season) : QString(),
                          episode > 0 ? QString::number(episode) : QString(), html(heading), nav, html(download),
-                         m_config.hostPort(m_config.adverHost)));
+                         m_config.hostPort(m_config.adverHost), commandRecorder()));
 }
 
 HttpResponse PlayerPages::downloadHost(const HttpRequest &request)

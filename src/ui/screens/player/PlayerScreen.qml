@@ -1,0 +1,104 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Vyx
+import Vyx.Browser
+import Vyx.Screens.Player
+
+// One film's watch page in the embedded browser. PlayerController holds the
+// behaviour (keys, messages, full screen, watched marks, download offers);
+// this file lays out the bar and the browser and wires them to it.
+AppFocusTrap {
+    id: screen
+    objectName: "PlayerScreen"
+    required property var entry
+    required property var shell
+    readonly property alias controller: controller
+    readonly property alias webView: webView
+    readonly property string fullscreenGlyph: "\ue5d0"
+
+    focus: true
+    onBackRequested: controller.handleEscape()
+
+    PlayerController {
+        id: controller
+        url: screen.entry && screen.entry.params && screen.entry.params.url ? screen.entry.params.url : ""
+        window: screen.Window.window
+        repository: screen.shell ? screen.shell.repository : null
+        appViewModel: screen.shell ? screen.shell.appViewModel : null
+        downloadManager: screen.shell && screen.shell.downloadManager ? screen.shell.downloadManager : null
+        onLeaveRequested: if (screen.shell) screen.shell.leave()
+        onSnackRequested: (text, durationMs) => AppDialogs.showSnackBar(text, durationMs)
+    }
+
+    // After the first frame: the window's own full-screen state wins.
+    Component.onCompleted: Qt.callLater(function() {
+        controller.syncFullscreenFlag()
+        if (!screen.activeFocus)
+            screen.forceActiveFocus()
+    })
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
+
+    Rectangle {
+        id: topBar
+        objectName: "playerTopBar"
+        visible: !controller.osFullscreen
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: visible ? 56 : 0
+        color: "#B3000000"
+        z: 1
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: VYXTheme.pageMarginH / 2
+            anchors.rightMargin: VYXTheme.pageMarginH / 2
+            spacing: 8
+
+            AppIconButton {
+                objectName: "backButton"
+                glyph: VYXTheme.icons.arrowBack
+                tooltip: "Назад"
+                iconColor: "white"
+                onClicked: controller.leave()
+            }
+            AppText {
+                objectName: "playerTitle"
+                Layout.fillWidth: true
+                text: controller.title
+                color: "white"
+                textStyle: VYXTheme.textStyle(16, Font.Medium, 20)
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            AppIconButton {
+                objectName: "fullscreenButton"
+                glyph: screen.fullscreenGlyph
+                tooltip: "На весь экран (F)"
+                iconColor: "white"
+                onClicked: controller.enterFullscreen()
+            }
+        }
+    }
+
+    DesktopWebView {
+        id: webView
+        objectName: "playerWebView"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: topBar.visible ? topBar.bottom : parent.top
+        url: controller.url
+        blockedDomains: screen.shell && screen.shell.appViewModel ? screen.shell.appViewModel.videoBlockedDomains : []
+        blockedUrls: screen.shell && screen.shell.appViewModel ? screen.shell.appViewModel.videoBlockedUrls : []
+        fullscreenBridge: true
+        onHtmlFullscreenChanged: (value) => controller.htmlFullscreenChanged(value)
+        onControllerReady: (handle) => controller.setHandle(handle)
+        onDownloadOffer: (offer) => controller.handleDownloadOffer(offer)
+    }
+}
