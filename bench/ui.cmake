@@ -5,4 +5,5 @@ if(VYX_SCREENS_HAVE_HOME)
   add_executable(vyx-ui-snapshot ${CMAKE_SOURCE_DIR}/tools/screenshot/ui_snapshot.cpp)
   target_link_libraries(vyx-ui-snapshot PRIVATE vyx_ui vyx_uiplugin vyx_screens Qt6::Quick Qt6::WebEngineQuick Qt6::Test
     vyx_warnings)
+  target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_details vyx_screen_detailsplugin)
 endif()

@@ -13,6 +13,7 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
 int main(int argc, char *argv[])
 {

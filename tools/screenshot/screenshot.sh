@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Walks the home screen by keyboard against the demo service and writes its
 # pictures (update offer, home, drawer, genre list, filter, filtered home,
-# search) at 1280x800 and at 600x900 ("-narrow") into docs/screenshots.
+# search) and the film page (details-*) at 1280x800 and at 600x900 ("-narrow") into docs/screenshots.
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
 set -euo pipefail
@@ -20,6 +20,9 @@ for run in "1280x800 '' install" "600x900 -narrow skip"; do
   eval "set -- $run"
   echo "screenshot: $1"
   timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
+    | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  # The film page of the first tile ("details-*").
+  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk film \
     | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
 done
 exit $status

@@ -12,16 +12,25 @@ Item {
     property var repository: null
     property var appViewModel: null
     property var preferences: null
+    property var downloadManager: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
     // Screens built so far; other routes show the not-built page and their
     // drawer entries do nothing. Loaded by address so that one screen that
     // fails to load cannot take the shell down with it.
-    readonly property var screens: ({ "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml") })
+    readonly property var screens: ({
+        "HomeScreen": Qt.resolvedUrl("../screens/home/HomeScreen.qml"),
+        "DetailsScreen": "qrc:/Vyx/Screens/Details/DetailsScreen.qml",
+    })
 
     function componentFor(entry) {
-        return shell.screens[entry.screen] || notBuilt
+        const url = shell.screens[entry.screen]
+        if (!url)
+            return notBuilt
+        // A screen whose module is not in this binary shows the not-built page.
+        const component = Qt.createComponent(url)
+        return component.status === Component.Ready ? component : notBuilt
     }
     function hasScreenForDrawer(code) {
         const byCode = { "0": "HomeScreen", "-1": "TvChannelsScreen", "-2": "CollectionsScreen",

@@ -23,6 +23,7 @@ ApplicationWindow {
         repository: VyxApp.repository
         appViewModel: VyxApp.appViewModel
         preferences: VyxApp.preferences
+        downloadManager: VyxApp.downloadManager
     }
 
     // The download engine asks where to save through SaveFileBridge.
