@@ -10,3 +10,4 @@ add_executable(vyx-ui-floor ${CMAKE_CURRENT_SOURCE_DIR}/ui/ui_floor.cpp ${CMAKE_
 target_link_libraries(vyx-ui-floor PRIVATE Qt6::Quick Qt6::Qml Qt6::Test vyx_warnings)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_downloadsplugin vyx_screen_updateplugin vyx_screen_aboutplugin)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_browserplugin vyx_screen_tvchannelsplugin vyx_screen_nativeplayerplugin)
+target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_details vyx_screen_detailsplugin)

@@ -37,6 +37,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
 namespace {
 

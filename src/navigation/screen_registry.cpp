@@ -3,6 +3,8 @@
 #include "navigation/app_router.h"
 #include "navigation/route_table.h"
 
+#include <QFile>
+
 namespace {
 
 struct ScreenEntry {
@@ -27,6 +29,7 @@ constexpr ScreenEntry kScreens[] = {
     {"TvChannelsScreen", "qrc:/Vyx/Screens/Tvchannels/TvChannelsScreen.qml"},
     {"NativePlayerScreen", "qrc:/Vyx/Screens/Nativeplayer/NativePlayerScreen.qml"},
     {"PlayerScreen", "qrc:/Vyx/Screens/Player/PlayerScreen.qml"},
+    {"DetailsScreen", "qrc:/Vyx/Screens/Details/DetailsScreen.qml"},
 };
 
 } // namespace
@@ -34,8 +37,14 @@ constexpr ScreenEntry kScreens[] = {
 QUrl ScreenRegistry::urlFor(const QString &screen)
 {
     for (const ScreenEntry &entry : kScreens) {
-        if (screen == QLatin1String(entry.screen))
-            return QUrl(QString::fromLatin1(entry.url));
+        if (screen != QLatin1String(entry.screen))
+            continue;
+        // A program that does not link the screen's module (a test, a tool)
+        // has no such resource: it shows the not-built page instead.
+        const QString url = QString::fromLatin1(entry.url);
+        if (!QFile::exists(url.mid(3)))
+            return {};
+        return QUrl(url);
     }
     return {};
 }

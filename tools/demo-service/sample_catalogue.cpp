@@ -111,6 +111,7 @@ SampleCatalogue::SampleCatalogue(const DemoConfig &config) : m_config(config)
     generatePeople();
     generateFilms();
     generateCollections();
+    addShowcaseFilms();
 }
 
 void SampleCatalogue::generatePeople()
@@ -378,6 +379,8 @@ json SampleCatalogue::listItem(const SampleFilm &f) const
         j["season"] = texts ? json(s(QString::number(f.seasons))) : json(f.seasons);
         j["series"] = texts ? json(s(QString::number(f.episodes))) : json(f.episodes);
     }
+    if (f.showcase)
+        showcaseRecord(f, j, false);
     return j;
 }
 
@@ -491,6 +494,8 @@ json SampleCatalogue::fullRecord(const SampleFilm &f) const
         j["playerUrls"] = playerUrls(f).dump(); // a JSON text, not an object
     if (f.shape == 5 && f.hasTorrents)
         j["torrents"] = torrents(f);
+    if (f.showcase)
+        showcaseRecord(f, j, true);
     return j;
 }
 
@@ -594,6 +599,8 @@ json SampleCatalogue::rate(int filmId, int rating)
 
 json SampleCatalogue::playerUrls(const SampleFilm &f) const
 {
+    if (f.showcase)
+        return showcasePlayerUrls(f);
     SampleRng rng(0xf00d0000ULL + std::uint64_t(f.id));
     QStringList voices;
     const int n = rng.range(1, 4);

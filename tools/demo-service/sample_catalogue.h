@@ -37,6 +37,7 @@ struct SampleFilm
     bool hasPoster = true;
     bool hasTorrents = true;
     int shape = 0; // which of the JSON spellings this film is written in
+    int showcase = 0; // a film of sample_showcase.cpp (1, 2, 3), written its own way
 };
 
 struct SamplePerson
@@ -87,6 +88,10 @@ private:
     void generatePeople();
     void generateFilms();
     void generateCollections();
+    // The films that show every part of the film page (sample_showcase.cpp).
+    void addShowcaseFilms();
+    nlohmann::json showcasePlayerUrls(const SampleFilm &film) const;
+    void showcaseRecord(const SampleFilm &film, nlohmann::json &record, bool full) const;
     nlohmann::json personList(const QList<int> &ids) const;
     nlohmann::json seasonsJson(const SampleFilm &film) const;
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Walks the home screen by keyboard against the demo service and writes its
 # pictures (update offer, home, drawer, genre list, filter, filtered home,
-# search), then the downloads, About and update screens (downloads, about,
-# update-ready, update-downloading), at 1280x800 and at 600x900 ("-narrow")
-# into docs/screenshots.
+# search), the film page (details-*), then the downloads, About and update
+# screens (downloads, about, update-ready, update-downloading), at 1280x800
+# and at 600x900 ("-narrow") into docs/screenshots.
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
 # Environment: VYX_SCREENSHOT_DISPLAY (X display number for Xvfb; default:
@@ -30,6 +30,9 @@ for run in "1280x800 '' install" "600x900 -narrow skip"; do
   eval "set -- $run"
   echo "screenshot: $1"
   timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
+    | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  # The film page of the first tile ("details-*").
+  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk film \
     | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
 done
 for run in "1280x800 ''" "600x900 -narrow"; do

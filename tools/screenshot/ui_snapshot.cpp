@@ -53,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
 namespace {
 using uibench::FrameProbe;
@@ -431,6 +432,72 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
         const QRectF r = f->mapRectToItem(grid, QRectF(0, 0, f->width(), f->height()));
         return r.top() >= -1 && r.bottom() <= grid->height() + 1;
     }());
+    return d.failures();
+}
+
+// The film page of the catalogue's first tile: synopsis, the video tab with a
+// season and an episode open, the torrent warning, comments and the rating
+// dialog, all by keyboard.
+int walkFilm(Driver &d, const Shared &s)
+{
+    waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
+    // The demo service may offer an update first.
+    if (waitFor([&] { return openDialogs(d) == 1; }, 3000)) {
+        d.moveToText(Qt::Key_Right, QStringLiteral("Пропустить"));
+        d.key(Qt::Key_Return);
+        waitFor([&] { return openDialogs(d) == 0; }, kUiWait);
+    }
+    d.key(Qt::Key_Down);
+    d.step("Down reaches the first tile", d.moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard"), 6));
+    d.key(Qt::Key_Return);
+    d.step("Enter opens the film page", waitFor([&] { return s.router.location() == QLatin1String("/n"); }, kUiWait));
+    QQuickItem *screen = nullptr;
+    const auto loaded = [&] {
+        screen = d.find(QStringLiteral("DetailsScreen"));
+        QObject *vm = screen ? screen->property("viewModel").value<QObject *>() : nullptr;
+        return vm && !vm->property("loading").toBool();
+    };
+    d.step("the full record arrives", waitFor(loaded, kNetWait));
+    d.step("focus starts on \"Синопсис\"", waitFor([&] { return d.focusedName() == QLatin1String("tab0"); }, kUiWait));
+    d.grab(QStringLiteral("details-synopsis"));
+
+    d.key(Qt::Key_Right);
+    d.key(Qt::Key_Return);
+    d.step("\"Видео\" lists the seasons", waitFor([&] { return d.visible(QStringLiteral("videoList")); }, kUiWait));
+    d.step("Down reaches the first season", d.moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
+    d.key(Qt::Key_Return);
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Return);
+    d.key(Qt::Key_I);
+    d.step("the first episode is open with its description",
+           waitFor([&] { return d.visible(QStringLiteral("episodeDescription")); }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.grab(QStringLiteral("details-video"));
+
+    d.step("back up to the tabs", d.moveTo(Qt::Key_Up, QStringLiteral("tab1"), 12));
+    d.key(Qt::Key_Right);
+    d.key(Qt::Key_Return);
+    d.step("\"Торрент\" warns first", waitFor([&] { return d.visible(QStringLiteral("openSettingsButton")); }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.grab(QStringLiteral("details-torrents"));
+
+    d.step("to \"Комментарии\"", d.moveTo(Qt::Key_Up, QStringLiteral("tab2"), 4) && d.moveTo(Qt::Key_Right, QStringLiteral("tab4"), 3));
+    d.key(Qt::Key_Return);
+    d.step("the comments are shown", waitFor([&] { return d.visible(QStringLiteral("addCommentButton")); }, kUiWait));
+    d.key(Qt::Key_Down);
+    d.grab(QStringLiteral("details-comments"));
+
+    d.moveTo(Qt::Key_Up, QStringLiteral("tab4"), 4);
+    d.step("back to \"Синопсис\"", d.moveTo(Qt::Key_Left, QStringLiteral("tab0"), 5));
+    d.key(Qt::Key_Return);
+    d.step("the VYX chip is reached", d.moveTo(Qt::Key_Down, QStringLiteral("vyxRatingChip"), 3));
+    d.key(Qt::Key_Return);
+    d.step("the rating dialog opens", waitFor([&] { return d.focusedName() == QLatin1String("ratingSlider"); }, kUiWait));
+    d.key(Qt::Key_Right);
+    d.key(Qt::Key_Right);
+    d.grab(QStringLiteral("details-rating"));
+    d.key(Qt::Key_Escape);
+    d.step("Back closes the dialog", waitFor([&] { return d.focusedName() == QLatin1String("vyxRatingChip"); }, kUiWait));
     return d.failures();
 }
 
@@ -825,6 +892,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption updateOption(QStringLiteral("update-choice"),
                                           QStringLiteral("Answer to the update offer: install or skip."),
                                           QStringLiteral("choice"), QStringLiteral("skip"));
+    const QCommandLineOption walkOption(QStringLiteral("walk"), QStringLiteral("What to walk: home or film."),
+                                        QStringLiteral("walk"), QStringLiteral("home"));
     const QCommandLineOption benchOption(QStringLiteral("bench"), QStringLiteral("Measure instead of taking pictures."));
     const QCommandLineOption startupOption(QStringLiteral("startup-only"),
                                            QStringLiteral("With --bench: stop after the start-up figures."));
@@ -832,7 +901,7 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
     const QCommandLineOption walkOption(QStringLiteral("walk"),
-                                        QStringLiteral("Which walk: home, downloads (downloads, About and update screens) or tv."),
+                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens) or tv."),
                                         QStringLiteral("walk"), QStringLiteral("home"));
     parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption});
     parser.process(app);
@@ -931,6 +1000,7 @@ int main(int argc, char *argv[])
     const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
                    : parser.value(walkOption) == QLatin1String("downloads")
                        ? walkDownloadsUpdate(driver, shared, downloads, home.path())
+                   : parser.value(walkOption) == QLatin1String("film") ? walkFilm(driver, shared)
                    : parser.value(walkOption) == QLatin1String("tv") ? walkTv(driver, shared, width < 720)
                                                                      : walk(driver, shared, updateChoice);
     std::fflush(stdout);

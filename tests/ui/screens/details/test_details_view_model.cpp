@@ -1,0 +1,335 @@
+// The film page's controller against the demo service.
+#include "details_test_env.h"
+#include "ui/screens/details/details_view_model.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+// Demo films: 1151 is a series with comments; 1008 a film whose comments
+// are empty (a multiple of 4).
+const QString kSeries = QStringLiteral("1151");
+const QString kFilm = QStringLiteral("1008");
+
+bool waitLoaded(DetailsViewModel &vm)
+{
+    return QTest::qWaitFor([&] { return !vm.loading(); }, 20000);
+}
+} // namespace
+
+class TestDetailsViewModel : public QObject {
+    Q_OBJECT
+    DemoServiceProcess m_demo;
+    std::unique_ptr<DetailsTestEnv> env;
+    std::unique_ptr<DetailsViewModel> vm;
+
+    void open(const QString &id, const QString &title = QStringLiteral("С плитки"))
+    {
+        env->appViewModel->setSelectedMovie(DetailsTestEnv::tile(id, title));
+        vm = std::make_unique<DetailsViewModel>(env->repository.get(), env->appViewModel.get(), env->prefs.get(),
+                                                env->downloads.get());
+        vm->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_demo.start(QStringLiteral("none"), &error), qPrintable(error));
+    }
+    void init()
+    {
+        env = std::make_unique<DetailsTestEnv>(m_demo);
+        awaitTask(env->appViewModel->loadPlayerInfo());
+        QVERIFY(env->appViewModel->playerInfo());
+    }
+    void cleanup()
+    {
+        vm.reset();
+        env.reset();
+    }
+    void cleanupTestCase() { m_demo.stop(); }
+
+    void tileFirstThenTheFullRecord()
+    {
+        open(kSeries, QStringLiteral("С плитки"));
+        // At once: what the tile knew, while loading.
+        QVERIFY(vm->hasMovie());
+        QVERIFY(vm->loading());
+        QCOMPARE(vm->title(), QStringLiteral("С плитки"));
+        QVERIFY(vm->description().isEmpty());
+        QVERIFY(waitLoaded(*vm));
+        QVERIFY(vm->loadError().isEmpty());
+        QVERIFY(vm->title() != QStringLiteral("С плитки"));
+        QVERIFY(!vm->description().isEmpty());
+        QVERIFY(vm->movie()->playerUrls.has_value());
+        QCOMPARE(env->appViewModel->selectedMovie()->id, kSeries);
+        QVERIFY(env->appViewModel->selectedMovie()->playerUrls.has_value());
+        QVERIFY(!vm->comments().isEmpty());
+        QVERIFY(env->database->getMovie(kSeries).has_value());  // cached for offline use
+        // A series: the video tab lists its seasons and can be chosen.
+        QVERIFY(!vm->videoItems().isEmpty());
+        QCOMPARE(vm->videoItems().first().type, MovieUrlItem::Type::season);
+        QVERIFY(vm->selectTab(1));
+        QCOMPARE(vm->currentTab(), 1);
+    }
+
+    void failedLoadKeepsTheTile()
+    {
+        open(QStringLiteral("999999"), QStringLiteral("Неизвестный"));
+        QVERIFY(waitLoaded(*vm));
+        QCOMPARE(vm->loadError(), QStringLiteral("Не удалось загрузить информацию о фильме"));
+        QVERIFY(vm->hasMovie());
+        QCOMPARE(vm->title(), QStringLiteral("Неизвестный"));
+        QVERIFY(vm->messageValue() == std::nullopt);  // no dialog for it
+        // Without player data only the synopsis and comments can be chosen.
+        QVERIFY(!vm->selectTab(1));
+        QVERIFY(!vm->selectTab(3));
+        QVERIFY(vm->selectTab(4));
+    }
+
+    void favourites()
+    {
+        open(kFilm);
+        QVERIFY(waitLoaded(*vm));
+        vm->setClock([] { return qint64(1700000000000); });
+        vm->toggleFavorite(1);
+        QVERIFY(vm->isFavorite());
+        const auto stored = env->repository->getFavoriteById(kFilm);
+        QVERIFY(stored);
+        QCOMPARE(stored->listId, qint64(1));
+        QCOMPARE(stored->timestamp, qint64(1700000000000));
+        QCOMPARE(stored->title, vm->title());
+        // A second page on the same film sees it.
+        DetailsViewModel other(env->repository.get(), env->appViewModel.get(), env->prefs.get(), nullptr);
+        other.start();
+        QVERIFY(waitLoaded(other));
+        QVERIFY(other.isFavorite());
+        // Removing asks nothing.
+        vm->toggleFavorite();
+        QVERIFY(!vm->isFavorite());
+        QVERIFY(!env->repository->getFavoriteById(kFilm));
+    }
+
+    void subscriptionNeedsAnAccount()
+    {
+        open(kSeries);
+        QVERIFY(waitLoaded(*vm));
+        env->prefs->setUserKey(std::nullopt);
+        awaitTask(vm->toggleSubscription());
+        QCOMPARE(vm->message(), QStringLiteral("login_required"));
+        QVERIFY(!vm->isSubscribed());
+        QVERIFY(!env->repository->getNotificationById(kSeries));
+        vm->clearMessage();
+        QVERIFY(vm->messageValue() == std::nullopt);
+
+        env->prefs->setUserKey(QString::fromLatin1(DetailsTestEnv::kPremiumKey));
+        const auto serviceIds = [&] {
+            QStringList ids;
+            for (const NotificationDto &n : awaitTask(env->repository->networkManager().getListNotification(
+                     QString::fromLatin1(DetailsTestEnv::kPremiumKey))))
+                ids << n.id;
+            return ids;
+        };
+        awaitTask(vm->toggleSubscription());
+        QVERIFY(vm->isSubscribed());
+        QCOMPARE(env->repository->getNotificationById(kSeries)->title, vm->title());
+        QVERIFY(serviceIds().contains(kSeries));
+        awaitTask(vm->toggleSubscription());
+        QVERIFY(!vm->isSubscribed());
+        QVERIFY(!env->repository->getNotificationById(kSeries));
+        QVERIFY(!serviceIds().contains(kSeries));
+    }
+
+    void ratingShowsTheServiceAnswer()
+    {
+        open(kFilm);
+        QVERIFY(waitLoaded(*vm));
+        const qlonglong votesBefore = vm->movie()->votesVyx.value_or(QStringLiteral("0")).toLongLong();
+        awaitTask(vm->rateMovie(7));
+        const MovieDto after = *awaitTask(env->repository->getFullMovie(kFilm));
+        QCOMPARE(vm->movie()->votesVyx, after.votesVyx);
+        QCOMPARE(vm->movie()->votesVyx.value_or(QString()).toLongLong(), votesBefore + 1);
+        QCOMPARE(vm->movie()->ratingVyx.value_or(QString()).toDouble(), after.ratingVyx.value_or(QString()).toDouble());
+        QCOMPARE(vm->ratings().first().toMap().value("value").toString(), *vm->movie()->ratingVyx);
+    }
+
+    void comments()
+    {
+        open(kFilm);
+        QVERIFY(waitLoaded(*vm));
+        QVERIFY(vm->comments().isEmpty());
+        // Signed out the service refuses with its own text.
+        env->prefs->setUserKey(std::nullopt);
+        awaitTask(vm->addComment(QStringLiteral("Без аккаунта")));
+        QVERIFY(!vm->message().isEmpty());
+        QVERIFY(vm->message() != QStringLiteral("Комментарий добавлен, обновите страницу"));
+        QVERIFY(vm->comments().isEmpty());
+        vm->clearMessage();
+        // Blank text goes nowhere.
+        awaitTask(vm->addComment(QStringLiteral("   ")));
+        QVERIFY(vm->messageValue() == std::nullopt);
+
+        env->prefs->setUserKey(QString::fromLatin1(DetailsTestEnv::kPremiumKey));
+        awaitTask(vm->addComment(QStringLiteral("  Смотрится на одном дыхании \n")));
+        QCOMPARE(vm->message(), QStringLiteral("Комментарий добавлен, обновите страницу"));
+        QCOMPARE(vm->comments().size(), 1);
+        QCOMPARE(vm->comments().first().text, QStringLiteral("Смотрится на одном дыхании"));
+        QCOMPARE(vm->commentsVariant().first().toMap().value("text").toString(),
+                 QStringLiteral("Смотрится на одном дыхании"));
+    }
+
+    void playingMarksWatchedOnce()
+    {
+        open(kSeries);
+        QVERIFY(waitLoaded(*vm));
+        QSignalSpy played(vm.get(), &DetailsViewModel::playRequested);
+        QSignalSpy transient(vm.get(), &DetailsViewModel::transientMessage);
+        // Season 1, episode 1, its first voice: open, open, play.
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0"));
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0/0"));
+        QCOMPARE(vm->videoRows()->get(2).value("key").toString(), QStringLiteral("v/0/0/0"));
+        QVERIFY(!vm->videoRows()->get(1).value("watched").toBool());
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0/0/0"));
+        QCOMPARE(played.size(), 1);
+        const QString address = played.first().first().toString();
+        QVERIFY2(address.contains(QStringLiteral("/video.watch.php?conclusion=")), qPrintable(address));
+        QCOMPARE(transient.size(), 0);
+        // The mark shows at once, without a reload, and the pair is stored once.
+        QVERIFY(vm->videoRows()->get(1).value("watched").toBool());
+        QVERIFY(vm->movie()->watchedTimestamp > 0);
+        vm->markWatched(std::make_pair(QStringLiteral(" 1 "), QStringLiteral("1")));
+        QCOMPARE(vm->watchedParts().size(), 1);
+
+        // A player address the watch rules refuse: a message, nothing marked.
+        vm->_playUrl(QStringLiteral("ftp://nowhere"), std::nullopt, QStringLiteral("3"), QStringLiteral("3"));
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(transient.size(), 1);
+        QVERIFY(transient.first().first().toString().startsWith(QStringLiteral("Bad state: ")));
+        QCOMPARE(vm->watchedParts().size(), 1);
+    }
+
+    void openingTheLastItemScrolls()
+    {
+        open(kSeries);
+        QVERIFY(waitLoaded(*vm));
+        QSignalSpy reveal(vm.get(), &DetailsViewModel::revealBelowRequested);
+        const int seasons = int(vm->videoItems().size());
+        const QString last = QStringLiteral("v/%1").arg(seasons - 1);
+        if (seasons > 1) {
+            vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0"));
+            QCOMPARE(reveal.size(), 0);
+        }
+        vm->activateRow(DetailsViewModel::Video, last);
+        QCOMPARE(reveal.size(), 1);
+        vm->activateRow(DetailsViewModel::Video, last);  // closing does not scroll
+        QCOMPARE(reveal.size(), 1);
+    }
+
+    void rebuildKeepsOpenRowsAndDescriptions()
+    {
+        open(kSeries);
+        QVERIFY(waitLoaded(*vm));
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0"));
+        vm->toggleDescription(DetailsViewModel::Video, QStringLiteral("v/0/0"));
+        const int rows = vm->videoRows()->count();
+        QVERIFY(vm->videoRows()->get(1).value("descriptionShown").toBool());
+        vm->markWatched(std::make_pair(QStringLiteral("1"), QStringLiteral("2")));  // rebuilds the lists
+        QCOMPARE(vm->videoRows()->count(), rows);
+        QVERIFY(vm->videoRows()->get(1).value("descriptionShown").toBool());
+        QVERIFY(vm->videoRows()->get(2).value("watched").toBool());
+    }
+
+    void torrentsGoToTheUrlOpener()
+    {
+        open(QStringLiteral("1001"));
+        QVERIFY(waitLoaded(*vm));
+        QList<QUrl> opened;
+        vm->setUrlOpener([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        QVERIFY(!vm->torrentItems().isEmpty());
+        vm->activateRow(DetailsViewModel::Torrents, QStringLiteral("t/0"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().scheme(), QStringLiteral("magnet"));
+        vm->_onTorrentMagnet(QStringLiteral("not a link at all"));
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(vm->torrentWarning());
+        env->prefs->store().setValue(QStringLiteral("torrentMainSwitchEnabled"), true);
+        QVERIFY(!vm->torrentWarning());
+    }
+
+    void downloadStartsFollowsAndDeletes()
+    {
+        open(kFilm);
+        QVERIFY(waitLoaded(*vm));
+        QSignalSpy transient(vm.get(), &DetailsViewModel::transientMessage);
+        QSignalSpy confirm(vm.get(), &DetailsViewModel::deleteConfirmationRequested);
+        // The film's first row with a voice.
+        QString key;
+        for (int i = 0; i < vm->videoRows()->count() && key.isEmpty(); ++i)
+            if (vm->videoRows()->get(i).value("download").toString() == QLatin1String("available"))
+                key = vm->videoRows()->get(i).value("key").toString();
+        QVERIFY(!key.isEmpty());
+        vm->downloadRow(key);
+        QTRY_COMPARE_WITH_TIMEOUT(transient.size(), 1, 10000);
+        QCOMPARE(transient.first().at(0).toString(), QStringLiteral("Загрузка началась — смотрите в «Загрузки»"));
+        QCOMPARE(transient.first().at(1).toInt(), 4000);
+        QCOMPARE(env->saveQuestions, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(vm->videoRows()->get(vm->videoRows()->indexOfKey(key)).value("download").toString(),
+                                  QStringLiteral("downloaded"), 60000);
+        const QString id = vm->videoRows()->get(vm->videoRows()->indexOfKey(key)).value("downloadId").toString();
+        const QString path = env->downloads->findById(id)->savePath;
+        QVERIFY(QFileInfo(path).size() > 0);
+
+        vm->downloadRow(key);
+        QTRY_COMPARE(confirm.size(), 1);
+        QCOMPARE(confirm.first().at(0).toString(), id);
+        QCOMPARE(confirm.first().at(1).toString(),
+                 QStringLiteral("Удалить скачанный файл «") + QFileInfo(path).fileName() + QStringLiteral("»?"));
+        vm->deleteDownload(id);
+        QTRY_COMPARE(vm->videoRows()->get(vm->videoRows()->indexOfKey(key)).value("download").toString(),
+                     QStringLiteral("available"));
+        QTRY_VERIFY(!QFileInfo::exists(path));
+    }
+
+    void relatedFilmReplacesThePage()
+    {
+        // A film of a franchise: find one with sequels among the first series.
+        QString withSequels;
+        for (int id = 1151; id < 1240 && withSequels.isEmpty(); ++id) {
+            const auto m = awaitTask(env->repository->getFullMovie(QString::number(id)));
+            if (m && !m->sequels.isEmpty())
+                withSequels = m->id;
+        }
+        QVERIFY(!withSequels.isEmpty());
+        open(withSequels);
+        QVERIFY(waitLoaded(*vm));
+        QVERIFY(vm->selectTab(4));
+        QSignalSpy top(vm.get(), &DetailsViewModel::scrollToTopRequested);
+        const QString next = QString::number(vm->movie()->sequels.first().id);
+        vm->openSequel(0);
+        QCOMPARE(top.size(), 1);
+        QCOMPARE(vm->currentTab(), 0);
+        QCOMPARE(vm->movieId(), next);
+        QVERIFY(waitLoaded(*vm));
+        QCOMPARE(env->appViewModel->selectedMovie()->id, next);
+    }
+
+    void watchedFeedFollowsTheDatabaseUntilDisposed()
+    {
+        open(kSeries);
+        QVERIFY(waitLoaded(*vm));
+        // A viewing recorded elsewhere (the player screen) reaches the list.
+        env->repository->markAsWatched(kSeries, std::make_pair(QStringLiteral("1"), QStringLiteral("2")));
+        QTRY_COMPARE_WITH_TIMEOUT(vm->watchedParts().size(), 1, 6000);
+        vm->dispose();
+        env->repository->markAsWatched(kSeries, std::make_pair(QStringLiteral("1"), QStringLiteral("3")));
+        QTest::qWait(2 * 2000 + 500);
+        QCOMPARE(vm->watchedParts().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailsViewModel)
+#include "test_details_view_model.moc"
