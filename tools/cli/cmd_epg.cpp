@@ -1,7 +1,7 @@
 #include "cli_command.h"
 
 #include "data/api/tv_epg.h"
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "cli_command.h"
 
 #include "core/state_error.h"
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QDir>

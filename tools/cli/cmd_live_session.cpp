@@ -4,7 +4,7 @@
 #include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/screens/nativeplayer/manual_live_clock.h"
 #include "ui/screens/nativeplayer/player_window.h"
-#include "ui/screens/tvchannels/fixed_live_tv_backend.h"
+#include "state/fixed_live_tv_backend.h"
 
 #include <QHash>
 #include <QTemporaryDir>

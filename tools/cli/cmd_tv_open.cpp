@@ -1,7 +1,7 @@
 #include "cli_command.h"
 
 #include "data/prefs/preferences.h"
-#include "ui/screens/tvchannels/fixed_live_tv_backend.h"
+#include "state/fixed_live_tv_backend.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "data/update/update_helper.h"
 
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 
 #include "data/update/update_platform.h"
 #include "data/update/vyx_package_installer.h"

@@ -6,7 +6,7 @@
 #include "data/update/vyx_package_entry_name.h"
 #include "data/update/vyx_package_trailer.h"
 #include "data/update/vyx_package_zip_layout.h"
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>

@@ -5,7 +5,7 @@
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
 #include "await_task.h"
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 #include "zip_fixture.h"
 
 #include <QCoreApplication>

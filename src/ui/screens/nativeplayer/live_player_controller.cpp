@@ -8,8 +8,8 @@
 #include "ui/screens/nativeplayer/player_window.h"
 #include "ui/screens/nativeplayer/quick_player_window.h"
 #include "ui/screens/nativeplayer/system_live_clock.h"
-#include "ui/screens/tvchannels/app_live_tv_backend.h"
-#include "ui/screens/tvchannels/live_tv_backend.h"
+#include "state/app_live_tv_backend.h"
+#include "state/live_tv_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // The real shell, home screen and film page offscreen against the demo
 // service, driven only with the keyboard.
-#include "../../qml_harness.h"
+#include "qml_harness.h"
 #include "details_test_env.h"
 #include "player/watch_url.h"
 #include "ui/screens/details/details_view_model.h"

@@ -3,7 +3,7 @@
 // live and catch-up streams playing in the player's browser view.
 #include "await_task.h"
 #include "demo_service_process.h"
-#include "../../qml_harness.h"
+#include "qml_harness.h"
 
 #include "core/app_config.h"
 #include "data/db/app_database.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screens/tvchannels/live_tv_backend.h"
+#include "state/live_tv_backend.h"
 
 #include <QHash>
 #include <memory>

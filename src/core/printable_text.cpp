@@ -1,4 +1,4 @@
-#include "data/dto/printable_text.h"
+#include "core/printable_text.h"
 
 QString PrintableText::escape(const QString &text)
 {
