@@ -237,7 +237,7 @@ private slots:
         for (int left = 4; left > 0; --left) {
             // Focus moves on to the same button of the row that takes the place.
             QTRY_COMPARE(focusedName(), QStringLiteral("action_delete"));
-            QCOMPARE(h->focused()->parentItem()->parentItem()->objectName(), QStringLiteral("row0"));
+            QVERIFY(row(0) && row(0)->isAncestorOf(h->focused()));
             h->key(Qt::Key_Return);
             QTRY_COMPARE(m_manager->entries().size(), left - 1);
         }
