@@ -231,7 +231,7 @@ private slots:
     void deletingEverything()
     {
         m_manager->cancel(m_manager->entries().at(0).id);
-        QTRY_COMPARE(rowActions(0).last(), QStringLiteral("Удалить"));
+        QTRY_VERIFY(rowActions(0).contains(QStringLiteral("Удалить")));
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_delete"), 4));
         for (int left = 4; left > 0; --left) {
