@@ -43,7 +43,8 @@ AppScaffold {
     }
     function restoreFocus() {
         const f = screen.Window.activeFocusItem
-        if (screen.visible && (f === null || f === screen || f === list))
+        // Focus left on a scope (the screen, the list, a row) means its stop went away.
+        if (screen.visible && (f === null || !f.activeFocusOnTab))
             screen.focusRow(screen.focusedIndex, screen.focusedKey)
     }
     Connections {
@@ -92,6 +93,8 @@ AppScaffold {
                 clip: true
                 spacing: 8
                 cacheBuffer: 4000
+                // Arrows belong to the kit's spatial focus, not the list's current index.
+                keyNavigationEnabled: false
                 boundsBehavior: Flickable.StopAtBounds
                 model: vm.model
                 delegate: rowComponent
@@ -102,7 +105,9 @@ AppScaffold {
     Component {
         id: rowComponent
 
-        Item {
+        // A focus scope: the list gives its current delegate focus, which
+        // must reach the row's own focus stop.
+        FocusScope {
             id: row
             required property int index
             required property string entryId

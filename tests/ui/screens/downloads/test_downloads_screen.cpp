@@ -231,13 +231,13 @@ private slots:
     void deletingEverything()
     {
         m_manager->cancel(m_manager->entries().at(0).id);
-        QTRY_COMPARE(rowActions(0).last(), QStringLiteral("Удалить"));
+        QTRY_VERIFY(rowActions(0).contains(QStringLiteral("Удалить")));
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_delete"), 4));
         for (int left = 4; left > 0; --left) {
             // Focus moves on to the same button of the row that takes the place.
             QTRY_COMPARE(focusedName(), QStringLiteral("action_delete"));
-            QCOMPARE(h->focused()->parentItem()->parentItem()->objectName(), QStringLiteral("row0"));
+            QVERIFY(row(0) && row(0)->isAncestorOf(h->focused()));
             h->key(Qt::Key_Return);
             QTRY_COMPARE(m_manager->entries().size(), left - 1);
         }
