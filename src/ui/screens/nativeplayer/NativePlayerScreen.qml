@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Vyx
 import Vyx.Browser
 import Vyx.Screens.Tvchannels
+import Vyx.Screens.Nativeplayer
 
 // One live channel in the browser view with the player's own controls over
 // it. LivePlayerController decides everything and sees every key first;

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
+import Vyx.Screens.Tvchannels
 
 // The live channels of one category at a time, with search and pinned
 // channels first. All behaviour is in TvChannelsViewModel; this file lays
