@@ -140,10 +140,10 @@ AppScaffold {
                     onActiveFocusChanged: if (activeFocus) grid.reveal(index)
                     onOpen: vm.openChannel(card.channelId)
                     onTogglePin: {
+                        // The list is rebuilt (this tile with it): keep the focus on the same channel.
                         const id = card.channelId
-                        vm.togglePin(id)
-                        // The list is rebuilt: keep the focus on the same channel.
                         Qt.callLater(screen._focusChannel, id)
+                        vm.togglePin(id)
                     }
                 }
             }
