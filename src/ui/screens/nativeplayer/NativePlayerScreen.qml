@@ -84,6 +84,9 @@ AppFocusTrap {
             id: view
             required property string modelData
             objectName: "liveView"
+            // The page needs no input: the player's layers take taps and keys,
+            // and the arrows must never move the focus into the page.
+            enabled: false
             width: screen.width
             height: screen.height
             url: player.viewUrl
