@@ -42,7 +42,7 @@ AppFocusTrap {
         appViewModel: screen.shell.appViewModel
         preferences: screen.shell.preferences
         window: screen.Window.window
-        overlayFocused: screen._focusItem !== null && chrome.isAncestorOf(screen._focusItem)
+        overlayFocused: screen._inChrome(screen._focusItem)
         onLeaveRequested: screen.shell.leave()
         onReclaimFocusRequested: Qt.callLater(screen._reclaim)
         onFocusControlsRequested: Qt.callLater(screen._focusControls)
@@ -54,13 +54,20 @@ AppFocusTrap {
         Qt.callLater(screen._reclaim)
     }
 
+    function _inChrome(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === chrome)
+                return true
+        }
+        return false
+    }
     function _reclaim() {
         if (screen.visible)
             screen.forceActiveFocus()
     }
     // Hidden controls keep no focus; the bare picture has it.
     function _reclaimFromControls() {
-        if (screen._focusItem && chrome.isAncestorOf(screen._focusItem) && !guide.expanded && !player.channelStripOpen)
+        if (screen._inChrome(screen._focusItem) && !guide.expanded && !player.channelStripOpen)
             screen._reclaim()
     }
     function _focusControls() {
@@ -77,6 +84,9 @@ AppFocusTrap {
             id: view
             required property string modelData
             objectName: "liveView"
+            // The page needs no input: the player's layers take taps and keys,
+            // and the arrows must never move the focus into the page.
+            enabled: false
             width: screen.width
             height: screen.height
             url: player.viewUrl

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
@@ -13,6 +12,7 @@ AppScaffold {
     required property var entry
     required property var shell
     property bool searchOpen: false
+    property var _pendingFocusId: -1
     readonly property alias viewModel: vm
     readonly property alias grid: grid
 
@@ -139,12 +139,22 @@ AppScaffold {
                     hasProgram: modelData.hasProgram
                     timeshift: modelData.timeshift
                     onActiveFocusChanged: if (activeFocus) grid.reveal(index)
+                    // The tile of the channel just pinned takes the focus back once it is built.
+                    function _claim() {
+                        if (card.channelId === screen._pendingFocusId) {
+                            screen._pendingFocusId = -1
+                            card.forceActiveFocus()
+                        }
+                    }
+                    Component.onCompleted: card._claim()
+                    onChannelIdChanged: card._claim()
                     onOpen: vm.openChannel(card.channelId)
                     onTogglePin: {
+                        // The list is rebuilt (this tile with it): keep the focus on the same channel.
                         const id = card.channelId
-                        vm.togglePin(id)
-                        // The list is rebuilt: keep the focus on the same channel.
+                        screen._pendingFocusId = id
                         Qt.callLater(screen._focusChannel, id)
+                        vm.togglePin(id)
                     }
                 }
             }

@@ -207,7 +207,11 @@ private slots:
         QVERIFY(moveToCard(Qt::Key_Down, QStringLiteral("Кухня ТВ")));
         h->key(Qt::Key_P);
         QVERIFY(prefs->pinnedTvChannelIds().contains(114));
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("chipClose")));
+        QTRY_COMPARE(h->focused() ? h->focused()->property("name").toString() : QString(), QStringLiteral("Кухня ТВ"));
+        // The chip's close square lies under the search button.
+        h->key(Qt::Key_Up);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
         h->key(Qt::Key_Return);
         QTRY_VERIFY(!chip->isVisible());
         QCOMPARE(vm->_filtered().size(), 5);
