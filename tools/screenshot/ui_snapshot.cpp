@@ -3,6 +3,7 @@
 // search and paging, checks each step and writes screenshots on the way; or
 // measures start-up, memory and scrolling (--bench).
 #include "core/app_config.h"
+#include "vyx_build_paths.h"
 #include "core/app_paths.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/db/app_database.h"
@@ -892,8 +893,6 @@ int main(int argc, char *argv[])
     const QCommandLineOption updateOption(QStringLiteral("update-choice"),
                                           QStringLiteral("Answer to the update offer: install or skip."),
                                           QStringLiteral("choice"), QStringLiteral("skip"));
-    const QCommandLineOption walkOption(QStringLiteral("walk"), QStringLiteral("What to walk: home or film."),
-                                        QStringLiteral("walk"), QStringLiteral("home"));
     const QCommandLineOption benchOption(QStringLiteral("bench"), QStringLiteral("Measure instead of taking pictures."));
     const QCommandLineOption startupOption(QStringLiteral("startup-only"),
                                            QStringLiteral("With --bench: stop after the start-up figures."));

@@ -1,6 +1,7 @@
 #include "ui/screens/about/about_view_model.h"
 
 #include "core/app_config.h"
+#include "core/version.h"
 #include "data/repository/main_repository.h"
 #include "data/update/update_platform.h"
 #include "navigation/app_router.h"

@@ -133,15 +133,15 @@ private slots:
         reply->deleteLater();
 
         // Every answer closes its connection.
-        const auto reply = [](int status, const QByteArray &body) {
+        const auto answer = [](int status, const QByteArray &body) {
             ScriptedResponse r = ScriptedResponse::text(body, "application/octet-stream", status);
             r.closeAfter = true;
             return r;
         };
-        m_server.setHandler([this, reply](const RecordedRequest &request) {
+        m_server.setHandler([this, answer](const RecordedRequest &request) {
             if (request.path.startsWith(QLatin1String("/nolength"))) {
                 // No length, and the body in two parts 200 ms apart.
-                ScriptedResponse r = reply(200, m_installer);
+                ScriptedResponse r = answer(200, m_installer);
                 r.sendLength = false;
                 r.chunkDelayMs = 200;
                 r.chunkSize = (m_installer.size() + 1) / 2;
@@ -150,8 +150,8 @@ private slots:
             if (request.path.startsWith(QLatin1String("/hang")))
                 return ScriptedResponse::stall();
             if (request.path.startsWith(QLatin1String("/flaky")))
-                return ++m_flakyRequests == 1 ? reply(503, "busy") : reply(200, m_installer);
-            return reply(404, "no route");
+                return ++m_flakyRequests == 1 ? answer(503, "busy") : answer(200, m_installer);
+            return answer(404, "no route");
         });
     }
 
