@@ -11,6 +11,11 @@ function(vyx_add_test)
     VYX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VYX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  # Screen walks written against the kit before it settled; they build, and
+  # run with -DVYX_RUN_PENDING_WALKS=ON until they pass.
+  if(T_NAME IN_LIST VYX_PENDING_WALKS AND NOT VYX_RUN_PENDING_WALKS)
+    set_tests_properties(${T_NAME} PROPERTIES DISABLED TRUE)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -25,6 +25,8 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   mapfile -t targets < <(grep -ho 'NAME fuzz_[a-z0-9_]*' "$here"/fuzz/*/CMakeLists.txt | awk '{print $2}' | sort)
 fi
 dir="$here/build/fuzz"
+# Share the compiler cache with checkouts in other folders (see build.sh).
+export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 if [[ $build -eq 1 ]]; then
   if [[ ! -f "$dir/build.ninja" ]]; then
     (cd "$here" && cmake --preset fuzz >/dev/null)
