@@ -60,7 +60,7 @@ public:
         const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWaitFor([&] { return !imagesLoading(harness.window()->contentItem()->parentItem()); }, 10000);
+        QTest::qWaitFor([&] { return !imagesLoading(sceneRoot()); }, 10000);
         QTest::qWait(300);  // animations of focus markers settle
         const QString file = dir + QLatin1Char('/') + name + qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX") + QStringLiteral(".png");
         if (!harness.window()->grabWindow().save(file))
@@ -99,13 +99,13 @@ public:
     QList<QQuickItem *> findAll(const QString &objectName) const
     {
         QList<QQuickItem *> out;
-        collect(harness.window()->contentItem()->parentItem(), objectName, out);
+        collect(sceneRoot(), objectName, out);
         return out;
     }
     /// A visible item showing exactly text, popups included.
     QQuickItem *findText(const QString &text) const
     {
-        return findTextIn(harness.window()->contentItem()->parentItem(), text);
+        return findTextIn(sceneRoot(), text);
     }
     static QString describe(QQuickItem *item)
     {
@@ -128,6 +128,12 @@ private:
             return true;
         const auto children = root->childItems();
         return std::any_of(children.begin(), children.end(), [](QQuickItem *c) { return imagesLoading(c); });
+    }
+    // The window's content item is the root of its scene (dialogs live inside it).
+    QQuickItem *sceneRoot() const
+    {
+        QQuickItem *content = harness.window()->contentItem();
+        return content->parentItem() ? content->parentItem() : content;
     }
     static QQuickItem *findTextIn(QQuickItem *root, const QString &text)
     {
