@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vyx
@@ -246,7 +245,7 @@ AppScaffold {
     Component {
         id: synopsis
         DetailView {
-            viewModel: vm
+            viewModel: screen.viewModel
             wide: VYXTheme.isWideMode
             onRateRequested: screen.openRating()
             onPersonChosen: (id) => screen.openPerson(id)
@@ -257,7 +256,7 @@ AppScaffold {
         id: video
         MovieUrlsView {
             objectName: "videoList"
-            viewModel: vm
+            viewModel: screen.viewModel
             list: DetailsViewModel.Video
             rows: vm.videoRows
         }
@@ -287,7 +286,7 @@ AppScaffold {
             MovieUrlsView {
                 objectName: "torrentList"
                 width: parent.width
-                viewModel: vm
+                viewModel: screen.viewModel
                 list: DetailsViewModel.Torrents
                 rows: vm.torrentRows
             }
@@ -297,7 +296,7 @@ AppScaffold {
         id: trailers
         MovieUrlsView {
             objectName: "trailerList"
-            viewModel: vm
+            viewModel: screen.viewModel
             list: DetailsViewModel.Trailers
             rows: vm.trailerRows
         }
