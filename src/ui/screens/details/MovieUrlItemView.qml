@@ -129,7 +129,18 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: item.isEpisode && item.thumbnail !== ""
             height: 64
-            width: picture.status === Image.Ready ? Math.min(120, Math.round(64 * picture.implicitWidth / Math.max(1, picture.implicitHeight))) : 40
+            // A missing or broken picture keeps its place, so the rows stay aligned.
+            width: picture.status === Image.Ready ? Math.min(120, Math.round(64 * picture.implicitWidth / Math.max(1, picture.implicitHeight))) : 114
+            Rectangle {
+                anchors.fill: parent
+                visible: picture.status !== Image.Ready
+                color: VYXTheme.surfaceContainerHighest
+                AppIcon {
+                    anchors.centerIn: parent
+                    text: VYXTheme.icons.movie
+                    opacity: 0.6
+                }
+            }
             Image {
                 id: picture
                 anchors.fill: parent
