@@ -338,6 +338,8 @@ AppFocusTrap {
                     required property int index
                     required property var modelData
                     width: 160
+                    height: channelList.height
+                    compact: true
                     channelId: modelData.id
                     name: modelData.name
                     logo: modelData.logo

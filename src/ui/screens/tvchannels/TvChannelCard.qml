@@ -20,12 +20,16 @@ FocusScope {
     // The channel strip marks the channel playing and has no pinning.
     property bool current: false
     property bool pinnable: true
+    // In the player's channel strip the card gets a fixed height: the tile
+    // gives way to one line of name instead of the grid's two.
+    property bool compact: false
+    readonly property int _gap: compact ? 4 : 12
     signal open()
     signal togglePin()
 
     activeFocusOnTab: true
     implicitWidth: 144
-    implicitHeight: tile.height + 12 + label.height
+    implicitHeight: tile.height + _gap + label.height
     Accessible.role: Accessible.Button
     Accessible.name: name
 
@@ -57,7 +61,7 @@ FocusScope {
     Rectangle {
         id: tile
         width: card.width
-        height: Math.round(width / 1.5)
+        height: card.compact ? Math.max(0, card.height - card._gap - label.height) : Math.round(width / 1.5)
         radius: VYXTheme.shapeMedium
         color: VYXTheme.surface
         clip: true
@@ -144,14 +148,14 @@ FocusScope {
 
     AppText {
         id: label
-        y: tile.height + 12
+        y: tile.height + card._gap
         width: card.width
         text: card.name
         textStyle: VYXTheme.bodyMedium
         wrapMode: Text.Wrap
-        maximumLineCount: 2
+        maximumLineCount: card.compact ? 1 : 2
         elide: Text.ElideRight
-        height: VYXTheme.bodyMedium.lineHeight * 2
+        height: VYXTheme.bodyMedium.lineHeight * maximumLineCount
         verticalAlignment: Text.AlignTop
     }
 
