@@ -6,6 +6,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
+// The walk starts on the home screen, whose splash the sign-in waits for.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 class TestProfileScreen : public ScreenTestCase {
     Q_OBJECT
