@@ -1,6 +1,8 @@
 #include "data/update/windows_update.h"
 
 #include "core/cancel_token.h"
+#include "core/http_error.h"
+#include "core/response_head_reader.h"
 #include "core/state_error.h"
 #include "core/tls_config.h"
 #include "data/update/event_loop_yielder.h"
@@ -158,6 +160,23 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
     co_return resp;
 }
 
+/// Qt shows only the last of several Location headers; read the hop's head
+/// ourselves so an answer naming two targets is refused, not half-followed.
+QCoro::Task<> confirmOneLocation(QUrl url, QSslConfiguration ssl, CancelToken *token, QByteArray seen)
+{
+    try {
+        co_await ResponseHeadReader::confirmOneLocation(url, {}, ssl, kConnectTimeoutMs, seen, token);
+    } catch (const HttpError &e) {
+        if (token && token->isCanceled())
+            throw UpdateHttpError(UpdateHttpError::Kind::Cancel,
+                                  QStringLiteral("The request was canceled: %1").arg(token->reason()));
+        const auto kind = e.kind() == HttpError::Kind::Redirect         ? UpdateHttpError::Kind::BadResponse
+                          : e.kind() == HttpError::Kind::ConnectTimeout ? UpdateHttpError::Kind::ConnectionTimeout
+                                                                        : UpdateHttpError::Kind::ConnectionError;
+        throw UpdateHttpError(kind, e.message(), e.status().value_or(0));
+    }
+}
+
 } // namespace
 
 QUrl WindowsUpdate::validateUrl(const QString &text)
@@ -246,6 +265,7 @@ QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancel
                 throw UpdateHttpError(UpdateHttpError::Kind::BadResponse,
                                       QStringLiteral("redirect with %1 location headers").arg(resp.locations.size()),
                                       resp.status);
+            co_await confirmOneLocation(current, ssl, cancelToken.get(), resp.locations.first());
             current = validateUrl(current.resolved(QUrl::fromEncoded(resp.locations.first().trimmed())).toString(QUrl::FullyEncoded));
         }
         if (!complete)

@@ -298,19 +298,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("hops");
         QTest::addColumn<QString>("error");
-        QTest::addRow("9 redirects then 200") << 9 << QString();
-        QTest::addRow("10 redirects") << 10 << QStringLiteral("Bad state: Слишком много перенаправлений загрузки");
+        QTest::addColumn<int>("requests");
+        // Each redirect is read twice: once by Qt, once for its Location headers.
+        QTest::addRow("9 redirects then 200") << 9 << QString() << 19;
+        QTest::addRow("10 redirects") << 10 << QStringLiteral("Bad state: Слишком много перенаправлений загрузки") << 20;
     }
     void redirectChains()
     {
         QFETCH(int, hops);
         QFETCH(QString, error);
+        QFETCH(int, requests);
         const QByteArray prefix = "/chain" + QByteArray::number(hops) + "-";
         m_http.setRedirectChain(QString::fromLatin1(prefix), hops, QStringLiteral("/file.bin"));
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         const DownloadEntry e = f.download(m_http.url(QString::fromLatin1(prefix + '0')), target);
-        QCOMPARE(m_http.requests().size(), 10);
+        QCOMPARE(m_http.requests().size(), requests);
         if (error.isEmpty()) {
             QCOMPARE(e.status, DownloadStatus::completed);
             QCOMPARE(readFile(target), m_body);
@@ -326,6 +329,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("https to http") << QStringLiteral("Bad state: Сервер перенаправил загрузку на незащищённый адрес");
         QTest::addRow("missing location") << QStringLiteral("Bad state: Некорректное перенаправление загрузки");
+        QTest::addRow("two locations") << QStringLiteral("Bad state: Некорректное перенаправление загрузки");
         QTest::addRow("blocked hop") << QStringLiteral("Bad state: Ссылка заблокирована настройками приложения");
     }
     void refusedRedirects()
@@ -338,6 +342,9 @@ private Q_SLOTS:
         const QByteArray tag = QTest::currentDataTag();
         if (tag == "https to http")
             r.headers << qMakePair(QByteArrayLiteral("Location"), m_http.url(QStringLiteral("/file.bin")).toUtf8());
+        else if (tag == "two locations")
+            r.headers << qMakePair(QByteArrayLiteral("Location"), m_http.url(QStringLiteral("/file.bin")).toUtf8())
+                      << qMakePair(QByteArrayLiteral("Location"), m_http.url(QStringLiteral("/file.bin?2")).toUtf8());
         else if (tag == "blocked hop")
             r.headers << qMakePair(QByteArrayLiteral("Location"), QByteArrayLiteral("http://127.0.0.2:1/file.bin"));
         // The downgrade needs an https start; the others start on plain http.
@@ -377,11 +384,18 @@ private Q_SLOTS:
         QCOMPARE(DownloadHttpClient::statusOf(reply), 206);
         DownloadHttpClient::discard(reply);
 
-        QCOMPARE(m_http.requests().size(), 3);
-        QCOMPARE(m_http.requests().at(0).header("cookie"), QByteArray("sid=1"));
-        QCOMPARE(m_http.requests().at(1).header("cookie"), QByteArray("sid=1"));  // same origin
-        QCOMPARE(m_other.requests().size(), 1);
-        for (const auto &r : {m_other.requests().at(0), m_http.requests().at(2)}) {
+        // Redirects are read twice (Qt, then their Location headers), with the same headers.
+        const auto paths = [](const ScriptedHttpServer &s) {
+            QStringList out;
+            for (const auto &r : s.requests())
+                out << r.path;
+            return out;
+        };
+        QCOMPARE(paths(m_http), (QStringList{"/hop1", "/hop1", "/hop2", "/hop2", "/file.bin"}));
+        QCOMPARE(paths(m_other), (QStringList{"/back", "/back"}));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(m_http.requests().at(i).header("cookie"), QByteArray("sid=1")); // same origin
+        for (const auto &r : {m_other.requests().at(0), m_other.requests().at(1), m_http.requests().at(4)}) {
             QVERIFY(!r.hasHeader("cookie"));
             QVERIFY(!r.hasHeader("authorization"));
             QCOMPARE(r.header("referer"), QByteArray("https://ref.example/"));

@@ -104,6 +104,8 @@ private Q_SLOTS:
                 return ScriptedResponse::stall();
             if (path.startsWith("/noloc"))
                 return reply(302, "moved");
+            if (path.startsWith("/twoloc"))
+                return reply(302, "moved", {{"Location", "/file"}, {"Location", "/r/0/302"}});
             if (path.startsWith("/tohttp"))
                 return reply(302, "moved",
                              {{"Location", QStringLiteral("http://127.0.0.1:%1/file").arg(m_server.port()).toUtf8()}});
@@ -129,11 +131,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("requests");
         QTest::addRow("direct") << "/file" << false << 1;
         QTest::addRow("upper-case digest") << "/file" << true << 1;
-        QTest::addRow("5 redirects (302) then 200") << "/r/5/302" << false << 6;
-        QTest::addRow("redirect 301") << "/r/1/301" << false << 2;
-        QTest::addRow("redirect 303") << "/r/1/303" << false << 2;
-        QTest::addRow("redirect 307") << "/r/1/307" << false << 2;
-        QTest::addRow("redirect 308") << "/r/1/308" << false << 2;
+        // Each redirect is read twice: once by Qt, once for its Location headers.
+        QTest::addRow("5 redirects (302) then 200") << "/r/5/302" << false << 11;
+        QTest::addRow("redirect 301") << "/r/1/301" << false << 3;
+        QTest::addRow("redirect 303") << "/r/1/303" << false << 3;
+        QTest::addRow("redirect 307") << "/r/1/307" << false << 3;
+        QTest::addRow("redirect 308") << "/r/1/308" << false << 3;
     }
 
     void downloads()
@@ -182,8 +185,8 @@ private Q_SLOTS:
         QTest::addRow("http") << "http://127.0.0.1:1/file" << good << 20504 << kHttps << 0;
         QTest::addRow("user info") << "https://user:pw@127.0.0.1:1/file" << good << 20504 << kHttps << 0;
         QTest::addRow("no host") << "https:///file" << good << 20504 << kHttps << 0;
-        QTest::addRow("https to http") << "/tohttp" << good << 20504 << kHttps << 1;
-        QTest::addRow("6 redirects") << "/r/6/302" << good << 20504 << kTooMany << 6;
+        QTest::addRow("https to http") << "/tohttp" << good << 20504 << kHttps << 2;
+        QTest::addRow("6 redirects") << "/r/6/302" << good << 20504 << kTooMany << 12;
         QTest::addRow("redirect without location") << "/noloc" << good << 20504 << kNoLocation << 1;
         QTest::addRow("other digest") << "/file" << sha("other") << 20504 << kDigest << 1;
         QTest::addRow("right digest, not MZ") << "/notmz" << sha("PK-not-an-exe") << 20504 << kNotMz << 1;
@@ -218,6 +221,21 @@ private Q_SLOTS:
             QCOMPARE(e.kind(), UpdateHttpError::Kind::BadResponse);
             QCOMPARE(e.status(), 404);
         }
+        QCOMPARE(leftFiles(), QStringList());
+    }
+
+    // Qt would follow the last of the two; neither is trusted.
+    void twoLocationsAreRefused()
+    {
+        try {
+            awaitTask(WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/twoloc")), 20504));
+            QFAIL("download succeeded");
+        } catch (const UpdateHttpError &e) {
+            QCOMPARE(e.kind(), UpdateHttpError::Kind::BadResponse);
+            QVERIFY(QString::fromUtf8(e.what()).startsWith(QLatin1String("redirect with 2 location headers")));
+        }
+        for (const auto &r : m_server.requests())
+            QVERIFY2(r.path == QLatin1String("/twoloc"), qPrintable(r.path));
         QCOMPARE(leftFiles(), QStringList());
     }
 
