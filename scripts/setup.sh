@@ -19,7 +19,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtquick-dialogs
   qml6-module-qtqml qml6-module-qtqml-workerscript qml6-module-qtwebengine
   qml6-module-qtwebchannel qml6-module-qtcore qml6-module-qttest
-  qml6-module-qtquick-shapes qml6-module-qt-labs-platform
+  qml6-module-qtquick-shapes qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool unzip zip libsqlite3-dev sqlite3
   libssl-dev openssl ca-certificates curl

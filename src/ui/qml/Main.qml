@@ -33,20 +33,57 @@ ApplicationWindow {
         downloadManager: VyxApp.downloadManager
     }
 
-    // The download engine asks where to save through SaveFileBridge.
-    FileDialog {
-        id: saveDialog
-        fileMode: FileDialog.SaveFile
-        onAccepted: SaveFileBridge.accept(saveDialog.selectedFile)
-        onRejected: SaveFileBridge.dismiss()
+    // The download engine asks where to save through SaveFileBridge: the
+    // platform's dialog where it works with the keyboard, else the kit's.
+    property SaveFileDialog openSave: null
+    Loader {
+        id: platformSave
+        active: SaveFileBridge.usesPlatformDialog
+        sourceComponent: FileDialog {
+            fileMode: FileDialog.SaveFile
+            onAccepted: SaveFileBridge.accept(selectedFile)
+            onRejected: SaveFileBridge.dismiss()
+        }
+    }
+    Component {
+        id: kitSave
+        SaveFileDialog {
+            id: save
+            onFinished: (result) => {
+                if (window.openSave === save)
+                    window.openSave = null
+                // A replaced question has been answered already.
+                if (!save.stale) {
+                    if (result)
+                        SaveFileBridge.accept(result)
+                    else
+                        SaveFileBridge.dismiss()
+                }
+                save.destroy()
+            }
+        }
     }
     Connections {
         target: SaveFileBridge
         function onRequested(suggestedFileName, folder, confirmText) {
-            saveDialog.currentFolder = folder
-            saveDialog.selectedFile = folder + "/" + suggestedFileName
-            saveDialog.acceptLabel = confirmText
-            saveDialog.open()
+            if (platformSave.item) {
+                const dialog = platformSave.item
+                dialog.currentFolder = folder
+                dialog.selectedFile = folder + "/" + suggestedFileName
+                dialog.acceptLabel = confirmText
+                dialog.open()
+                return
+            }
+            if (window.openSave) {
+                window.openSave.stale = true
+                window.openSave.close()
+            }
+            window.openSave = kitSave.createObject(window, {
+                folder: SaveFileBridge.localPath(folder),
+                fileName: suggestedFileName,
+                confirmText: confirmText
+            })
+            window.openSave.open()
         }
     }
 }

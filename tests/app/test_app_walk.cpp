@@ -1,0 +1,334 @@
+// The whole client, composed as start-up composes it, against the demo
+// service, walked with the remote's keys only: arrows, OK (Enter), Back
+// (Escape). Each step checks where it landed (route, focused item, state
+// read from the shared objects) and, with VYX_SCREENSHOT_DIR set, pictures
+// it. The window size comes from VYX_WALK_SIZE ("1280x800", "600x900").
+// Steps run in order; once one fails the rest are skipped.
+#include "app/startup.h"
+#include "await_task.h"
+#include "core/app_config.h"
+#include "data/downloads/movie_download_manager.h"
+#include "demo_service_process.h"
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "ui/save_file_bridge.h"
+#include "ui/vyx_app.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString describe(QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    return QStringLiteral("%1 (%2) '%3'")
+        .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
+             item->property("text").toString() + item->property("label").toString());
+}
+
+} // namespace
+
+class TestAppWalk : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    DemoServiceProcess m_demo;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    bool m_failed = false;
+    int m_shot = 0;
+
+    AppRouter *router() const { return VyxApp::instance()->router(); }
+    AppViewModel *app() const { return VyxApp::instance()->appViewModel(); }
+    QString location() const { return router()->location(); }
+    QString screen() const { return router()->current().screen; }
+
+    QQuickItem *sceneRoot() const
+    {
+        QQuickItem *content = m_window->contentItem();
+        return content->parentItem() ? content->parentItem() : content;
+    }
+    static QQuickItem *findIn(QQuickItem *root, const QString &name, bool visibleOnly)
+    {
+        if (!root || (visibleOnly && !root->isVisible()))
+            return nullptr;
+        if (root->objectName() == name)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *hit = findIn(child, name, visibleOnly))
+                return hit;
+        }
+        return nullptr;
+    }
+    static QQuickItem *findTextIn(QQuickItem *root, const QString &text)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->property("text").toString() == text)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *hit = findTextIn(child, text))
+                return hit;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const QString &name) const { return findIn(sceneRoot(), name, true); }
+    QQuickItem *findText(const QString &text) const { return findTextIn(sceneRoot(), text); }
+    QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+    bool focusedIs(const QString &name) const { return focusedName() == name; }
+    /// The focused item or one of its ancestors is called name.
+    bool focusWithin(const QString &name) const
+    {
+        for (QQuickItem *item = focused(); item; item = item->parentItem()) {
+            if (item->objectName() == name)
+                return true;
+        }
+        return false;
+    }
+
+    void key(int k)
+    {
+        QTest::keyClick(m_window, Qt::Key(k));
+        QCoreApplication::processEvents();
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    /// Presses k until the focused item is called name.
+    bool moveTo(int k, const QString &name, int max = 20)
+    {
+        for (int i = 0; i < max && !focusedIs(name); ++i) {
+            key(k);
+            QTest::qWait(30);
+        }
+        if (!focusedIs(name))
+            qWarning().noquote() << "focus is on" << describe(focused()) << "instead of" << name;
+        return focusedIs(name);
+    }
+    bool waitFor(const std::function<bool()> &check, int ms = 10000) { return QTest::qWaitFor(check, ms); }
+    bool waitFocus(const QString &name, int ms = 10000)
+    {
+        if (waitFor([&] { return focusedIs(name); }, ms))
+            return true;
+        qWarning().noquote() << "focus is on" << describe(focused()) << "instead of" << name;
+        return false;
+    }
+    bool waitLocation(const QString &expected, int ms = 10000)
+    {
+        if (waitFor([&] { return location() == expected; }, ms))
+            return true;
+        qWarning().noquote() << "location is" << location() << "instead of" << expected;
+        return false;
+    }
+
+    void shot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(400); // pictures and focus animations settle
+        const QString file = QStringLiteral("%1/walk-%2-%3%4.png")
+                                 .arg(dir)
+                                 .arg(++m_shot, 2, 10, QLatin1Char('0'))
+                                 .arg(name, qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX"));
+        if (!m_window->grabWindow().save(file))
+            qWarning().noquote() << "cannot write" << file;
+    }
+
+    /// Opens the drawer from wherever the top bar's menu button is reachable
+    /// and picks the destination with that code.
+    bool drawerTo(int code)
+    {
+        const QString item = QStringLiteral("drawerItem%1").arg(code);
+        if (!find(QStringLiteral("menuButton"))) {
+            qWarning() << "no menu button on" << location();
+            return false;
+        }
+        if (!moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 12) && !moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 8))
+            return false;
+        key(Qt::Key_Return);
+        if (!waitFocus(QStringLiteral("drawerItem0")))
+            return false;
+        if (!moveTo(Qt::Key_Down, item, 14) && !moveTo(Qt::Key_Up, item, 14))
+            return false;
+        key(Qt::Key_Return);
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        QString error;
+        QVERIFY2(m_demo.start(QStringLiteral("newer"), &error), qPrintable(error));
+        qputenv("VYX_CONFIG", m_demo.configFile().toUtf8());
+        AppConfig::set(AppConfig::load(m_demo.configFile()));
+        // Everything the client writes stays in the throw-away home.
+        const QByteArray home = m_home.path().toUtf8();
+        qputenv("HOME", home);
+        qputenv("LOCALAPPDATA", home + "/local");
+        qputenv("USERPROFILE", home);
+        qputenv("XDG_DATA_HOME", home + "/share");
+        qputenv("XDG_CONFIG_HOME", home + "/config");
+        qputenv("XDG_CACHE_HOME", home + "/cache");
+        qputenv("XDG_DOWNLOAD_DIR", home + "/downloads");
+
+        m_engine = new QQmlApplicationEngine(this);
+        QString failure;
+        awaitTask(Startup::run(*m_engine, [&](const QString &why) { failure = why; }));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        QTRY_VERIFY(m_window->isVisible());
+        const QStringList size = qEnvironmentVariable("VYX_WALK_SIZE", QStringLiteral("1280x800")).split(QLatin1Char('x'));
+        QCOMPARE(size.size(), 2);
+        m_window->resize(size[0].toInt(), size[1].toInt());
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+    void init()
+    {
+        if (m_failed)
+            QSKIP("an earlier step failed");
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed()) {
+            m_failed = true;
+            qWarning().noquote() << "at" << location() << "focus on" << describe(focused());
+            const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                m_window->grabWindow().save(dir + QStringLiteral("/walk-failed.png"));
+        }
+    }
+    void cleanupTestCase()
+    {
+        delete m_engine;
+        m_engine = nullptr;
+        m_demo.stop();
+    }
+
+    void homeShowsTheCatalogue()
+    {
+        QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }, 30000));
+        QVERIFY(waitFor([&] { return app()->splashShown(); }));
+        QCOMPARE(location(), QStringLiteral("/x"));
+        // The demo offers a newer build; Back declines it for now.
+        QVERIFY(waitFor([&] { return findText(QStringLiteral("Доступно обновление!")) != nullptr; }, 20000));
+        shot(QStringLiteral("home-update-offer"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !findText(QStringLiteral("Доступно обновление!")); }));
+        QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+        shot(QStringLiteral("home"));
+    }
+
+    void filmPageFromTheFirstTile()
+    {
+        key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard")));
+        key(Qt::Key_Return);
+        QVERIFY(waitLocation(QStringLiteral("/n")));
+        QVERIFY(waitFocus(QStringLiteral("tab0"), 20000));
+        shot(QStringLiteral("film"));
+    }
+
+    void videoTabDownToAVoice()
+    {
+        // The tab is enabled once the watch links have arrived.
+        QVERIFY(waitFor([&] { return find(QStringLiteral("tab1")) && find(QStringLiteral("tab1"))->isEnabled(); }, 20000));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("tab1"), 3));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return find(QStringLiteral("videoList")) != nullptr; }));
+        // Season, episode, voice.
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 3));
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("urlRow")));
+        key(Qt::Key_Return);
+        key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("urlRow")));
+        QCOMPARE(focused()->parentItem()->property("key").toString(), QStringLiteral("v/0/0/0"));
+        shot(QStringLiteral("film-voices"));
+    }
+
+    void voicePlaysInThePlayer()
+    {
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("PlayerScreen")) != nullptr; }));
+        QTest::qWait(1500);
+        shot(QStringLiteral("player"));
+    }
+
+    void backMarksTheEpisodeWatched()
+    {
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/n")));
+        QVERIFY(waitFor([&] {
+            return focusedIs(QStringLiteral("urlRow"))
+                && focused()->parentItem()->property("key").toString() == QLatin1String("v/0/0/0");
+        }));
+        // The episode row above carries the watched mark.
+        key(Qt::Key_Up);
+        QVERIFY(focusedIs(QStringLiteral("urlRow")));
+        QVERIFY(findIn(focused()->parentItem(), QStringLiteral("watchedMark"), true));
+        key(Qt::Key_Down);
+        shot(QStringLiteral("film-watched"));
+    }
+
+    void downloadAVoice()
+    {
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("downloadButton"), 4));
+        MovieDownloadManager *downloads = VyxApp::instance()->downloadManager();
+        const int before = int(downloads->entries().size());
+        key(Qt::Key_Return);
+        // The save dialog opens with the suggested name; OK takes it.
+        QVERIFY(waitFor([&] { return findText(QStringLiteral("Скачать")) != nullptr; }));
+        shot(QStringLiteral("film-save-dialog"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return int(downloads->entries().size()) > before; }, 15000));
+    }
+
+    void downloadsScreenPlaysTheFile()
+    {
+        // The film page has no drawer: Back to the catalogue, then the menu.
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(drawerTo(5));
+        QVERIFY(waitLocation(QStringLiteral("/c")));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("action_watch")) != nullptr; }, 60000));
+        shot(QStringLiteral("downloads"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("action_watch"), 6) || moveTo(Qt::Key_Down, QStringLiteral("action_watch"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
+        QTest::qWait(1000);
+        shot(QStringLiteral("downloads-playing"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/c")));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The embedded browser is set up before the application object exists.
+    QtWebEngineQuick::initialize();
+    QGuiApplication app(argc, argv);
+    TestAppWalk test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_app_walk.moc"
