@@ -23,7 +23,8 @@ QCoro::Task<std::optional<QString>> SaveFileBridge::choose(QString suggestedFile
     emit answered();  // an earlier open question counts as dismissed
     m_answer.reset();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
+    // The standard downloads folder may not exist yet on a fresh account.
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     emit requested(suggestedFileName, QUrl::fromLocalFile(folder), confirmText);
     co_await qCoro(this, &SaveFileBridge::answered);

@@ -148,6 +148,33 @@ class TestAppWalk : public QObject {
             qWarning().noquote() << "cannot write" << file;
     }
 
+    QString rowKey() const
+    {
+        return focusedIs(QStringLiteral("urlRow")) ? focused()->parentItem()->property("key").toString() : QString();
+    }
+    static bool hasRow(QQuickItem *root, const QString &key)
+    {
+        if (!root || !root->isVisible())
+            return false;
+        if (root->objectName() == QLatin1String("urlRow") && root->parentItem()
+            && root->parentItem()->property("key").toString() == key)
+            return true;
+        const auto children = root->childItems();
+        return std::any_of(children.begin(), children.end(), [&](QQuickItem *c) { return hasRow(c, key); });
+    }
+    /// OK on the focused row of the watch links opens it; once its first
+    /// child shows, Down reaches it.
+    bool openRowTo(const QString &child)
+    {
+        key(Qt::Key_Return);
+        if (!waitFor([&] { return hasRow(sceneRoot(), child); }))
+            return false;
+        key(Qt::Key_Down);
+        if (rowKey() != child)
+            qWarning().noquote() << "row" << rowKey() << "instead of" << child;
+        return rowKey() == child;
+    }
+
     /// Opens the drawer from wherever the top bar's menu button is reachable
     /// and picks the destination with that code.
     bool drawerTo(int code)
@@ -184,7 +211,6 @@ private slots:
         qputenv("XDG_DATA_HOME", home + "/share");
         qputenv("XDG_CONFIG_HOME", home + "/config");
         qputenv("XDG_CACHE_HOME", home + "/cache");
-        qputenv("XDG_DOWNLOAD_DIR", home + "/downloads");
 
         m_engine = new QQmlApplicationEngine(this);
         QString failure;
@@ -255,13 +281,9 @@ private slots:
         QVERIFY(waitFor([&] { return find(QStringLiteral("videoList")) != nullptr; }));
         // Season, episode, voice.
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 3));
-        key(Qt::Key_Return);
-        key(Qt::Key_Down);
-        QVERIFY(focusedIs(QStringLiteral("urlRow")));
-        key(Qt::Key_Return);
-        key(Qt::Key_Down);
-        QVERIFY(focusedIs(QStringLiteral("urlRow")));
-        QCOMPARE(focused()->parentItem()->property("key").toString(), QStringLiteral("v/0/0/0"));
+        QCOMPARE(rowKey(), QStringLiteral("v/0"));
+        QVERIFY(openRowTo(QStringLiteral("v/0/0")));
+        QVERIFY(openRowTo(QStringLiteral("v/0/0/0")));
         shot(QStringLiteral("film-voices"));
     }
 
@@ -296,11 +318,15 @@ private slots:
         MovieDownloadManager *downloads = VyxApp::instance()->downloadManager();
         const int before = int(downloads->entries().size());
         key(Qt::Key_Return);
-        // The save dialog opens with the suggested name; OK takes it.
-        QVERIFY(waitFor([&] { return findText(QStringLiteral("Скачать")) != nullptr; }));
+        // The save dialog opens on the suggested name in the downloads folder; Enter takes it.
+        QVERIFY(waitFocus(QStringLiteral("saveFileName")));
+        QVERIFY(focused()->property("text").toString().endsWith(QLatin1String(".mp4")));
         shot(QStringLiteral("film-save-dialog"));
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return int(downloads->entries().size()) > before; }, 15000));
+        QVERIFY(downloads->entries().first().savePath.startsWith(m_home.path()));
+        // Focus is back on the row's download control.
+        QVERIFY(waitFocus(QStringLiteral("downloadButton")));
     }
 
     void downloadsScreenPlaysTheFile()
