@@ -175,6 +175,21 @@ class TestAppWalk : public QObject {
         return rowKey() == child;
     }
 
+    /// Arrives on a new catalogue screen: it offers the demo's newer build
+    /// once (each home screen checks when it is built); Back declines.
+    bool arriveHome()
+    {
+        if (!waitLocation(QStringLiteral("/x")))
+            return false;
+        const QString offer = QStringLiteral("Доступно обновление!");
+        if (waitFor([&] { return findText(offer) != nullptr; }, 8000)) {
+            key(Qt::Key_Escape);
+            if (!waitFor([&] { return !findText(offer); }))
+                return false;
+        }
+        return waitFor([&] { return focused() && focused()->isVisible(); });
+    }
+
     /// Opens the drawer from wherever the top bar's menu button is reachable
     /// and picks the destination with that code.
     bool drawerTo(int code)
@@ -345,6 +360,144 @@ private slots:
         shot(QStringLiteral("downloads-playing"));
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/c")));
+    }
+
+    // The live channels are an account's: sign in first.
+    void signInOnTheProfile()
+    {
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(drawerTo(1));
+        QVERIFY(waitLocation(QStringLiteral("/s")));
+        QVERIFY(waitFocus(QStringLiteral("loginButton")));
+        shot(QStringLiteral("profile"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("dialogField")));
+        type(QStringLiteral("vyxprem7demo2user4key9a1"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return find(QStringLiteral("signedInBlock")) != nullptr; }, 15000));
+        QVERIFY(waitFor([&] { return app()->isPremiumUser(); }));
+        QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+        shot(QStringLiteral("profile-signed-in"));
+    }
+
+    void liveTvChannelAndBack()
+    {
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(drawerTo(-1));
+        QVERIFY(waitLocation(QStringLiteral("/j")));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("TvChannelCard")) != nullptr; }, 20000));
+        shot(QStringLiteral("tv-channels"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("NativePlayerScreen"); }, 15000));
+        QTest::qWait(1500);
+        shot(QStringLiteral("tv-player"));
+        // Back hides the controls first, then leaves the player.
+        for (int i = 0; i < 3 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY(waitLocation(QStringLiteral("/j")));
+        QVERIFY(waitFocus(QStringLiteral("TvChannelCard")));
+    }
+
+    void personalLists()
+    {
+        // The channels are a top-level section: the drawer leads back to the catalogue.
+        QVERIFY(drawerTo(0));
+        QVERIFY(arriveHome());
+        const struct {
+            int code;
+            const char *location;
+            const char *picture;
+        } lists[] = {{3, "/g", "subscriptions"}, {4, "/z", "favorites"}, {2, "/i", "history"}};
+        for (const auto &list : lists) {
+            QVERIFY(drawerTo(list.code));
+            QVERIFY(waitLocation(QString::fromLatin1(list.location)));
+            QTest::qWait(500);
+            shot(QString::fromLatin1(list.picture));
+            QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+            if (list.code != 2) {
+                key(Qt::Key_Escape);
+                QVERIFY(waitLocation(QStringLiteral("/x")));
+            }
+        }
+        // The film watched earlier is in the history; the playlist is one step away.
+        QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }));
+        QVERIFY(findText(QStringLiteral("Северный сигнал")));
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("playlistButton"), 6) || moveTo(Qt::Key_Right, QStringLiteral("playlistButton"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitLocation(QStringLiteral("/d")));
+        QTest::qWait(500);
+        shot(QStringLiteral("playlist"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/i")));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+    }
+
+    void collectionFilmCastFilm()
+    {
+        QVERIFY(drawerTo(-2));
+        QVERIFY(waitLocation(QStringLiteral("/p")));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("CollectionCard")) != nullptr; }, 15000));
+        shot(QStringLiteral("collections"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("CollectionCard"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("CollectionScreen"); }));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }, 15000));
+        shot(QStringLiteral("collection"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitLocation(QStringLiteral("/n")));
+        QVERIFY(waitFocus(QStringLiteral("tab0"), 20000));
+        // The synopsis lists the cast; a person opens their page.
+        QVERIFY(waitFor([&] { return find(QStringLiteral("personCard")) != nullptr; }, 15000));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("personCard"), 30));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("CastScreen"); }));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }, 15000));
+        shot(QStringLiteral("cast"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard"), 10));
+        key(Qt::Key_Return);
+        QVERIFY(waitLocation(QStringLiteral("/n")));
+        QVERIFY(waitFocus(QStringLiteral("tab0"), 20000));
+        // Back through the cast, the film and the collection to the collections.
+        for (int i = 0; i < 6 && location() != QLatin1String("/p"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(400);
+        }
+        QVERIFY(waitLocation(QStringLiteral("/p")));
+        QVERIFY(waitFocus(QStringLiteral("CollectionCard")));
+        QVERIFY(drawerTo(0));
+        QVERIFY(arriveHome());
+    }
+
+    void aboutChecksAndTheUpdateDownloads()
+    {
+        QVERIFY(drawerTo(10));
+        QVERIFY(waitLocation(QStringLiteral("/v")));
+        QVERIFY(waitFocus(QStringLiteral("checkButton")));
+        shot(QStringLiteral("about"));
+        key(Qt::Key_Return);
+        // The demo has a newer build: its offer leads to the update screen.
+        QVERIFY(waitFor([&] { return findText(QStringLiteral("Доступно обновление!")) != nullptr; }, 15000));
+        for (int i = 0; i < 4 && !(focused() && focused()->property("text").toString() == QLatin1String("Установить")); ++i)
+            key(Qt::Key_Right);
+        QCOMPARE(focused()->property("text").toString(), QStringLiteral("Установить"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("UpdateScreen"); }));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("installButton")) != nullptr; }, 60000));
+        shot(QStringLiteral("update-ready"));
+        for (int i = 0; i < 4 && location() != QLatin1String("/x"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(400);
+        }
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+        shot(QStringLiteral("home-again"));
     }
 };
 

@@ -34,6 +34,10 @@ AppScaffold {
     Component.onCompleted: vm.start()
 
     function _showUpdate(changelog) {
+        // The check may answer while this screen is being replaced; the
+        // offer belongs to the home screen only.
+        if (!screen.visible)
+            return
         AppDialogs.showUpdateDialog(changelog, function() { vm.declineUpdate() }, function(result) {
             vm.updateDialogClosed(result === true, screen.shell.router)
         })
