@@ -36,9 +36,10 @@ ApplicationWindow {
     // The download engine asks where to save through SaveFileBridge: the
     // platform's dialog where it works with the keyboard, else the kit's.
     property SaveFileDialog openSave: null
+    // Built on the first question, not at start-up.
     Loader {
         id: platformSave
-        active: SaveFileBridge.usesPlatformDialog
+        active: false
         sourceComponent: FileDialog {
             fileMode: FileDialog.SaveFile
             onAccepted: SaveFileBridge.accept(selectedFile)
@@ -66,7 +67,8 @@ ApplicationWindow {
     Connections {
         target: SaveFileBridge
         function onRequested(suggestedFileName, folder, confirmText) {
-            if (platformSave.item) {
+            if (SaveFileBridge.usesPlatformDialog) {
+                platformSave.active = true
                 const dialog = platformSave.item
                 dialog.currentFolder = folder
                 dialog.selectedFile = folder + "/" + suggestedFileName
