@@ -16,12 +16,16 @@
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QQmlApplicationEngine>
 #include <QSqlDatabase>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 #include <exception>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcStartup, "vyx.startup")
 
@@ -46,6 +50,44 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
+
+namespace {
+
+// Started before main(): the start-up figures in the log count from here.
+QElapsedTimer &processClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock;
+}
+[[maybe_unused]] const bool kClockStarted = (processClock(), true);
+
+// Logs when the window shows its first frame: the start-up figure users feel.
+void logFirstFrame(QQmlApplicationEngine &engine)
+{
+    for (QObject *root : engine.rootObjects()) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (!window)
+            continue;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+            QObject::disconnect(*connection);
+            qCInfo(lcStartup).noquote() << QStringLiteral("Startup: first frame after %1 ms").arg(processClock().elapsed());
+            // The browser engine starts once the window is up, so the first
+            // player page does not wait for it.
+            QTimer::singleShot(0, [] {
+                BrowserEnvironment::instance();
+                qCInfo(lcStartup).noquote()
+                    << QStringLiteral("Startup: browser engine ready after %1 ms").arg(processClock().elapsed());
+            });
+        });
+    }
+}
+
+} // namespace
 
 namespace Startup {
 
@@ -81,12 +123,14 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     } catch (const std::exception &e) {
         qCWarning(lcStartup).noquote() << "Startup: no data directory for the log: " + QString::fromUtf8(e.what());
     }
+    qCInfo(lcStartup).noquote() << QStringLiteral("Startup: log open after %1 ms").arg(processClock().elapsed());
     try {
         initializeWindowsWebViewEnvironment(AppPaths::webviewUserData());
     } catch (const std::exception &e) {
         qCWarning(lcStartup).noquote() << "WebView environment init: " + QString::fromUtf8(e.what());
     }
 
+    qCInfo(lcStartup).noquote() << QStringLiteral("Startup: data directory ready after %1 ms").arg(processClock().elapsed());
     // Step 6: the settings store.
     std::unique_ptr<Preferences> preferences;
     try {
@@ -105,6 +149,7 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    qCInfo(lcStartup).noquote() << QStringLiteral("Startup: settings and database open after %1 ms").arg(processClock().elapsed());
     // Steps 8-10: the shared objects; they live for the whole run.
     auto *prefs = preferences.release();
     auto *repository = new MainRepository(*database, *prefs);
@@ -128,8 +173,12 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     VyxApp::install({prefs, repository, appViewModel, downloads});
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Vyx/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    if (engine.rootObjects().isEmpty()) {
         fail(QStringLiteral("the user interface could not be loaded"));
+        co_return;
+    }
+    qCInfo(lcStartup).noquote() << QStringLiteral("Startup: window built after %1 ms").arg(processClock().elapsed());
+    logFirstFrame(engine);
 }
 
 } // namespace Startup

@@ -14,6 +14,8 @@
 
 namespace {
 BrowserEnvironment *g_environment = nullptr;
+// Where the profile keeps its data, once initialisation has been asked for.
+QString g_userDataPath;
 
 bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b)
 {
@@ -23,7 +25,7 @@ bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b)
 
 void initializeWindowsWebViewEnvironment(const QString &userDataPath)
 {
-    if (g_environment)
+    if (g_environment || !g_userDataPath.isEmpty())
         return;
     if (!QDir().mkpath(userDataPath))
         throw std::runtime_error(("cannot create " + userDataPath).toStdString());
@@ -31,7 +33,10 @@ void initializeWindowsWebViewEnvironment(const QString &userDataPath)
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--autoplay-policy="))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --autoplay-policy=no-user-gesture-required").trimmed());
-    g_environment = new BrowserEnvironment(userDataPath);
+    // Starting the profile starts the browser engine (about half a second):
+    // that waits for the first use, or for start-up to warm it after the
+    // window's first frame.
+    g_userDataPath = userDataPath;
 }
 
 BrowserEnvironment::BrowserEnvironment(const QString &userDataPath)
@@ -66,15 +71,18 @@ BrowserEnvironment::BrowserEnvironment(const QString &userDataPath)
 
 BrowserEnvironment *BrowserEnvironment::instance()
 {
+    if (!g_environment && !g_userDataPath.isEmpty())
+        g_environment = new BrowserEnvironment(g_userDataPath);
     return g_environment;
 }
 
 BrowserEnvironment *BrowserEnvironment::create(QQmlEngine *, QJSEngine *)
 {
-    if (!g_environment)
+    BrowserEnvironment *environment = instance();
+    if (!environment)
         return nullptr;
-    QJSEngine::setObjectOwnership(g_environment, QJSEngine::CppOwnership);
-    return g_environment;
+    QJSEngine::setObjectOwnership(environment, QJSEngine::CppOwnership);
+    return environment;
 }
 
 QString BrowserEnvironment::cookieHeaderFor(const QUrl &url) const

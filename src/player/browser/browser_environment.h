@@ -11,8 +11,9 @@
 class BrowserRequestInterceptor;
 
 /// Prepares the one persistent browser profile of the process; storage in
-/// userDataPath, media may start without a user gesture. Throws on failure;
-/// a second call does nothing.
+/// userDataPath, media may start without a user gesture. The profile itself
+/// starts on the first BrowserEnvironment::instance(). Throws when the folder
+/// cannot be made; a second call does nothing.
 void initializeWindowsWebViewEnvironment(const QString &userDataPath);
 
 /// The process-wide browser profile, its request filter and cookie view.
@@ -22,7 +23,7 @@ class BrowserEnvironment : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QQuickWebEngineProfile *profile READ profile CONSTANT)
 public:
-    static BrowserEnvironment *instance();  ///< none before initialisation
+    static BrowserEnvironment *instance();  ///< none before initialisation; starts the profile
     static BrowserEnvironment *create(QQmlEngine *, QJSEngine *);
 
     QQuickWebEngineProfile *profile() const { return m_profile; }
