@@ -2,7 +2,8 @@
 # Start-up of the real client (Main.qml, as users start it) against the demo
 # service under Xvfb: N cold starts, each with a new, empty data directory.
 # Reads the client's own log lines ("Startup: ... after N ms", counted from
-# process start) and prints each run and the medians.
+# process start) and prints each run and the medians; with vyx-ui-floor built,
+# also the toolkit's floor (first frame of a plain Qt Quick window) and the ratio.
 #   bench/ui/client_startup.sh [build dir] [runs]
 # Environment: VYX_BENCH_DISPLAY (X display number; default: any free one).
 set -euo pipefail
@@ -43,3 +44,16 @@ done
 echo "medians of $runs: settings and database open $(printf '%s\n' "${data[@]}" | grep . | median) ms," \
   "window built $(printf '%s\n' "${built[@]}" | grep . | median) ms," \
   "first frame $(printf '%s\n' "${frame[@]}" | grep . | median) ms"
+
+floor="$build/bench/vyx-ui-floor"
+if [ -x "$floor" ]; then
+  floors=()
+  for run in $(seq 1 "$runs"); do
+    line=$("$floor" --startup-only --size 1280x800 --t0 "$(date +%s%N)" 2>/dev/null | grep '^first_frame_ms=' || true)
+    floors+=("${line#first_frame_ms=}")
+  done
+  floor_median=$(printf '%s\n' "${floors[@]}" | grep . | median)
+  client_median=$(printf '%s\n' "${frame[@]}" | grep . | median)
+  echo "floor first frame, median of $runs: $floor_median ms"
+  awk -v a="$client_median" -v b="$floor_median" 'BEGIN { if (b > 0) printf "client first frame / floor: %.2f (goal <= 3)\n", a / b }'
+fi
