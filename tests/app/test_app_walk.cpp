@@ -140,7 +140,7 @@ class TestAppWalk : public QObject {
         if (dir.isEmpty())
             return;
         QTest::qWait(400); // pictures and focus animations settle
-        const QString file = QStringLiteral("%1/walk-%2-%3%4.png")
+        const QString file = QStringLiteral("%1/%2-%3%4.png")
                                  .arg(dir)
                                  .arg(++m_shot, 2, 10, QLatin1Char('0'))
                                  .arg(name, qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX"));
@@ -152,22 +152,31 @@ class TestAppWalk : public QObject {
     {
         return focusedIs(QStringLiteral("urlRow")) ? focused()->parentItem()->property("key").toString() : QString();
     }
-    static bool hasRow(QQuickItem *root, const QString &key)
+    static QQuickItem *rowOf(QQuickItem *root, const QString &key)
     {
         if (!root || !root->isVisible())
-            return false;
+            return nullptr;
         if (root->objectName() == QLatin1String("urlRow") && root->parentItem()
             && root->parentItem()->property("key").toString() == key)
-            return true;
-        const auto children = root->childItems();
-        return std::any_of(children.begin(), children.end(), [&](QQuickItem *c) { return hasRow(c, key); });
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *hit = rowOf(child, key))
+                return hit;
+        }
+        return nullptr;
     }
     /// OK on the focused row of the watch links opens it; once its first
-    /// child shows, Down reaches it.
+    /// child shows under it, Down reaches it.
     bool openRowTo(const QString &child)
     {
+        QQuickItem *parent = focused();
         key(Qt::Key_Return);
-        if (!waitFor([&] { return hasRow(sceneRoot(), child); }))
+        const bool laidOut = waitFor([&] {
+            QQuickItem *row = rowOf(sceneRoot(), child);
+            return row && parent
+                && row->mapToScene(QPointF(0, 0)).y() >= parent->mapToScene(QPointF(0, parent->height())).y() - 1;
+        });
+        if (!laidOut)
             return false;
         key(Qt::Key_Down);
         if (rowKey() != child)
@@ -253,7 +262,8 @@ private slots:
             qWarning().noquote() << "at" << location() << "focus on" << describe(focused());
             const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
             if (!dir.isEmpty())
-                m_window->grabWindow().save(dir + QStringLiteral("/walk-failed.png"));
+                m_window->grabWindow().save(dir + QStringLiteral("/walk-failed%1.png")
+                                                .arg(qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX")));
         }
     }
     void cleanupTestCase()
@@ -444,6 +454,13 @@ private slots:
         QVERIFY(waitLocation(QStringLiteral("/p")));
         QVERIFY(waitFor([&] { return find(QStringLiteral("CollectionCard")) != nullptr; }, 15000));
         shot(QStringLiteral("collections"));
+        // Back closes the drawer and the focus returns to the menu button.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 12) || moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 8));
+        key(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("drawerItem0")));
+        shot(QStringLiteral("collections-drawer"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitFocus(QStringLiteral("menuButton")));
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("CollectionCard"), 6));
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return screen() == QLatin1String("CollectionScreen"); }));

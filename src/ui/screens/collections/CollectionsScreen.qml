@@ -1,11 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Vyx
 import Vyx.Screens.Collections
 
 // "Коллекции": the curated collections as picture cards; a top-level
-// destination of the drawer.
+// destination of the drawer. Not "ComponentBehavior: Bound": the drawer's
+// content component is instantiated by the scaffold, outside this file.
 AppScaffold {
     id: screen
     objectName: "CollectionsScreen"
