@@ -10,6 +10,7 @@
 #include "data/downloads/movie_download_manager.h"
 #include "demo_service_process.h"
 #include "navigation/app_router.h"
+#include "qml_harness.h"
 #include "state/app_view_model.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
@@ -24,19 +25,6 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-QString describe(QQuickItem *item)
-{
-    if (!item)
-        return QStringLiteral("nothing");
-    return QStringLiteral("%1 (%2) '%3'")
-        .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
-             item->property("text").toString() + item->property("label").toString());
-}
-
-} // namespace
 
 class TestAppWalk : public QObject {
     Q_OBJECT
@@ -70,20 +58,8 @@ class TestAppWalk : public QObject {
         }
         return nullptr;
     }
-    static QQuickItem *findTextIn(QQuickItem *root, const QString &text)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->property("text").toString() == text)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *hit = findTextIn(child, text))
-                return hit;
-        }
-        return nullptr;
-    }
     QQuickItem *find(const QString &name) const { return findIn(sceneRoot(), name, true); }
-    QQuickItem *findText(const QString &text) const { return findTextIn(sceneRoot(), text); }
+    QQuickItem *findText(const QString &text) const { return QmlHarness::findTextIn(sceneRoot(), text); }
     QQuickItem *focused() const { return m_window->activeFocusItem(); }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
     bool focusedIs(const QString &name) const { return focusedName() == name; }
@@ -115,7 +91,7 @@ class TestAppWalk : public QObject {
             QTest::qWait(30);
         }
         if (!focusedIs(name))
-            qWarning().noquote() << "focus is on" << describe(focused()) << "instead of" << name;
+            qWarning().noquote() << "focus is on" << QmlHarness::describe(focused()) << "instead of" << name;
         return focusedIs(name);
     }
     bool waitFor(const std::function<bool()> &check, int ms = 10000) { return QTest::qWaitFor(check, ms); }
@@ -123,7 +99,7 @@ class TestAppWalk : public QObject {
     {
         if (waitFor([&] { return focusedIs(name); }, ms))
             return true;
-        qWarning().noquote() << "focus is on" << describe(focused()) << "instead of" << name;
+        qWarning().noquote() << "focus is on" << QmlHarness::describe(focused()) << "instead of" << name;
         return false;
     }
     bool waitLocation(const QString &expected, int ms = 10000)
@@ -259,7 +235,7 @@ private slots:
     {
         if (QTest::currentTestFailed()) {
             m_failed = true;
-            qWarning().noquote() << "at" << location() << "focus on" << describe(focused());
+            qWarning().noquote() << "at" << location() << "focus on" << QmlHarness::describe(focused());
             const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
             if (!dir.isEmpty())
                 m_window->grabWindow().save(dir + QStringLiteral("/walk-failed%1.png")

@@ -62,6 +62,27 @@ public:
         }
         return nullptr;
     }
+    /// A visible item under root showing exactly text.
+    static QQuickItem *findTextIn(QQuickItem *root, const QString &text)
+    {
+        if (!root || !root->isVisible())
+            return nullptr;
+        if (root->property("text").toString() == text)
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *hit = findTextIn(child, text))
+                return hit;
+        }
+        return nullptr;
+    }
+    /// "name (class) 'text'" of an item, for failure messages.
+    static QString describe(QQuickItem *item)
+    {
+        return item ? QStringLiteral("%1 (%2) '%3'")
+                          .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
+                               item->property("text").toString())
+                    : QStringLiteral("nothing");
+    }
     QQuickItem *focused() const { return m_window ? m_window->activeFocusItem() : nullptr; }
 
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -190,7 +190,8 @@ private slots:
         QTRY_VERIFY(nothing->isVisible());
         QCOMPARE(nothing->property("text").toString(), QStringLiteral("Ничего не найдено"));
         QVERIFY(chip->isVisible());
-        QVERIFY(nothing->mapToScene(QPointF(0, nothing->height())).y() <= chip->mapToScene(QPointF(0, 0)).y());
+        // The layout places the line on its next polish.
+        QTRY_VERIFY(nothing->mapToScene(QPointF(0, nothing->height())).y() <= chip->mapToScene(QPointF(0, 0)).y());
         QCOMPARE(h->focused()->objectName(), QStringLiteral("searchButton"));
 
         // Clearing the search brings the films back and the line goes.

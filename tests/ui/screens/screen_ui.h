@@ -105,15 +105,9 @@ public:
     /// A visible item showing exactly text, popups included.
     QQuickItem *findText(const QString &text) const
     {
-        return findTextIn(sceneRoot(), text);
+        return QmlHarness::findTextIn(sceneRoot(), text);
     }
-    static QString describe(QQuickItem *item)
-    {
-        return item ? QStringLiteral("%1 (%2) '%3'")
-                          .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
-                               item->property("text").toString())
-                    : QStringLiteral("nothing");
-    }
+    static QString describe(QQuickItem *item) { return QmlHarness::describe(item); }
 
     QQmlEngine engine;
     QmlHarness harness{engine};
@@ -134,18 +128,6 @@ private:
     {
         QQuickItem *content = harness.window()->contentItem();
         return content->parentItem() ? content->parentItem() : content;
-    }
-    static QQuickItem *findTextIn(QQuickItem *root, const QString &text)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->property("text").toString() == text)
-            return root;
-        for (QQuickItem *child : root->childItems()) {
-            if (QQuickItem *hit = findTextIn(child, text))
-                return hit;
-        }
-        return nullptr;
     }
     static void collect(QQuickItem *root, const QString &name, QList<QQuickItem *> &out)
     {
