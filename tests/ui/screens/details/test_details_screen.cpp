@@ -12,6 +12,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
+// The walk starts on the home grid.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
 namespace {
@@ -214,7 +216,7 @@ private slots:
         QVERIFY(focusedIs(QStringLiteral("tab0")));
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("vyxRatingChip"), 3));
         h->key(Qt::Key_Return);
-        QTRY_VERIFY(focusedIs(QStringLiteral("ratingSlider")));
+        QTRY_VERIFY2(focusedIs(QStringLiteral("ratingSlider")), qPrintable(describe(h->focused())));
         h->key(Qt::Key_Right);
         h->key(Qt::Key_Right);
         QCOMPARE(h->findAnywhere(QStringLiteral("ratingValue"))->property("text").toString(), QStringLiteral("7 / 10"));
