@@ -194,6 +194,34 @@ private slots:
         QCOMPARE(button->property("state_").toString(), QStringLiteral("downloaded"));
     }
 
+    void playlistFromTheVoiceRow()
+    {
+        QVERIFY(start());
+        QVERIFY(openFirstTile());
+        h->key(Qt::Key_Right);
+        h->key(Qt::Key_Return);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
+        h->key(Qt::Key_Return);  // season
+        h->key(Qt::Key_Down);
+        h->key(Qt::Key_Return);  // episode
+        h->key(Qt::Key_Down);
+        // The row without voice has only this button; a voice row has it after the download.
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/0"));
+        h->key(Qt::Key_Right);
+        QVERIFY(focusedIs(QStringLiteral("playlistButton")));
+        h->key(Qt::Key_Return);
+        h->key(Qt::Key_Left);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/0"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/1"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("playlistButton"), 2));
+        h->key(Qt::Key_Return);
+        auto feed = env->repository->flowPlaylist();
+        feed->start();
+        QTRY_COMPARE(feed->value().size(), 2);
+        QCOMPARE(feed->value().at(1).voice, vm()->itemAt(DetailsViewModel::Video, QStringLiteral("v/0/0/1"))->voice);
+    }
+
     void ratingDialogAndDisabledTabs()
     {
         QVERIFY(start());
