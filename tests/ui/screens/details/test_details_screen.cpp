@@ -87,6 +87,20 @@ class TestDetailsScreen : public QObject {
             return nullptr;
         return card;
     }
+    // Further: "Видео", season 1 and its first episode opened, focus on the episode.
+    bool openFirstEpisode()
+    {
+        if (!start() || !openFirstTile())
+            return false;
+        h->key(Qt::Key_Right);
+        h->key(Qt::Key_Return);
+        if (!moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2))
+            return false;
+        h->key(Qt::Key_Return);  // season
+        h->key(Qt::Key_Down);
+        h->key(Qt::Key_Return);  // episode
+        return rowKey() == QLatin1String("v/0/0");
+    }
     QString rowKey() const { return h->focused() ? h->focused()->parentItem()->property("key").toString() : QString(); }
 
 private slots:
@@ -147,14 +161,7 @@ private slots:
 
     void downloadFromTheVoiceRow()
     {
-        QVERIFY(start());
-        QVERIFY(openFirstTile());
-        h->key(Qt::Key_Right);
-        h->key(Qt::Key_Return);
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
-        h->key(Qt::Key_Return);  // season
-        h->key(Qt::Key_Down);
-        h->key(Qt::Key_Return);  // episode
+        QVERIFY(openFirstEpisode());
         // The first voice row that has a voice (the one without has no control).
         for (int i = 0; i < 3 && vm()->itemAt(DetailsViewModel::Video, rowKey())
                                       && !vm()->itemAt(DetailsViewModel::Video, rowKey())->voice; ++i)
@@ -196,14 +203,7 @@ private slots:
 
     void playlistFromTheVoiceRow()
     {
-        QVERIFY(start());
-        QVERIFY(openFirstTile());
-        h->key(Qt::Key_Right);
-        h->key(Qt::Key_Return);
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
-        h->key(Qt::Key_Return);  // season
-        h->key(Qt::Key_Down);
-        h->key(Qt::Key_Return);  // episode
+        QVERIFY(openFirstEpisode());
         h->key(Qt::Key_Down);
         // The row without voice has only this button; a voice row has it after the download.
         QCOMPARE(rowKey(), QStringLiteral("v/0/0/0"));
