@@ -7,7 +7,9 @@
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]
 # Environment: VYX_SCREENSHOT_DISPLAY (X display number for Xvfb; default:
-# any free one), VYX_DEMO_PORT (the demo service's port; default 8443).
+# any free one), VYX_DEMO_PORT (the demo service's port; default 8443),
+# VYX_SCREENSHOT_WALKS (which walks to run, of "home film downloads tv";
+# default all).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$here/build/default}" && pwd)
@@ -21,6 +23,8 @@ if [ -n "${VYX_DEMO_PORT:-}" ]; then
 fi
 display_args=(-a)
 [ -n "${VYX_SCREENSHOT_DISPLAY:-}" ] && display_args=(-n "$VYX_SCREENSHOT_DISPLAY")
+walks=" ${VYX_SCREENSHOT_WALKS:-home film downloads tv} "
+wanted() { [[ "$walks" == *" $1 "* ]]; }
 out="$here/docs/screenshots"
 mkdir -p "$out"
 cd "$here"
@@ -28,24 +32,31 @@ status=0
 # The wide walk accepts the update offer (and comes back), the narrow one skips it.
 for run in "1280x800 '' install" "600x900 -narrow skip"; do
   eval "set -- $run"
-  echo "screenshot: $1"
-  timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
-    | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  if wanted home; then
+    echo "screenshot: $1"
+    timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --update-choice "$3" \
+      | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  fi
   # The film page of the first tile ("details-*").
-  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk film \
-    | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  if wanted film; then
+    echo "screenshot: film page, $1"
+    timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk film \
+      | grep -v '^MainApi\.\|^HomeViewModel: ' || status=1
+  fi
 done
 for run in "1280x800 ''" "600x900 -narrow"; do
   eval "set -- $run"
+  wanted downloads || continue
   echo "screenshot: downloads and update, $1"
-  timeout 600 xvfb-run -a -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk downloads \
+  timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk downloads \
     | grep -v '^MainApi\.\|^HomeViewModel: \|^About: ' || status=1
 done
 # The live TV screens: the channel list wide and narrow, the player wide.
 for size in 1280x800 600x900; do
   suffix=""; [ "$size" = 600x900 ] && suffix=-narrow
+  wanted tv || continue
   echo "screenshot: tv $size"
-  timeout 600 xvfb-run -a -s "-screen 0 ${size}x24" "$bin" --walk tv --size "$size" --out "$out" --suffix "$suffix" \
+  timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${size}x24" "$bin" --walk tv --size "$size" --out "$out" --suffix "$suffix" \
     | grep -v '^MainApi\.\|^HomeViewModel: \|^NativePlayer: \|^TvEpg: ' || status=1
 done
 exit $status

@@ -44,6 +44,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
@@ -158,6 +159,19 @@ public:
     {
         QQuickItem *item = find(name);
         return item && item->isVisible();
+    }
+    /// Whether any item called name is visible (list rows repeat their parts).
+    bool anyVisible(const QString &name) const
+    {
+        const std::function<bool(QQuickItem *)> search = [&](QQuickItem *item) {
+            if (!item || !item->isVisible())
+                return false;
+            if (item->objectName() == name)
+                return true;
+            const QList<QQuickItem *> children = item->childItems();
+            return std::any_of(children.begin(), children.end(), search);
+        };
+        return search(scene());
     }
 
     void key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -471,7 +485,7 @@ int walkFilm(Driver &d, const Shared &s)
     d.key(Qt::Key_Return);
     d.key(Qt::Key_I);
     d.step("the first episode is open with its description",
-           waitFor([&] { return d.visible(QStringLiteral("episodeDescription")); }, kUiWait));
+           waitFor([&] { return d.anyVisible(QStringLiteral("episodeDescription")); }, kUiWait));
     d.key(Qt::Key_Down);
     d.grab(QStringLiteral("details-video"));
 

@@ -10,6 +10,8 @@ Column {
     property var people: []
     property bool showRoles: false
     signal personChosen(int id)
+    // The cards, for moving between rows.
+    readonly property alias cardRow: row
     spacing: 8
     visible: people.length > 0
 

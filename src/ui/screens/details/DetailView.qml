@@ -16,6 +16,51 @@ Column {
     spacing: 24
 
     readonly property var vm: view.viewModel
+    property Item ratingChip: null
+
+    // Up and Down step row by row (rating, cast, dubbing, crew, related
+    // films) to the card nearest above or below, so a short row whose cards
+    // do not lie under the focused one is not jumped over.
+    function _nearest(cards, sceneX) {
+        let best = null
+        let bestGap = Infinity
+        for (let i = 0; i < cards.children.length; ++i) {
+            const card = cards.children[i]
+            if (!card.visible || !card.activeFocusOnTab)
+                continue
+            const gap = Math.abs(card.mapToItem(null, card.width / 2, 0).x - sceneX)
+            if (gap < bestGap) {
+                best = card
+                bestGap = gap
+            }
+        }
+        return best
+    }
+    function _rows() {
+        const rows = [{ holder: view.ratingChip, cards: null }]
+        for (const r of [castRow, dubbingRow, crewRow])
+            if (r.visible)
+                rows.push({ holder: r, cards: r.cardRow })
+        if (sequelSection.visible)
+            rows.push({ holder: sequelSection, cards: sequelRow })
+        return rows
+    }
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Up && event.key !== Qt.Key_Down)
+            return
+        const from = view.Window.activeFocusItem
+        const rows = view._rows()
+        const at = rows.findIndex(r => r.holder && (r.holder === from || SpatialFocus.holds(r.holder, from)))
+        const to = at < 0 ? -1 : at + (event.key === Qt.Key_Down ? 1 : -1)
+        if (to < 0 || to >= rows.length)
+            return
+        const target = rows[to].cards ? view._nearest(rows[to].cards, from.mapToItem(null, from.width / 2, 0).x)
+                                      : rows[to].holder
+        if (!target)
+            return
+        target.forceActiveFocus(event.key === Qt.Key_Up ? Qt.BacktabFocusReason : Qt.TabFocusReason)
+        event.accepted = true
+    }
 
     Component {
         id: ratingsRow
@@ -34,6 +79,7 @@ Column {
                     readonly property var rating: view.vm.ratings[0] || ({ icon: "", value: "", votes: "" })
                     Accessible.name: "Оценить фильм"
                     onClicked: view.rateRequested()
+                    Component.onCompleted: view.ratingChip = chip
                     RatingText {
                         icon: chip.rating.icon
                         value: chip.rating.value
@@ -205,18 +251,21 @@ Column {
     }
 
     CastLazyRow {
+        id: castRow
         width: view.width
         title: "Актеры"
         people: view.vm.actors
         onPersonChosen: (id) => view.personChosen(id)
     }
     CastLazyRow {
+        id: dubbingRow
         width: view.width
         title: "Актеры дубляжа"
         people: view.vm.actorsDubbing
         onPersonChosen: (id) => view.personChosen(id)
     }
     CastLazyRow {
+        id: crewRow
         width: view.width
         title: "Съемочная группа"
         people: view.vm.crew
@@ -225,6 +274,7 @@ Column {
     }
 
     Column {
+        id: sequelSection
         width: view.width
         spacing: 8
         visible: view.vm.sequels.length > 0

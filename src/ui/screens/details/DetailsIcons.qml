@@ -17,4 +17,5 @@ QtObject {
     readonly property string expandLess: "\ue5ce"
     readonly property string play: "\ue037"
     readonly property string magnet: "\ue2c0"
+    readonly property string playlistAdd: "\ue03b"
 }

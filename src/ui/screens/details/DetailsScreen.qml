@@ -41,6 +41,30 @@ AppScaffold {
         if (tab)
             tab.forceActiveFocus()
     }
+    // The tab row is the hub of the page: Down from it enters the current
+    // tab at its top, Up from the top of a tab (or Down from the top bar)
+    // lands on the current tab rather than the nearest one.
+    function focusCurrentTab() {
+        const tab = tabRepeater.itemAt(vm.currentTab)
+        if (!tab || !tab.enabled)
+            return false
+        tab.forceActiveFocus(Qt.BacktabFocusReason)
+        return true
+    }
+    function enterBody() {
+        const first = body.item ? SpatialFocus.firstStop(body.item) : null
+        if (!first)
+            return false
+        first.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+    function leaveBodyUp() {
+        if (!SpatialFocus.move(screen.Window.activeFocusItem, Qt.Key_Up))
+            return false
+        if (!SpatialFocus.holds(body, screen.Window.activeFocusItem))
+            screen.focusCurrentTab()
+        return true
+    }
     function _hasProfile() {
         return screen.shell.hasScreenForDrawer && screen.shell.hasScreenForDrawer(1)
     }
@@ -199,6 +223,7 @@ AppScaffold {
                 subtitle: vm.titleEnglish
                 canGoBack: screen.shell.router ? screen.shell.router.canGoBack : false
                 onBackClicked: screen.shell.leave()
+                Keys.onDownPressed: (event) => { event.accepted = screen.focusCurrentTab() }
                 AppIconButton {
                     objectName: "favoriteButton"
                     glyph: vm.isFavorite ? DetailsIcons.star : DetailsIcons.starOutline
@@ -230,6 +255,7 @@ AppScaffold {
                         enabled: tab.enabled
                         selected: index === vm.currentTab
                         onClicked: vm.selectTab(index)
+                        Keys.onDownPressed: (event) => { event.accepted = screen.enterBody() }
                     }
                 }
             }
@@ -238,6 +264,7 @@ AppScaffold {
                 id: body
                 width: parent.width
                 sourceComponent: [synopsis, video, torrents, trailers, comments][vm.currentTab]
+                Keys.onUpPressed: (event) => { event.accepted = screen.leaveBodyUp() }
             }
         }
     }

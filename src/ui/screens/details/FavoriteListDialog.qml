@@ -10,6 +10,7 @@ AppDialog {
     title: "Ваши списки"
 
     Repeater {
+        id: lists
         model: [{ label: "Смотрел", list: 1 }, { label: "Буду смотреть", list: 2 }, { label: "Неинтересно", list: 3 }]
         delegate: AppWideButton {
             required property var modelData
@@ -19,6 +20,8 @@ AppDialog {
             onClicked: dialog.finish(modelData.list)
         }
     }
+    // The rows are laid out after the dialog opens: name the first as the start.
+    onOpened: lists.itemAt(0).forceActiveFocus()
     buttons: [
         AppTextButton { objectName: "cancelButton"; text: "Отмена"; onClicked: dialog.finish(undefined) }
     ]

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import Vyx
 import Vyx.Screens.Details
 
-// One row of a watch-link list. The info and download buttons sit over the
-// row's right end as its siblings, so Right from the row reaches them.
+// One row of a watch-link list. The info, playlist and download buttons sit
+// over the row's right end as its siblings, so Right from the row reaches them.
 Item {
     id: item
     required property var viewModel
@@ -26,11 +26,13 @@ Item {
     required property int downloadPercent
 
     readonly property bool isEpisode: type === "episode"
-    readonly property bool hasDownload: type === "voice" && download !== "unavailable"
+    readonly property bool isVoice: type === "voice"
+    readonly property bool hasDownload: isVoice && download !== "unavailable"
     readonly property int trailingWidth: (type === "season" ? 36 : 0)
                                          + (isEpisode && hasDescription ? 44 : 0)
                                          + (isEpisode && watched ? 24 : 0)
                                          + (isEpisode && thumbnail !== "" ? thumb.width + 12 : 0)
+                                         + (isVoice ? playlistButton.width + 12 : 0)
                                          + (hasDownload ? downloadButton.width + 8 : 0)
     implicitHeight: row.implicitHeight
 
@@ -165,6 +167,16 @@ Item {
             state_: item.download
             percent: item.downloadPercent
             onClicked: item.viewModel.downloadRow(item.key)
+        }
+        AppIconButton {
+            id: playlistButton
+            objectName: "playlistButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.isVoice
+            glyph: DetailsIcons.playlistAdd
+            tooltip: "В плейлист"
+            iconSize: 22
+            onClicked: item.viewModel.addRowToPlaylist(item.key)
         }
     }
 }

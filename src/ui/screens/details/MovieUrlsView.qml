@@ -14,6 +14,10 @@ Column {
 
     Repeater {
         model: urlsView.rows
+        // Rows that open are placed at once: an arrow key pressed before the
+        // next frame must find them where they will show.
+        onItemAdded: urlsView.forceLayout()
+        onItemRemoved: urlsView.forceLayout()
         delegate: MovieUrlItemView {
             required property int depth
             x: 32 * depth

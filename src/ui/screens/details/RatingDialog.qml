@@ -70,6 +70,8 @@ AppDialog {
             border.color: VYXTheme.textOnSurface
         }
     }
+    // The slider is laid out after the dialog opens: name it as the start.
+    onOpened: slider.forceActiveFocus()
     buttons: [
         AppTextButton { objectName: "cancelButton"; text: "Отмена"; onClicked: dialog.finish(undefined) },
         AppTextButton { objectName: "doneButton"; text: "Готово"; onClicked: dialog.finish(dialog.value) }

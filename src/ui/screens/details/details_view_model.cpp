@@ -2,6 +2,7 @@
 
 #include "data/db/database_error.h"
 #include "data/downloads/movie_download_manager.h"
+#include "data/dto/playlist_item.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
 #include "player/watch_url.h"
@@ -409,8 +410,7 @@ void DetailsViewModel::markWatched(const SeasonAndEpisode &seasonAndEpisode)
     setMovie(m_movie->copyWith({.watchedTimestamp = m_clock()}));
 }
 
-void DetailsViewModel::_playUrl(const QString &url, const std::optional<QString> &voice,
-                                const std::optional<QString> &season, const std::optional<QString> &episode)
+std::optional<QString> DetailsViewModel::watchAddress(const QString &url, const std::optional<QString> &voice)
 {
     std::optional<QString> mainDomain;
     std::optional<QString> watchLink;
@@ -418,18 +418,54 @@ void DetailsViewModel::_playUrl(const QString &url, const std::optional<QString>
         mainDomain = m_appViewModel->playerInfo()->mainDomain;
         watchLink = m_appViewModel->playerInfo()->watchLink;
     }
-    QString address;
     try {
-        address = createWatchUrl(mainDomain, url, voice, watchLink);
+        return createWatchUrl(mainDomain, url, voice, watchLink);
     } catch (const std::exception &e) {
         emit transientMessage(QString::fromUtf8(e.what()), kTransientMs);
-        return;
+        return std::nullopt;
     }
+}
+
+void DetailsViewModel::_playUrl(const QString &url, const std::optional<QString> &voice,
+                                const std::optional<QString> &season, const std::optional<QString> &episode)
+{
+    const std::optional<QString> address = watchAddress(url, voice);
+    if (!address)
+        return;
     if (season && episode)
         markWatched(std::make_pair(*season, *episode));
     else
         markWatched();
-    emit playRequested(address);
+    emit playRequested(*address);
+}
+
+void DetailsViewModel::addRowToPlaylist(const QString &key)
+{
+    const std::optional<MovieUrlItem> item = itemAt(Video, key);
+    if (!item || item->type != MovieUrlItem::Type::voice || !m_movie || !m_repository)
+        return;
+    // The playlist hands its address to the player as it is.
+    const std::optional<QString> address = watchAddress(item->url, item->voice);
+    if (!address)
+        return;
+    const auto trimmed = [](const std::optional<QString> &text) {
+        return text ? std::optional<QString>(text->trimmed()) : std::nullopt;
+    };
+    PlaylistItem entry;
+    entry.movieId = m_movie->id;
+    entry.url = *address;
+    // Trimmed as markWatched stores them, so the playlist finds the watched mark.
+    entry.season = trimmed(item->season);
+    entry.episode = trimmed(item->episode);
+    entry.voice = item->voice;
+    try {
+        const bool added = m_repository->addToPlaylist(entry);
+        emit transientMessage(added ? QStringLiteral("Добавлено в плейлист") : QStringLiteral("Уже в плейлисте"),
+                              kTransientMs);
+    } catch (const std::exception &e) {
+        qCWarning(lcDetails).noquote() << "DetailsViewModel: addToPlaylist " + QString::fromUtf8(e.what());
+        emit transientMessage(QStringLiteral("Не удалось добавить в плейлист"), kTransientMs);
+    }
 }
 
 void DetailsViewModel::_onTorrentMagnet(const QString &link)

@@ -142,6 +142,10 @@ public:
     Q_INVOKABLE void downloadRow(const QString &key);
     /// "Удалить" in the "Удалить файл?" dialog.
     Q_INVOKABLE void deleteDownload(const QString &downloadId);
+    /// "В плейлист" on a voice row: stores the watch address the row plays,
+    /// with its season, episode and voice, as a playlist entry of this film
+    /// (once). The outcome is a transient message.
+    Q_INVOKABLE void addRowToPlaylist(const QString &key);
 
     // Film
     const std::optional<MovieDto> &movie() const { return m_movie; }
@@ -212,6 +216,8 @@ signals:
     void loaded();
 
 private:
+    /// The watch address for a player address, or none after showing why not.
+    std::optional<QString> watchAddress(const QString &url, const std::optional<QString> &voice);
     void setMovie(const MovieDto &movie);
     void setMessage(const QString &message);
     void rebuildLists();

@@ -22,7 +22,7 @@ QList<FilmPage::Tab> FilmPage::tabs(bool hasVideo, bool hasTorrents, bool hasTra
 
 QString FilmPage::ratingIcon(const QString &label)
 {
-    if (label == QLatin1String("КП") || label == QLatin1String("Kinopoisk"))
+    if (label == QStringLiteral("КП") || label == QLatin1String("Kinopoisk"))
         return QStringLiteral("assets/icons/ic_kinopoisk.svg");
     if (label == QLatin1String("TMDB") || label == QLatin1String("Tmdb"))
         return QStringLiteral("assets/icons/ic_tmdb.svg");

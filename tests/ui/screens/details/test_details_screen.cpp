@@ -12,6 +12,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
+// The walk starts on the home grid.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
 namespace {
@@ -85,6 +87,20 @@ class TestDetailsScreen : public QObject {
             return nullptr;
         return card;
     }
+    // Further: "Видео", season 1 and its first episode opened, focus on the episode.
+    bool openFirstEpisode()
+    {
+        if (!start() || !openFirstTile())
+            return false;
+        h->key(Qt::Key_Right);
+        h->key(Qt::Key_Return);
+        if (!moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2))
+            return false;
+        h->key(Qt::Key_Return);  // season
+        h->key(Qt::Key_Down);
+        h->key(Qt::Key_Return);  // episode
+        return rowKey() == QLatin1String("v/0/0");
+    }
     QString rowKey() const { return h->focused() ? h->focused()->parentItem()->property("key").toString() : QString(); }
 
 private slots:
@@ -145,14 +161,7 @@ private slots:
 
     void downloadFromTheVoiceRow()
     {
-        QVERIFY(start());
-        QVERIFY(openFirstTile());
-        h->key(Qt::Key_Right);
-        h->key(Qt::Key_Return);
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
-        h->key(Qt::Key_Return);  // season
-        h->key(Qt::Key_Down);
-        h->key(Qt::Key_Return);  // episode
+        QVERIFY(openFirstEpisode());
         // The first voice row that has a voice (the one without has no control).
         for (int i = 0; i < 3 && vm()->itemAt(DetailsViewModel::Video, rowKey())
                                       && !vm()->itemAt(DetailsViewModel::Video, rowKey())->voice; ++i)
@@ -192,6 +201,120 @@ private slots:
         QCOMPARE(button->property("state_").toString(), QStringLiteral("downloaded"));
     }
 
+    void playlistFromTheVoiceRow()
+    {
+        QVERIFY(openFirstEpisode());
+        h->key(Qt::Key_Down);
+        // The row without voice has only this button; a voice row has it after the download.
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/0"));
+        h->key(Qt::Key_Right);
+        QVERIFY(focusedIs(QStringLiteral("playlistButton")));
+        h->key(Qt::Key_Return);
+        h->key(Qt::Key_Left);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/0"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/1"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("playlistButton"), 2));
+        h->key(Qt::Key_Return);
+        auto feed = env->repository->flowPlaylist();
+        feed->start();
+        QTRY_COMPARE(feed->value().size(), 2);
+        QCOMPARE(feed->value().at(1).voice, vm()->itemAt(DetailsViewModel::Video, QStringLiteral("v/0/0/1"))->voice);
+    }
+
+    void topBarAndDialogsByKeyboard()
+    {
+        QVERIFY(start());
+        QVERIFY(openFirstTile());
+        QTRY_VERIFY(focusedIs(QStringLiteral("tab0")));
+        const auto focusedText = [&] { return h->focused() ? h->focused()->property("text").toString() : QString(); };
+        const auto openDialogs = [&] {
+            auto *host = h->findAnywhere(QStringLiteral("shell"))->property("dialogHost").value<QQuickItem *>();
+            return host->property("openDialogs").toInt();
+        };
+
+        // The star: the list dialog starts on its first list; adding asks, removing does not.
+        h->key(Qt::Key_Up);
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("favoriteButton"), 3));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(focusedIs(QStringLiteral("list1")));
+        h->key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("list2")));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(focusedIs(QStringLiteral("favoriteButton")));
+        QVERIFY(vm()->isFavorite());
+        QCOMPARE(vm()->favorite()->listId, qint64(2));
+        h->key(Qt::Key_Return);
+        QVERIFY(!vm()->isFavorite());
+
+        // The bell signed out suggests signing in; Back closes it where it opened.
+        h->key(Qt::Key_Right);
+        QVERIFY(focusedIs(QStringLiteral("subscriptionButton")));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(focusedText(), QStringLiteral("Отмена"));
+        QCOMPARE(openDialogs(), 1);
+        h->key(Qt::Key_Escape);
+        QTRY_VERIFY(focusedIs(QStringLiteral("subscriptionButton")));
+        QCOMPARE(openDialogs(), 0);
+        QVERIFY(!vm()->isSubscribed());
+        // Down from the top bar lands on the current tab.
+        h->key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("tab0")));
+
+        // A comment: the text first, Tab to the buttons, the service's refusal shown and closed.
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("tab4"), 4));
+        h->key(Qt::Key_Return);
+        h->key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("addCommentButton")));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(focusedIs(QStringLiteral("commentField")));
+        for (const QChar c : QStringLiteral("Без аккаунта"))
+            QTest::sendKeyEvent(QTest::Click, h->window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        h->key(Qt::Key_Tab);
+        QVERIFY(focusedIs(QStringLiteral("cancelButton")));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("sendButton"), 2));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(openDialogs(), 1);
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(openDialogs(), 0);
+        QTRY_VERIFY(focusedIs(QStringLiteral("addCommentButton")));
+        // Up returns to the tab, Back leaves the page.
+        h->key(Qt::Key_Up);
+        QVERIFY(focusedIs(QStringLiteral("tab4")));
+        h->key(Qt::Key_Escape);
+        QCOMPARE(env->router->location(), QStringLiteral("/x"));
+    }
+
+    void synopsisRowsOneByOne()
+    {
+        QVERIFY(start());
+        QVERIFY(openFirstTile());
+        QTRY_VERIFY(focusedIs(QStringLiteral("tab0")));
+        h->key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("vyxRatingChip")));
+        int rows = 0;
+        for (const QVariantList &people : {vm()->actors(), vm()->actorsDubbing(), vm()->crew(), vm()->sequels()})
+            rows += people.isEmpty() ? 0 : 1;
+        QVERIFY(rows >= 3);
+        // Down visits each row of cards once, in order, and Up comes back row by row.
+        QList<QQuickItem *> path{h->focused()};
+        for (int i = 0; i < rows; ++i) {
+            h->key(Qt::Key_Down);
+            QVERIFY2(h->focused()->parentItem() != path.last()->parentItem(), qPrintable(describe(h->focused())));
+            path << h->focused();
+        }
+        h->key(Qt::Key_Down);
+        QCOMPARE(h->focused(), path.last());
+        for (int i = rows - 1; i > 0; --i) {
+            h->key(Qt::Key_Up);
+            QCOMPARE(h->focused()->parentItem(), path[i]->parentItem());
+        }
+        h->key(Qt::Key_Up);
+        QVERIFY(focusedIs(QStringLiteral("vyxRatingChip")));
+        h->key(Qt::Key_Up);
+        QVERIFY(focusedIs(QStringLiteral("tab0")));
+    }
+
     void ratingDialogAndDisabledTabs()
     {
         QVERIFY(start());
@@ -214,7 +337,7 @@ private slots:
         QVERIFY(focusedIs(QStringLiteral("tab0")));
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("vyxRatingChip"), 3));
         h->key(Qt::Key_Return);
-        QTRY_VERIFY(focusedIs(QStringLiteral("ratingSlider")));
+        QTRY_VERIFY2(focusedIs(QStringLiteral("ratingSlider")), qPrintable(describe(h->focused())));
         h->key(Qt::Key_Right);
         h->key(Qt::Key_Right);
         QCOMPARE(h->findAnywhere(QStringLiteral("ratingValue"))->property("text").toString(), QStringLiteral("7 / 10"));

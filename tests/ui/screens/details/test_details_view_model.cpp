@@ -10,6 +10,8 @@ namespace {
 // are empty (a multiple of 4).
 const QString kSeries = QStringLiteral("1151");
 const QString kFilm = QStringLiteral("1008");
+// The showcase series after the generated catalogue: three named voices an episode.
+const QString kShowcaseSeries = QStringLiteral("1423");
 
 bool waitLoaded(DetailsViewModel &vm)
 {
@@ -207,6 +209,50 @@ private slots:
         QCOMPARE(transient.size(), 1);
         QVERIFY(transient.first().first().toString().startsWith(QStringLiteral("Bad state: ")));
         QCOMPARE(vm->watchedParts().size(), 1);
+    }
+
+    void voiceRowsGoToThePlaylistOnce()
+    {
+        open(kShowcaseSeries);
+        QVERIFY(waitLoaded(*vm));
+        QCOMPARE(vm->title(), QStringLiteral("Северный сигнал"));
+        QSignalSpy transient(vm.get(), &DetailsViewModel::transientMessage);
+        QSignalSpy played(vm.get(), &DetailsViewModel::playRequested);
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0"));
+        vm->activateRow(DetailsViewModel::Video, QStringLiteral("v/0/0"));
+        // Neither a season nor an episode is a watch link.
+        vm->addRowToPlaylist(QStringLiteral("v/0"));
+        vm->addRowToPlaylist(QStringLiteral("v/0/0"));
+        QCOMPARE(transient.size(), 0);
+
+        // The row without voice, and a named voice twice.
+        const QString unnamed = QStringLiteral("v/0/0/0");
+        const QString named = QStringLiteral("v/0/0/1");
+        QVERIFY(!vm->itemAt(DetailsViewModel::Video, unnamed)->voice);
+        QVERIFY(vm->itemAt(DetailsViewModel::Video, named)->voice);
+        vm->addRowToPlaylist(unnamed);
+        vm->addRowToPlaylist(named);
+        vm->addRowToPlaylist(named);
+        QStringList messages;
+        for (const QList<QVariant> &m : transient)
+            messages << m.first().toString();
+        QCOMPARE(messages, QStringList({QStringLiteral("Добавлено в плейлист"), QStringLiteral("Добавлено в плейлист"),
+                                        QStringLiteral("Уже в плейлисте")}));
+
+        auto feed = env->repository->flowPlaylist();
+        feed->start();
+        QTRY_COMPARE(feed->value().size(), 2);
+        const PlaylistItem stored = feed->value().at(1);
+        const MovieUrlItem voice = *vm->itemAt(DetailsViewModel::Video, named);
+        QCOMPARE(stored.movieId, kShowcaseSeries);
+        QCOMPARE(stored.season, voice.season);
+        QCOMPARE(stored.episode, voice.episode);
+        QCOMPARE(stored.voice, voice.voice);
+        QVERIFY(!feed->value().at(0).voice);
+        // The entry plays what the row plays.
+        vm->activateRow(DetailsViewModel::Video, named);
+        QCOMPARE(played.size(), 1);
+        QCOMPARE(stored.url, played.first().first().toString());
     }
 
     void openingTheLastItemScrolls()

@@ -288,6 +288,7 @@ private slots:
         QVERIFY(!ratings[0].votes);
         QCOMPARE(ratings[1].label, QStringLiteral("IMDb"));
         QCOMPARE(ratings[1].votes, std::optional<QString>("1200"));
+        QCOMPARE(FilmPage::ratingIcon(QStringLiteral("КП")), QStringLiteral("assets/icons/ic_kinopoisk.svg"));
         QCOMPARE(FilmPage::ratingIcon(QStringLiteral("Kinopoisk")), QStringLiteral("assets/icons/ic_kinopoisk.svg"));
         QCOMPARE(FilmPage::ratingIcon(QStringLiteral("Tmdb")), QStringLiteral("assets/icons/ic_tmdb.svg"));
         QCOMPARE(FilmPage::ratingIcon(QStringLiteral("IMDB")), QStringLiteral("assets/icons/ic_imdb.svg"));
