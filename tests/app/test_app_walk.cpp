@@ -315,7 +315,10 @@ private slots:
 
     void downloadAVoice()
     {
-        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("downloadButton"), 4));
+        // "Выбрать в процессе" leaves the voice to the player; the next row is a voice of its own.
+        key(Qt::Key_Down);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0/1"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("downloadButton"), 2));
         MovieDownloadManager *downloads = VyxApp::instance()->downloadManager();
         const int before = int(downloads->entries().size());
         key(Qt::Key_Return);
