@@ -54,7 +54,8 @@ private slots:
         QVERIFY(facts.at(1).startsWith(QStringLiteral("Место рождения: ")));
         // The demo service leaves out the height of every third person.
         QCOMPARE(facts.size(), person % 3 == 0 ? 2 : 3);
-        if (person == 500)
+        // The demo's person 503 has every fact and a description.
+        if (person == 503)
             ui->shot(QStringLiteral("cast"));
 
         // The first film of the first section opens by keyboard.
