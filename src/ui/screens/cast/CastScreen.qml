@@ -168,7 +168,8 @@ AppScaffold {
                         ListView {
                             id: row
                             Layout.fillWidth: true
-                            Layout.preferredHeight: 260
+                            // The kit's card at 140 wide, both title lines and the focus ring included.
+                            Layout.preferredHeight: VYXTheme.movieCardHeight(140) + 8
                             orientation: ListView.Horizontal
                             spacing: 12
                             clip: true

@@ -3,18 +3,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CastViewModel::CastViewModel(QObject *parent) : QObject(parent) {}
+CastViewModel::CastViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 CastViewModel::CastViewModel(MainRepository *repository, qint64 personId, QObject *parent)
-    : QObject(parent), m_repository(repository), m_id(personId)
+    : RepositoryViewModel(parent, repository), m_id(personId)
 {
-}
-
-QObject *CastViewModel::repositoryObject() const { return m_repository; }
-void CastViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
 }
 
 void CastViewModel::setPersonId(qint64 id)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/dto/cast_full_dto.h"
+#include "state/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,10 +12,9 @@ class MainRepository;
 
 /// One person of a film's cast or crew: details and films by role. A
 /// negative identifier (the route's value was not a number) loads nothing.
-class CastViewModel : public QObject {
+class CastViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(qint64 personId READ personId WRITE setPersonId NOTIFY repositoryChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasPerson READ hasPerson NOTIFY changed)
@@ -49,14 +48,9 @@ public:
     Q_INVOKABLE void openFilm(int section, int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void changed();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     qint64 m_id = -1;
     std::optional<CastFullDto> m_person;
     bool m_loading = true;

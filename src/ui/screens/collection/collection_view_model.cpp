@@ -3,18 +3,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionViewModel::CollectionViewModel(QObject *parent) : QObject(parent) {}
+CollectionViewModel::CollectionViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 CollectionViewModel::CollectionViewModel(MainRepository *repository, qint64 collectionId, QObject *parent)
-    : QObject(parent), m_repository(repository), m_id(collectionId)
+    : RepositoryViewModel(parent, repository), m_id(collectionId)
 {
-}
-
-QObject *CollectionViewModel::repositoryObject() const { return m_repository; }
-void CollectionViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
 }
 
 void CollectionViewModel::setCollectionId(qint64 id)

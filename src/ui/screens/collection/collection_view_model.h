@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/dto/movie_dto.h"
+#include "state/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -12,10 +12,9 @@ class MainRepository;
 
 /// The films of one collection. A negative identifier (the route's value
 /// was not a number) is refused without asking the service.
-class CollectionViewModel : public QObject {
+class CollectionViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(qint64 collectionId READ collectionId WRITE setCollectionId NOTIFY repositoryChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     /// "" when there is no error.
@@ -37,14 +36,9 @@ public:
     Q_INVOKABLE void openFilm(int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void changed();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     qint64 m_id = -1;
     QList<MovieDto> m_movies;
     QString m_error;

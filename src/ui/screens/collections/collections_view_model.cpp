@@ -3,18 +3,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionsViewModel::CollectionsViewModel(QObject *parent) : QObject(parent) {}
+CollectionsViewModel::CollectionsViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 CollectionsViewModel::CollectionsViewModel(MainRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : RepositoryViewModel(parent, repository)
 {
-}
-
-QObject *CollectionsViewModel::repositoryObject() const { return m_repository; }
-void CollectionsViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
 }
 
 void CollectionsViewModel::start()

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "data/dto/collection_overview.h"
+#include "state/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 class MainRepository;
 
 /// The service's curated collections, loaded once when the screen opens.
-class CollectionsViewModel : public QObject {
+class CollectionsViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     /// Each collection as {id, title, poster}.
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
@@ -31,14 +30,9 @@ public:
     Q_INVOKABLE void openCollection(int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void changed();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     QList<CollectionOverview> m_collections;
     bool m_loading = true;
     bool m_started = false;

@@ -8,21 +8,14 @@
 
 Q_LOGGING_CATEGORY(lcFavorites, "vyx.favorites")
 
-FavoritesViewModel::FavoritesViewModel(QObject *parent) : QObject(parent) {}
+FavoritesViewModel::FavoritesViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 FavoritesViewModel::FavoritesViewModel(MainRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : RepositoryViewModel(parent, repository)
 {
 }
 
 FavoritesViewModel::~FavoritesViewModel() = default;
-
-QObject *FavoritesViewModel::repositoryObject() const { return m_repository; }
-void FavoritesViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
-}
 
 void FavoritesViewModel::start()
 {

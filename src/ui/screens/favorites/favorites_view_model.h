@@ -2,9 +2,9 @@
 
 #include "data/db/typed_feed.h"
 #include "data/dto/favorite_dto.h"
+#include "state/repository_view_model.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -13,10 +13,9 @@ class MainRepository;
 
 /// The bookmarks in their three lists ("Смотрел", "Буду смотреть",
 /// "Неинтересно"), following the database feed while the screen exists.
-class FavoritesViewModel : public QObject {
+class FavoritesViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     /// The current tab's bookmarks as film tile fields.
@@ -44,16 +43,12 @@ public:
     Q_INVOKABLE void openFilm(int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void currentTabChanged();
     void itemsChanged();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
     void onFeed();
 
-    QPointer<MainRepository> m_repository;
     std::unique_ptr<TypedFeed<FavoriteDto>> m_feed;
     QList<FavoriteDto> m_all;
     int m_currentTab = 0;

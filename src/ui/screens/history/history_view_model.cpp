@@ -7,21 +7,14 @@
 
 Q_LOGGING_CATEGORY(lcHistory, "vyx.history")
 
-HistoryViewModel::HistoryViewModel(QObject *parent) : QObject(parent) {}
+HistoryViewModel::HistoryViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 HistoryViewModel::HistoryViewModel(MainRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : RepositoryViewModel(parent, repository)
 {
 }
 
 HistoryViewModel::~HistoryViewModel() = default;
-
-QObject *HistoryViewModel::repositoryObject() const { return m_repository; }
-void HistoryViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
-}
 
 void HistoryViewModel::bind()
 {

@@ -2,9 +2,9 @@
 
 #include "data/db/typed_feed.h"
 #include "data/dto/movie_dto.h"
+#include "state/repository_view_model.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -13,10 +13,9 @@ class MainRepository;
 
 /// The films the user watched, newest first, following the database feed;
 /// a failing read shows as an error until the next list arrives.
-class HistoryViewModel : public QObject {
+class HistoryViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
     /// "" when there is no error.
     Q_PROPERTY(QString error READ error NOTIFY itemsChanged)
@@ -37,14 +36,9 @@ public:
     Q_INVOKABLE void openFilm(int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void itemsChanged();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     std::unique_ptr<TypedFeed<MovieDto>> m_feed;
     QList<MovieDto> m_movies;
     QString m_error;

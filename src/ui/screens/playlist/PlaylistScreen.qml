@@ -14,6 +14,9 @@ AppScaffold {
     required property var shell
     readonly property alias viewModel: vm
     property int _focusedIndex: -1
+    // Whether the row's own delete button held the focus, so that after a
+    // removal the next row's button takes it and deleting on goes quickly.
+    property bool _onRemove: false
 
     onLeaveRequested: screen.shell.leave()
 
@@ -26,7 +29,8 @@ AppScaffold {
 
     function _refocus() {
         const focused = screen.Window.activeFocusItem
-        const lost = !focused || focused === screen || focused === list || focused === list.contentItem
+        // A rebuilt list hands the focus to its current delegate, which is no stop.
+        const lost = !focused || !focused.visible || !focused.activeFocusOnTab
         if (!lost)
             return
         if (list.count === 0) {
@@ -38,7 +42,7 @@ AppScaffold {
         list.positionViewAtIndex(index, ListView.Contain)
         const line = list.itemAtIndex(index)
         if (line)
-            line.focusRow()
+            line.focusRow(screen._onRemove)
     }
     function _confirm(props, onYes, focusAfter) {
         const dialog = confirmComponent.createObject(screen, props)
@@ -101,7 +105,7 @@ AppScaffold {
                     required property var modelData
                     width: list.width
                     spacing: 8
-                    function focusRow() { row.forceActiveFocus() }
+                    function focusRow(onRemove) { (onRemove ? removeButton : row).forceActiveFocus() }
                     PlaylistRow {
                         id: row
                         objectName: "playlistRow"
@@ -111,15 +115,16 @@ AppScaffold {
                         posterUrl: line.modelData.poster
                         rating: line.modelData.rating
                         watched: line.modelData.watched
-                        onActiveFocusChanged: if (activeFocus) { screen._focusedIndex = line.index; list.positionViewAtIndex(line.index, ListView.Contain) }
+                        onActiveFocusChanged: if (activeFocus) { screen._focusedIndex = line.index; screen._onRemove = false; list.positionViewAtIndex(line.index, ListView.Contain) }
                         onClicked: vm.play(line.index, screen.shell.router)
                         onOpenFilm: vm.openFilm(line.index, screen.shell.router)
                     }
                     AppIconButton {
+                        id: removeButton
                         objectName: "removeButton"
                         glyph: VYXTheme.icons.deleteIcon
                         tooltip: "Удалить"
-                        onActiveFocusChanged: if (activeFocus) screen._focusedIndex = line.index
+                        onActiveFocusChanged: if (activeFocus) { screen._focusedIndex = line.index; screen._onRemove = true }
                         onClicked: screen._remove(line.modelData.id, line.index)
                     }
                 }

@@ -7,21 +7,14 @@
 
 Q_LOGGING_CATEGORY(lcPlaylist, "vyx.playlist")
 
-PlaylistViewModel::PlaylistViewModel(QObject *parent) : QObject(parent) {}
+PlaylistViewModel::PlaylistViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 PlaylistViewModel::PlaylistViewModel(MainRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : RepositoryViewModel(parent, repository)
 {
 }
 
 PlaylistViewModel::~PlaylistViewModel() = default;
-
-QObject *PlaylistViewModel::repositoryObject() const { return m_repository; }
-void PlaylistViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
-}
 
 void PlaylistViewModel::start()
 {

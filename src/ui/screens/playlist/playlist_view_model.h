@@ -2,9 +2,9 @@
 
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/typed_feed.h"
+#include "state/repository_view_model.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -13,10 +13,9 @@ class MainRepository;
 
 /// The stored watch links with their films, from the database feed: a row
 /// plays its address, or opens its film.
-class PlaylistViewModel : public QObject {
+class PlaylistViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     /// Each row as {id (-1 for none), title, detail, poster, rating, watched}.
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
 public:
@@ -41,14 +40,9 @@ public:
     Q_INVOKABLE void clear();
 
 signals:
-    void repositoryChanged();
     void itemsChanged();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     std::unique_ptr<TypedFeed<PlaylistItemWithData>> m_feed;
     QList<PlaylistItemWithData> m_rows;
 };

@@ -288,7 +288,10 @@ AppScaffold {
                     title: "Показывать только оригиналы"
                     description: "Скрыть фильмы, у которых отсутствует оригинальная звуковая дорожка"
                     SettingsSwitch {
+                        id: hideFunDubbingSwitch
                         objectName: "hideFunDubbingSwitch"
+                        // The requests' button sits at the left, outside this column's path.
+                        KeyNavigation.down: vm.signedIn ? addRequestButton : null
                         checked: vm.hideFunDubbing
                         onToggled: vm.hideFunDubbing = checked
                     }
@@ -313,6 +316,7 @@ AppScaffold {
                         objectName: "addRequestButton"
                         Layout.preferredWidth: VYXTheme.isWideMode ? screen.width * 0.4 : column.width
                         text: "Добавить запрос"
+                        KeyNavigation.up: hideFunDubbingSwitch
                         onClicked: screen.addRequest()
                     }
                     AppText {

@@ -38,6 +38,6 @@ AppDialog {
         onClicked: dialog.openLink(dialog.qrlink)
     }
     buttons: [
-        AppTextButton { text: "Ок"; onClicked: dialog.finish(true) }
+        AppTextButton { objectName: "registrationOk"; text: "Ок"; onClicked: dialog.finish(true) }
     ]
 }

@@ -11,7 +11,14 @@ Item {
     property string title: ""
     property string description: ""
     default property alias control: controlArea.data
-    implicitHeight: Math.max(texts.implicitHeight, controlArea.childrenRect.height) + 16
+    // The controls' own heights: childrenRect would follow their centring and loop.
+    readonly property real _controlHeight: {
+        let h = 0
+        for (let i = 0; i < controlArea.children.length; ++i)
+            h = Math.max(h, controlArea.children[i].height)
+        return h
+    }
+    implicitHeight: Math.max(texts.implicitHeight, item._controlHeight) + 16
 
     ColumnLayout {
         id: texts

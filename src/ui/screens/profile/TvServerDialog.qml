@@ -11,26 +11,57 @@ AppDialog {
     property var names: []
     title: "Выберите ТВ-сервер"
     height: Math.min(implicitHeight, parent ? parent.height * 0.7 : implicitHeight)
+    // The rows may not be laid out yet when the frame picks its first stop.
+    onOpened: dialog._focusRow(0)
+    function _focusRow(index) {
+        const row = index >= 0 && index < serverRows.count ? serverRows.itemAt(index) : null
+        if (row)
+            row.forceActiveFocus()
+        return row !== null
+    }
 
-    ListView {
+    // Every row exists from the start (server lists are short), so the arrows
+    // reach the last one even before the list has been scrolled.
+    Flickable {
         id: list
         objectName: "serverList"
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.preferredHeight: contentHeight
-        Layout.minimumHeight: Math.min(contentHeight, 48)
+        Layout.preferredHeight: rows.implicitHeight
+        Layout.minimumHeight: Math.min(rows.implicitHeight, 48)
+        contentWidth: width
+        contentHeight: rows.implicitHeight
         clip: true
-        spacing: 8
-        model: dialog.names
-        keyNavigationEnabled: false
         boundsBehavior: Flickable.StopAtBounds
-        delegate: AppWideButton {
-            required property int index
-            required property string modelData
+
+        Column {
+            id: rows
             width: list.width
-            label: modelData
-            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
-            onClicked: dialog.finish(index)
+            spacing: 8
+            Repeater {
+                id: serverRows
+                model: dialog.names
+                delegate: AppWideButton {
+                    id: serverRow
+                    required property int index
+                    required property string modelData
+                    width: rows.width
+                    label: modelData
+                    onActiveFocusChanged: {
+                        if (!activeFocus)
+                            return
+                        if (serverRow.y < list.contentY)
+                            list.contentY = serverRow.y
+                        else if (serverRow.y + serverRow.height > list.contentY + list.height)
+                            list.contentY = serverRow.y + serverRow.height - list.height
+                    }
+                    onClicked: dialog.finish(index)
+                    // Row to row by index: right after opening the rows may not
+                    // have their places yet. Past either end the frame moves on.
+                    Keys.onUpPressed: (event) => event.accepted = dialog._focusRow(index - 1)
+                    Keys.onDownPressed: (event) => event.accepted = dialog._focusRow(index + 1)
+                }
+            }
         }
     }
     buttons: [

@@ -66,6 +66,11 @@ void ProfileViewModel::start()
         emit serversChanged();
     });
     connect(&m_repository->preferences(), &Preferences::changed, this, &ProfileViewModel::settingsChanged);
+    // Bindings read before QML set the dependencies hold empty values: refresh them all.
+    emit dependenciesChanged();
+    emit accountChanged();
+    emit serversChanged();
+    emit settingsChanged();
     m_appViewModel->startLoadPlayerInfo();
     startLoadRequests();
 }

@@ -44,9 +44,9 @@ class ProfileViewModel : public QObject {
     Q_PROPERTY(bool hideNSFW READ hideNSFW WRITE setHideNSFW NOTIFY settingsChanged)
     Q_PROPERTY(bool hideTelesync READ hideTelesync WRITE setHideTelesync NOTIFY settingsChanged)
     Q_PROPERTY(bool hideFunDubbing READ hideFunDubbing WRITE setHideFunDubbing NOTIFY settingsChanged)
-    /// The fields' texts when the screen opens.
-    Q_PROPERTY(QString initialMinYear READ initialMinYear CONSTANT)
-    Q_PROPERTY(QString initialMinRating READ initialMinRating CONSTANT)
+    /// The fields' texts when the screen opens (known once the dependencies are set).
+    Q_PROPERTY(QString initialMinYear READ initialMinYear NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString initialMinRating READ initialMinRating NOTIFY dependenciesChanged)
     Q_PROPERTY(QString serverName READ serverName NOTIFY serversChanged)
     Q_PROPERTY(QStringList serverNames READ serverNames NOTIFY serversChanged)
 

@@ -4,21 +4,14 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : QObject(parent) {}
+SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : RepositoryViewModel(parent) {}
 
 SubscriptionsViewModel::SubscriptionsViewModel(MainRepository *repository, QObject *parent)
-    : QObject(parent), m_repository(repository)
+    : RepositoryViewModel(parent, repository)
 {
 }
 
 SubscriptionsViewModel::~SubscriptionsViewModel() = default;
-
-QObject *SubscriptionsViewModel::repositoryObject() const { return m_repository; }
-void SubscriptionsViewModel::setRepositoryObject(QObject *object)
-{
-    m_repository = qobject_cast<MainRepository *>(object);
-    emit repositoryChanged();
-}
 
 void SubscriptionsViewModel::start()
 {

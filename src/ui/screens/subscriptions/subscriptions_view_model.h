@@ -2,9 +2,9 @@
 
 #include "data/db/typed_feed.h"
 #include "data/dto/notification_dto.h"
+#include "state/repository_view_model.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -12,10 +12,9 @@
 class MainRepository;
 
 /// The films whose new episodes the user follows, from the database feed.
-class SubscriptionsViewModel : public QObject {
+class SubscriptionsViewModel : public RepositoryViewModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY repositoryChanged)
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
 public:
     explicit SubscriptionsViewModel(QObject *parent = nullptr);
@@ -28,14 +27,9 @@ public:
     Q_INVOKABLE void openFilm(int index, QObject *router);
 
 signals:
-    void repositoryChanged();
     void itemsChanged();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-
-    QPointer<MainRepository> m_repository;
     std::unique_ptr<TypedFeed<NotificationDto>> m_feed;
     QList<NotificationDto> m_list;
 };

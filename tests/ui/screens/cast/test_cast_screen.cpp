@@ -50,11 +50,12 @@ private slots:
         QCOMPARE(ui->find(QStringLiteral("topBar"))->property("subtitle").toString(), expected.originalName());
         QTRY_COMPARE(texts(QStringLiteral("sectionHeading")), headings);
         const QStringList facts = texts(QStringLiteral("factText"));
-        QVERIFY(facts.first().startsWith(QLatin1String("Дата рождения: ")));
-        QVERIFY(facts.at(1).startsWith(QLatin1String("Место рождения: ")));
+        QVERIFY(facts.first().startsWith(QStringLiteral("Дата рождения: ")));
+        QVERIFY(facts.at(1).startsWith(QStringLiteral("Место рождения: ")));
         // The demo service leaves out the height of every third person.
         QCOMPARE(facts.size(), person % 3 == 0 ? 2 : 3);
-        if (person == 500)
+        // The demo's person 503 has every fact and a description.
+        if (person == 503)
             ui->shot(QStringLiteral("cast"));
 
         // The first film of the first section opens by keyboard.

@@ -6,6 +6,8 @@
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionPlugin)
+// The drawer's first entry leads home.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 class TestCollectionScreen : public ScreenTestCase {
     Q_OBJECT

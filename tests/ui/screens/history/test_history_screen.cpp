@@ -5,6 +5,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HistoryPlugin)
+// The playlist opens from the history's top bar.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
 
 class TestHistoryScreen : public ScreenTestCase {
     Q_OBJECT
@@ -62,6 +64,8 @@ private slots:
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("playlistButton"));
         ui->key(Qt::Key_Return);
         QCOMPARE(env->router->location(), QStringLiteral("/d"));
+        QVERIFY(ui->waitVisible(QStringLiteral("PlaylistScreen")));
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("clearButton"));
     }
 };
 

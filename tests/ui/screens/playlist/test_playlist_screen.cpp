@@ -126,7 +126,9 @@ private slots:
         ui->key(Qt::Key_Return);
         QTRY_COMPARE(ui->findAll(QStringLiteral("playlistRow")).size(), 3);
         QCOMPARE(playlistRows(), 3);
-        QTRY_VERIFY(ui->focused() && ui->focused()->isVisible());
+        // The next row's delete button takes the focus.
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("removeButton"));
+        QVERIFY(ui->focused()->isVisible());
 
         QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("clearButton"), 5));
         ui->key(Qt::Key_Return);

@@ -132,6 +132,46 @@ private slots:
         QCOMPARE(ui->focused()->property("label").toString(), QStringLiteral("Амстердам"));
     }
 
+    void requestAndRegistrationDialogsByKeyboard()
+    {
+        env->prefs->setUserKey(QString::fromLatin1(ScreenTestEnv::kPremiumKey));
+        awaitTask(env->appViewModel->loadUser(QString::fromLatin1(ScreenTestEnv::kPremiumKey)));
+        env->router->push(QStringLiteral("/s"));
+        QVERIFY(ui->waitVisible(QStringLiteral("signedInBlock")));
+        QTRY_VERIFY(!ui->findAll(QStringLiteral("requestCard")).isEmpty());
+        const qsizetype before = ui->findAll(QStringLiteral("requestCard")).size();
+
+        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("addRequestButton"), 30));
+        ui->key(Qt::Key_Return);
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("dialogArea"));
+        ui->type(QStringLiteral("Добавьте сериал"));
+        // Tab leaves the several-line field for the confirming button.
+        ui->key(Qt::Key_Tab);
+        QCOMPARE(ui->focusedName(), QStringLiteral("dialogOk"));
+        ui->key(Qt::Key_Return);
+        QTRY_VERIFY(ui->findText(QStringLiteral("Запрос отправлен, обновите экран")));
+        QTRY_COMPARE(ui->findAll(QStringLiteral("requestCard")).size(), before + 1);
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("addRequestButton"));
+
+        // Signing out and registering, still by keyboard.
+        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("logoutButton"), 40) || ui->moveTo(Qt::Key_Right, QStringLiteral("logoutButton"), 5));
+        ui->key(Qt::Key_Return);
+        QVERIFY(ui->waitVisible(QStringLiteral("signedOutBlock")));
+        QTRY_VERIFY(ui->focused() && ui->focused()->isVisible());
+        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("loginButton"), 20));
+        QVERIFY(ui->moveTo(Qt::Key_Right, QStringLiteral("registerButton"), 2));
+        QList<QUrl> opened;
+        viewModel()->setUrlOpener([&opened](const QUrl &url) { opened << url; return true; });
+        ui->key(Qt::Key_Return);
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("openLinkButton"));
+        ui->key(Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().toString().contains(QLatin1String("/register?code=")));
+        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("registrationOk"), 3));
+        ui->key(Qt::Key_Return);
+        QTRY_COMPARE(ui->focusedName(), QStringLiteral("registerButton"));
+    }
+
     void settingsFieldsByKeyboard()
     {
         env->router->push(QStringLiteral("/s"));
