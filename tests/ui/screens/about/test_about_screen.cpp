@@ -65,7 +65,8 @@ private:
     QStringList dialogButtons() const
     {
         QStringList out;
-        collectButtons(h->window()->contentItem()->parentItem(), out);
+        // The window's root item holds the overlay that dialogs open in.
+        collectButtons(h->window()->contentItem(), out);
         return out;
     }
 
