@@ -223,14 +223,22 @@ private slots:
     {
         QVERIFY(openScreen(m_server.url(QStringLiteral("/nolength")), sha(m_installer), 20504));
         UpdateViewModel *vm = screenModel();
-        QList<double> seen;
-        connect(vm, &UpdateViewModel::progressChanged, this, [&] { seen << vm->progress(); });
         QQuickItem *bar = h->find("updateProgress");
+        QList<double> seen;
+        QList<bool> moving;
+        connect(vm, &UpdateViewModel::progressChanged, this, [&] {
+            seen << vm->progress();
+            moving << bar->property("indeterminate").toBool();
+        });
         QVERIFY(bar->isVisible());
         QVERIFY(bar->property("indeterminate").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(vm->stageName(), QStringLiteral("ready"), 20000);
-        for (double p : seen)
-            QCOMPARE(p, 0.0);
+        // The transfer's very last report, once the body has ended, may be the whole.
+        QVERIFY(seen.size() >= 2);
+        for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
+            QCOMPARE(seen.at(i), 0.0);
+            QVERIFY(moving.at(i));
+        }
     }
 
     // A failure offers "Заново", which starts a fresh attempt from 0.
