@@ -151,6 +151,17 @@ private slots:
         QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 0);
         QCOMPARE(model.data(model.index(0), DownloadsListModel::StatusLine).toString(),
                  QStringLiteral("Загрузка 50% · 50 B / 100 B · 10 B/с"));
+        // Progress alone leaves the actions (and so the row's buttons) alone.
+        const auto progressRoles = changed.first().at(2).value<QList<int>>();
+        QVERIFY(progressRoles.contains(DownloadsListModel::StatusLine));
+        QVERIFY(progressRoles.contains(DownloadsListModel::Progress));
+        QVERIFY(!progressRoles.contains(DownloadsListModel::Actions));
+        changed.clear();
+        model.setEntries({entry("a", DownloadStatus::canceled, 50, 100, 0, QStringLiteral("Отменено")),
+                          entry("b", DownloadStatus::completed, 5, 5, 0)});
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(DownloadsListModel::Actions));
+        model.setEntries({entry("a", DownloadStatus::downloading, 50, 100, 10), entry("b", DownloadStatus::completed, 5, 5, 0)});
 
         model.setEntries({entry("c", DownloadStatus::downloading, 0, 0, 0), entry("a", DownloadStatus::downloading, 50, 100, 10),
                           entry("b", DownloadStatus::completed, 5, 5, 0)});

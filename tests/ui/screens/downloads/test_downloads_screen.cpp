@@ -235,9 +235,9 @@ private slots:
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_delete"), 4));
         for (int left = 4; left > 0; --left) {
-            // Focus moves on to the same button of the row that takes the place.
-            QTRY_COMPARE(focusedName(), QStringLiteral("action_delete"));
-            QVERIFY(row(0) && row(0)->isAncestorOf(h->focused()));
+            // Focus moves on to the same button of the row that takes the place
+            // (once the list has let the deleted row go).
+            QTRY_VERIFY(focusedName() == QLatin1String("action_delete") && row(0) && row(0)->isAncestorOf(h->focused()));
             h->key(Qt::Key_Return);
             QTRY_COMPARE(m_manager->entries().size(), left - 1);
         }
