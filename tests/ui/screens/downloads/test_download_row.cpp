@@ -104,10 +104,10 @@ private slots:
             << "Отменено" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("failed with sizes, speed not shown")
             << entry("a", DownloadStatus::failed, 100, 1024, 5000, QStringLiteral("Connection refused"))
-            << "Ошибка · 100 B / 1.0 KB" << "Connection refused" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
+            << "Ошибка · 100 B / 1.0 KB" << "Сервер отклонил соединение" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("failed before any byte")
             << entry("a", DownloadStatus::failed, 0, 0, 0, QStringLiteral("Bad state: Ссылка заблокирована настройками приложения"))
-            << "Ошибка" << "Bad state: Ссылка заблокирована настройками приложения" << "none"
+            << "Ошибка" << "Ссылка заблокирована настройками приложения" << "none"
             << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("completed")
             << entry("a", DownloadStatus::completed, 1073741824, 1073741824, 0) << "Готово · 1.00 GB / 1.00 GB" << none
@@ -132,6 +132,39 @@ private slots:
                                                                            : QString::number(row.progress);
         QCOMPARE(shown, bar);
         QCOMPARE(row.actionTooltips(), actions);
+    }
+
+    // The engine stores the HTTP client's and the file system's wording; a
+    // row reads in Russian whatever the failure was.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("not found") << "The server answered with status 404 (Not Found)" << "Файл не найден на сервере (404)";
+        QTest::addRow("forbidden") << "The server answered with status 403" << "Сервер отказал в доступе (403)";
+        QTest::addRow("range refused") << "The server answered with status 416" << "Сервер не может продолжить загрузку с этого места (416)";
+        QTest::addRow("server error") << "The server answered with status 503 (Service Unavailable)" << "Ошибка на сервере (503)";
+        QTest::addRow("other status") << "The server answered with status 429" << "Сервер ответил ошибкой 429";
+        QTest::addRow("no answer") << "The connection timed out before the server answered" << "Сервер не ответил вовремя";
+        QTest::addRow("stalled") << "The server sent no data for too long" << "Сервер перестал передавать данные";
+        QTest::addRow("refused") << "Connection refused" << "Сервер отклонил соединение";
+        QTest::addRow("unknown host") << "Host cdn.example.test not found" << "Сервер не найден";
+        QTest::addRow("closed") << "Connection closed" << "Сервер закрыл соединение";
+        QTest::addRow("tls") << "SSL handshake failed: The certificate has expired" << "Не удалось установить защищённое соединение";
+        QTest::addRow("disk full") << "cannot write /media/film.mp4.part: No space left on device" << "Недостаточно места на диске";
+        QTest::addRow("no rights") << "cannot open /media/film.mp4.part: Permission denied" << "Нет прав на запись в эту папку";
+        QTest::addRow("no folder") << "cannot create directory /media/x" << "Не удалось создать папку для файла";
+        QTest::addRow("rename") << "cannot rename /a.part to /a" << "Не удалось сохранить файл";
+        QTest::addRow("our refusal") << "Bad state: Сервер передал файл не полностью" << "Сервер передал файл не полностью";
+        QTest::addRow("already Russian") << "Прервано" << "Прервано";
+        QTest::addRow("anything else") << "Unknown error" << "Не удалось загрузить файл";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const DownloadRow row = DownloadRow::fromEntry(entry("a", DownloadStatus::failed, 0, 0, 0, stored));
+        QCOMPARE(row.error.value_or(QString()), shown);
     }
 
     // Progress updates change rows in place (the focused row keeps its

@@ -94,6 +94,7 @@ private slots:
         m_server.route(QStringLiteral("/stall.mp4"), ScriptedResponse::stall());
         ScriptedResponse film = ScriptedResponse::text(m_film, "video/mp4");
         m_server.route(QStringLiteral("/film.mp4"), film);
+        m_server.route(QStringLiteral("/gone.mp4"), ScriptedResponse::text("gone", "text/plain", 404));
     }
 
     void init()
@@ -166,7 +167,7 @@ private slots:
         QCOMPARE(rowActions(1), (QStringList{"Открыть фильм", "Смотреть", "Показать в папке", "Удалить"}));
 
         QCOMPARE(rowText(2, "statusText"), QStringLiteral("Ошибка · 1000 B / 2.9 KB"));
-        QCOMPARE(rowText(2, "errorText"), QStringLiteral("Connection refused"));
+        QCOMPARE(rowText(2, "errorText"), QStringLiteral("Сервер отклонил соединение"));
         QCOMPARE(rowActions(2), (QStringList{"Открыть фильм", "Повторить", "Показать в папке", "Удалить"}));
 
         QCOMPARE(rowText(3, "statusText"), QStringLiteral("Отменено · 1.5 KB"));
@@ -225,6 +226,22 @@ private slots:
         QTRY_COMPARE(m_manager->entries().at(2).status, DownloadStatus::completed);
         QTRY_COMPARE(rowText(2, "statusText"), QStringLiteral("Готово · 2.9 KB / 2.9 KB"));
         QCOMPARE(QFileInfo(path(QStringLiteral("failed.mp4"))).size(), qint64(m_film.size()));
+    }
+
+    // A transfer the server refuses shows the failure in Russian.
+    void failureReadsInRussian()
+    {
+        const QString target = path(QStringLiteral("gone.mp4"));
+        m_manager->setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return target; });
+        MovieDownloadManager::StartRequest start;
+        start.movieId = QStringLiteral("5");
+        start.movieTitle = QStringLiteral("Удалённый фильм");
+        start.url = url(QStringLiteral("/gone.mp4"));
+        start.voice = QStringLiteral("Дубляж");
+        m_manager->startWithSaveDialog(start);
+        QTRY_COMPARE(rowText(0, "titleText"), QStringLiteral("Удалённый фильм"));
+        QTRY_COMPARE(rowText(0, "statusText"), QStringLiteral("Ошибка"));
+        QCOMPARE(rowText(0, "errorText"), QStringLiteral("Файл не найден на сервере (404)"));
     }
 
     // Deleting every entry, last one included, leaves "Нет загрузок" and no files.
