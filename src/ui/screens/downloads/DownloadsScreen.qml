@@ -181,6 +181,20 @@ AppScaffold {
                 Accessible.name: row.movieTitle
                 onClicked: vm.activate(row.entryId)
                 onActiveFocusChanged: if (activeFocus) row.ensureShown("")
+                // Up and Down go row to row (the row's own buttons sit beside
+                // it, not above or below); above the first row is the top bar.
+                Keys.onUpPressed: (event) => {
+                    if (row.index > 0)
+                        screen.focusRow(row.index - 1, "")
+                    else
+                        SpatialFocus.focusFirst(screen)
+                    event.accepted = true
+                }
+                Keys.onDownPressed: (event) => {
+                    if (row.index < list.count - 1)
+                        screen.focusRow(row.index + 1, "")
+                    event.accepted = true
+                }
                 // Right always enters the buttons at the first one.
                 Keys.onRightPressed: (event) => {
                     const first = actionRepeater.itemAt(0)

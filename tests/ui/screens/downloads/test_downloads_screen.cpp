@@ -181,6 +181,12 @@ private slots:
         QString revealed;
         viewModel()->setRevealer([&revealed](const QString &, const QString &p) { revealed = p; });
 
+        // The top bar's back button is one step above the list.
+        h->key(Qt::Key_Up);
+        QCOMPARE(h->focused()->property("tooltip").toString(), QStringLiteral("Назад"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("rowButton0"));
+
         h->key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("rowButton1"));
         h->key(Qt::Key_Right);
