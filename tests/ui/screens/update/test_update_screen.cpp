@@ -170,6 +170,8 @@ private slots:
         QTest::addRow("ftp") << "ftp://127.0.0.1/DAVEZ-Setup.exe" << "Некорректный URL обновления: \"ftp://127.0.0.1/DAVEZ-Setup.exe\"";
         QTest::addRow("blank") << "   " << "Некорректный URL обновления: \"\"";
         QTest::addRow("http") << "http://127.0.0.1:1/DAVEZ-Setup.exe" << "Bad state: Обновления должны загружаться по HTTPS";
+        // The HTTP client's own failures read in Russian.
+        QTest::addRow("nobody listens") << "https://127.0.0.1:1/DAVEZ-Setup.exe" << "Не удалось подключиться к серверу обновлений";
     }
     void refusedAddresses()
     {
@@ -247,7 +249,7 @@ private slots:
         m_flakyRequests = 0;
         QVERIFY(openScreen(m_server.url(QStringLiteral("/flaky")), sha(m_installer), 20504));
         QTRY_COMPARE_WITH_TIMEOUT(text("stageTitle"), QStringLiteral("Ошибка!"), 20000);
-        QVERIFY(text("errorText").contains(QStringLiteral("503")));
+        QCOMPARE(text("errorText"), QStringLiteral("Сервер обновлений ответил ошибкой 503"));
         QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("retryButton"));
         h->key(Qt::Key_Return);
         QCOMPARE(screenModel()->progress(), 0.0);
