@@ -76,6 +76,22 @@ private:
         }
         return out;
     }
+    // Starts a transfer from the scripted server into the file `name`.
+    void startDownload(const QString &movieId, const QString &title, const QString &urlPath, const QString &voice,
+                       const QString &name, std::optional<QString> season = std::nullopt,
+                       std::optional<QString> episode = std::nullopt)
+    {
+        const QString target = path(name);
+        m_manager->setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return target; });
+        MovieDownloadManager::StartRequest start;
+        start.movieId = movieId;
+        start.movieTitle = title;
+        start.url = url(urlPath);
+        start.voice = voice;
+        start.season = season;
+        start.episode = episode;
+        m_manager->startWithSaveDialog(start);
+    }
     // Presses key until the focused item is called name.
     bool moveTo(int key, const QString &name, int max = 12)
     {
@@ -120,16 +136,8 @@ private slots:
 
         m_manager = std::make_unique<MovieDownloadManager>([] { return RequestRules(); });
         m_manager->setRegistryFile(registry.fileName());
-        const QString running = path(QStringLiteral("running.mp4"));
-        m_manager->setSaveFileChooser([running](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return running; });
-        MovieDownloadManager::StartRequest start;
-        start.movieId = QStringLiteral("4");
-        start.movieTitle = QStringLiteral("Идущая загрузка");
-        start.url = url(QStringLiteral("/stall.mp4"));
-        start.voice = QStringLiteral("Оригинал");
-        start.season = QStringLiteral("1");
-        start.episode = QStringLiteral("2");
-        m_manager->startWithSaveDialog(start);
+        startDownload(QStringLiteral("4"), QStringLiteral("Идущая загрузка"), QStringLiteral("/stall.mp4"),
+                      QStringLiteral("Оригинал"), QStringLiteral("running.mp4"), QStringLiteral("1"), QStringLiteral("2"));
         QTRY_COMPARE(m_manager->entries().size(), 4);
 
         m_router = std::make_unique<AppRouter>(nullptr);
@@ -237,14 +245,8 @@ private slots:
     // A transfer the server refuses shows the failure in Russian.
     void failureReadsInRussian()
     {
-        const QString target = path(QStringLiteral("gone.mp4"));
-        m_manager->setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return target; });
-        MovieDownloadManager::StartRequest start;
-        start.movieId = QStringLiteral("5");
-        start.movieTitle = QStringLiteral("Удалённый фильм");
-        start.url = url(QStringLiteral("/gone.mp4"));
-        start.voice = QStringLiteral("Дубляж");
-        m_manager->startWithSaveDialog(start);
+        startDownload(QStringLiteral("5"), QStringLiteral("Удалённый фильм"), QStringLiteral("/gone.mp4"),
+                      QStringLiteral("Дубляж"), QStringLiteral("gone.mp4"));
         QTRY_COMPARE(rowText(0, "titleText"), QStringLiteral("Удалённый фильм"));
         QTRY_COMPARE(rowText(0, "statusText"), QStringLiteral("Ошибка"));
         QCOMPARE(rowText(0, "errorText"), QStringLiteral("Файл не найден на сервере (404)"));
