@@ -516,8 +516,10 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                     return;
                 sample.lastEmitMs = now;
                 if (const int i = indexOf(id); i >= 0 && ownsEntry()) {
+                    // Without a size from the server the total stays unknown while
+                    // running: the count as total would read as 100% done.
                     m_entries[i] = m_entries.at(i).copyWith({.bytesReceived = count,
-                                                             .totalBytes = expected >= 1 ? expected : count,
+                                                             .totalBytes = expected >= 1 ? expected : m_entries.at(i).totalBytes,
                                                              .speedBps = sample.bytesPerSecond});
                     Q_EMIT entriesChanged();
                 }

@@ -437,6 +437,30 @@ private Q_SLOTS:
         QCOMPARE(readFile(target), m_body);
     }
 
+    // Without a size from the server the running entry has no total (a moving
+    // bar, not 100% of what came so far); the finished file has its length.
+    void unsizedTransferHasNoTotalWhileRunning()
+    {
+        ScriptedResponse unsized;
+        unsized.body = m_body;
+        unsized.sendLength = false;
+        unsized.chunkSize = 10'000;
+        unsized.chunkDelayMs = 20;
+        m_http.route(QStringLiteral("/unsized.bin"), unsized);
+        Fixture f;
+        const auto started = f.start(m_http.url(QStringLiteral("/unsized.bin")), f.path(QStringLiteral("film.mp4")));
+        QVERIFY(started);
+        QTRY_VERIFY_WITH_TIMEOUT(f.manager.findById(started->id)->bytesReceived > 0, 10000);
+        const DownloadEntry running = *f.manager.findById(started->id);
+        QCOMPARE(running.status, DownloadStatus::downloading);
+        QCOMPARE(running.totalBytes, qint64(0));
+        QVERIFY(!running.progress());
+
+        const DownloadEntry e = f.settle(started->id);
+        QCOMPARE(e.status, DownloadStatus::completed);
+        QCOMPARE(e.totalBytes, qint64(m_body.size()));
+    }
+
     void cancelSlowTransfer()
     {
         ScriptedResponse slow;

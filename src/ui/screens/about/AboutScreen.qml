@@ -34,6 +34,18 @@ AppScaffold {
         })
     }
 
+    // A few lines of the terms per arrow press.
+    readonly property real scrollStep: 80
+    // Scrolls the column by dy within its bounds; false when it cannot move.
+    function scrollBy(dy) {
+        const end = Math.max(0, flick.contentHeight - flick.height)
+        const next = Math.max(0, Math.min(end, flick.contentY + dy))
+        if (next === flick.contentY)
+            return false
+        flick.contentY = next
+        return true
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
@@ -46,6 +58,7 @@ AppScaffold {
 
         Flickable {
             id: flick
+            objectName: "aboutColumn"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
@@ -82,6 +95,7 @@ AppScaffold {
                     text: "Проверить обновления"
                     enabled: !vm.checking
                     onClicked: vm.checkUpdate()
+                    onActiveFocusChanged: if (activeFocus) flick.contentY = 0
                 }
                 AppSpinner {
                     objectName: "checkSpinner"
@@ -108,6 +122,7 @@ AppScaffold {
                     text: vm.updatesNote
                 }
                 AppText {
+                    id: termsText
                     objectName: "termsText"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.preferredWidth: Math.min(400, column.width)
@@ -117,6 +132,15 @@ AppScaffold {
                     lineHeightMode: Text.ProportionalHeight
                     lineHeight: 1.2
                     text: vm.termsText
+                    // A focus stop only when the column does not fit the window:
+                    // Up and Down then scroll it, and leave it at either end.
+                    activeFocusOnTab: flick.contentHeight > flick.height
+                    Keys.onDownPressed: (event) => { event.accepted = screen.scrollBy(screen.scrollStep) }
+                    Keys.onUpPressed: (event) => { event.accepted = screen.scrollBy(-screen.scrollStep) }
+                    AppFocusRing {
+                        anchors.margins: -8
+                        shown: termsText.activeFocus
+                    }
                 }
             }
         }

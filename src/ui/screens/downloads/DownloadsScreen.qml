@@ -41,10 +41,20 @@ AppScaffold {
         if (item)
             item.focusKey(key)
     }
+    // False when the focused stop went away: focus left on a scope, on a row
+    // the list has let go of (its delegate lingers until it is destroyed), or
+    // on a button of actions its row no longer offers.
+    function holdsFocus(f) {
+        if (f === null || !f.activeFocusOnTab)
+            return false
+        for (let p = f; p; p = p.parent) {
+            if (p.downloadRow === true)
+                return p.index >= 0 && p.ownsStop(f)
+        }
+        return true
+    }
     function restoreFocus() {
-        const f = screen.Window.activeFocusItem
-        // Focus left on a scope (the screen, the list, a row) means its stop went away.
-        if (screen.visible && (f === null || !f.activeFocusOnTab))
+        if (screen.visible && !screen.holdsFocus(screen.Window.activeFocusItem))
             screen.focusRow(screen.focusedIndex, screen.focusedKey)
     }
     Connections {
@@ -124,6 +134,19 @@ AppScaffold {
             objectName: "row" + index
             width: ListView.view.width
             height: Math.max(rowButton.implicitHeight, buttons.implicitHeight + 16)
+            readonly property bool downloadRow: true
+            // Rows above may come or go while this one keeps the focus.
+            onIndexChanged: if (row.index >= 0 && row.activeFocus) screen.focusedIndex = row.index
+
+            function ownsStop(item) {
+                if (item === rowButton)
+                    return true
+                for (let i = 0; i < actionRepeater.count; ++i) {
+                    if (actionRepeater.itemAt(i) === item)
+                        return true
+                }
+                return false
+            }
 
             function ensureShown(key) {
                 screen.focusedIndex = row.index
@@ -158,6 +181,20 @@ AppScaffold {
                 Accessible.name: row.movieTitle
                 onClicked: vm.activate(row.entryId)
                 onActiveFocusChanged: if (activeFocus) row.ensureShown("")
+                // Up and Down go row to row (the row's own buttons sit beside
+                // it, not above or below); above the first row is the top bar.
+                Keys.onUpPressed: (event) => {
+                    if (row.index > 0)
+                        screen.focusRow(row.index - 1, "")
+                    else
+                        SpatialFocus.focusFirst(screen)
+                    event.accepted = true
+                }
+                Keys.onDownPressed: (event) => {
+                    if (row.index < list.count - 1)
+                        screen.focusRow(row.index + 1, "")
+                    event.accepted = true
+                }
                 // Right always enters the buttons at the first one.
                 Keys.onRightPressed: (event) => {
                     const first = actionRepeater.itemAt(0)

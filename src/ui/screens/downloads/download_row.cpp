@@ -1,5 +1,7 @@
 #include "ui/screens/downloads/download_row.h"
 
+#include "ui/screens/downloads/download_error_text.h"
+
 #include <QtMath>
 
 namespace {
@@ -63,8 +65,10 @@ DownloadRow DownloadRow::fromEntry(const DownloadEntry &e)
     row.status = statusLine(e);
     row.subtitle = e.displaySubtitle();
     const bool running = e.status == DownloadStatus::downloading;
-    if (e.error && !running)
-        row.error = e.error;
+    if (e.error && !running) {
+        if (const QString shown = DownloadErrorText::forUser(*e.error); !shown.isEmpty())
+            row.error = shown;
+    }
     if (running) {
         if (const auto p = e.progress()) {
             row.bar = Bar::Value;

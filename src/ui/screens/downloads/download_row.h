@@ -15,7 +15,7 @@ struct DownloadRow {
 
     QString status;                ///< the status line
     QString subtitle;              ///< voice, season and episode
-    std::optional<QString> error;  ///< shown below the status line
+    std::optional<QString> error;  ///< shown below the status line, in Russian
     Bar bar = Bar::None;
     double progress = 0;           ///< 0..1 when bar is Value
     QList<Action> actions;

@@ -13,7 +13,11 @@ QVariant DownloadsListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    const DownloadEntry &e = m_entries.at(index.row());
+    return valueOf(m_entries.at(index.row()), role);
+}
+
+QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role)
+{
     switch (role) {
     case Id: return e.id;
     case MovieTitle: return e.movieTitle;
@@ -43,6 +47,16 @@ QVariant DownloadsListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QList<int> DownloadsListModel::changedRoles(const DownloadEntry &before, const DownloadEntry &after)
+{
+    QList<int> roles;
+    for (int role = MovieTitle; role <= Actions; ++role) {
+        if (valueOf(before, role) != valueOf(after, role))
+            roles << role;
+    }
+    return roles;
+}
+
 QHash<int, QByteArray> DownloadsListModel::roleNames() const
 {
     return {{Id, "entryId"},         {MovieTitle, "movieTitle"}, {Subtitle, "subtitle"},
@@ -68,8 +82,12 @@ void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries)
         const DownloadEntry &e = entries.at(i);
         if (i < m_entries.size() && m_entries.at(i).id == e.id) {
             if (!(m_entries.at(i) == e)) {
+                // Only the roles that changed: a new actions list rebuilds the
+                // row's buttons, which must not happen on every progress tick.
+                const QList<int> roles = changedRoles(m_entries.at(i), e);
                 m_entries[i] = e;
-                Q_EMIT dataChanged(index(i), index(i));
+                if (!roles.isEmpty())
+                    Q_EMIT dataChanged(index(i), index(i), roles);
             }
             continue;
         }

@@ -42,5 +42,8 @@ Q_SIGNALS:
     void countChanged();
 
 private:
+    static QVariant valueOf(const DownloadEntry &entry, int role);
+    static QList<int> changedRoles(const DownloadEntry &before, const DownloadEntry &after);
+
     QList<DownloadEntry> m_entries;
 };

@@ -3,6 +3,7 @@
 #include "data/downloads/movie_download_manager.h"
 #include "data/dto/movie_dto.h"
 #include "navigation/app_router.h"
+#include "ui/screens/downloads/download_error_text.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -145,6 +146,7 @@ QCoro::Task<void> DownloadsViewModel::_retry(QString id)
     } catch (const std::exception &e) {
         qCWarning(lcDownloadsScreen).noquote() << QStringLiteral("DownloadsScreen retry: ") + QString::fromUtf8(e.what());
         if (self)
-            Q_EMIT message(QStringLiteral("Не удалось повторить загрузку: ") + QString::fromUtf8(e.what()));
+            Q_EMIT message(QStringLiteral("Не удалось повторить загрузку: ")
+                           + DownloadErrorText::forUser(QString::fromUtf8(e.what())));
     }
 }

@@ -11,6 +11,41 @@
 
 Q_LOGGING_CATEGORY(lcUpdateScreen, "vyx.update.screen")
 
+namespace {
+
+// The HTTP client words its failures in English for the log; the screen
+// tells the user in Russian.
+QString shownText(const UpdateHttpError &e)
+{
+    switch (e.kind()) {
+    case UpdateHttpError::Kind::ConnectionError:
+        return QStringLiteral("Не удалось подключиться к серверу обновлений");
+    case UpdateHttpError::Kind::ConnectionTimeout:
+        return QStringLiteral("Сервер обновлений не ответил вовремя");
+    case UpdateHttpError::Kind::ReceiveTimeout:
+        return QStringLiteral("Сервер обновлений перестал передавать данные");
+    case UpdateHttpError::Kind::BadResponse:
+        return e.status() > 0 ? QStringLiteral("Сервер обновлений ответил ошибкой %1").arg(e.status())
+                              : QStringLiteral("Сервер обновлений прислал неверный ответ");
+    case UpdateHttpError::Kind::Cancel:
+        break;
+    }
+    return QStringLiteral("Не удалось загрузить обновление");
+}
+
+// Our own refusals ("Bad state: " and a Russian message) read as they are;
+// file and other system errors only in the log.
+QString shownText(const QString &failure, const QString &fallback)
+{
+    for (const QChar c : failure) {
+        if (c.script() == QChar::Script_Cyrillic)
+            return failure;
+    }
+    return fallback;
+}
+
+} // namespace
+
 UpdateViewModel::UpdateViewModel(QObject *parent)
     : QObject(parent)
     , m_downloader(&WindowsUpdate::download)
@@ -145,12 +180,12 @@ QCoro::Task<void> UpdateViewModel::_download(std::shared_ptr<CancelToken> token)
         const QString text = QString::fromUtf8(e.what());
         qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update download UpdateHttpError: ") + text;
         if (current())
-            fail(text);
+            fail(shownText(e));
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
         qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update download error: ") + text;
         if (current())
-            fail(text);
+            fail(shownText(text, QStringLiteral("Не удалось загрузить обновление")));
     }
 }
 
@@ -178,7 +213,7 @@ QCoro::Task<void> UpdateViewModel::_install(QString path)
         const QString text = QString::fromUtf8(e.what());
         qCWarning(lcUpdateScreen).noquote() << QStringLiteral("Update install error: ") + text;
         if (self)
-            self->fail(text);
+            self->fail(shownText(text, QStringLiteral("Не удалось установить обновление")));
         co_return;
     }
     // The helper waits for this process to end before it replaces the files.

@@ -44,7 +44,8 @@ private:
     bool start()
     {
         env = std::make_unique<HomeTestEnv>();
-        env->router->go(QStringLiteral("/v"));
+        env->router->go(QStringLiteral("/j"));  // below About: a route with no screen in this test
+        env->router->push(QStringLiteral("/v"));
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*engine);
@@ -65,7 +66,8 @@ private:
     QStringList dialogButtons() const
     {
         QStringList out;
-        collectButtons(h->window()->contentItem()->parentItem(), out);
+        // The window's root item holds the overlay that dialogs open in.
+        collectButtons(h->window()->contentItem(), out);
         return out;
     }
 
@@ -88,6 +90,37 @@ private slots:
         QVERIFY(terms.endsWith(QStringLiteral("на свой страх и риск;\n\n\nПравообладатели могут направлять обращения по адресу: "
                                               "support@example.test\n")));
         QCOMPARE(text("updatesNote"), QString());
+
+        // The top bar's back button is one step up, and leaves the screen.
+        h->key(Qt::Key_Up);
+        QCOMPARE(h->focused()->property("tooltip").toString(), QStringLiteral("Назад"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("checkButton"));
+        h->key(Qt::Key_Up);
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(env->router->location(), QStringLiteral("/j"));
+    }
+
+    // In a window too short for the column the terms take the focus, and Up
+    // and Down scroll them to their end and back.
+    void shortWindowScrollsTheTerms()
+    {
+        QVERIFY(start());
+        QQuickItem *column = h->find("aboutColumn");
+        QVERIFY(!h->find("termsText")->activeFocusOnTab());
+        h->window()->resize(360, 480);
+        QTRY_VERIFY(column->property("contentHeight").toReal() > column->height());
+        h->key(Qt::Key_Down);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("termsText"));
+        const qreal end = column->property("contentHeight").toReal() - column->height();
+        for (int i = 0; i < 30 && column->property("contentY").toReal() < end; ++i)
+            h->key(Qt::Key_Down);
+        QCOMPARE(column->property("contentY").toReal(), end);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("termsText"));
+        for (int i = 0; i < 30 && h->focused()->objectName() != QLatin1String("checkButton"); ++i)
+            h->key(Qt::Key_Up);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("checkButton"));
+        QCOMPARE(column->property("contentY").toReal(), 0.0);
     }
 
     void check_data()

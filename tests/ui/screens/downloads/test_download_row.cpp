@@ -104,10 +104,10 @@ private slots:
             << "Отменено" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("failed with sizes, speed not shown")
             << entry("a", DownloadStatus::failed, 100, 1024, 5000, QStringLiteral("Connection refused"))
-            << "Ошибка · 100 B / 1.0 KB" << "Connection refused" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
+            << "Ошибка · 100 B / 1.0 KB" << "Сервер отклонил соединение" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("failed before any byte")
             << entry("a", DownloadStatus::failed, 0, 0, 0, QStringLiteral("Bad state: Ссылка заблокирована настройками приложения"))
-            << "Ошибка" << "Bad state: Ссылка заблокирована настройками приложения" << "none"
+            << "Ошибка" << "Ссылка заблокирована настройками приложения" << "none"
             << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("completed")
             << entry("a", DownloadStatus::completed, 1073741824, 1073741824, 0) << "Готово · 1.00 GB / 1.00 GB" << none
@@ -134,6 +134,39 @@ private slots:
         QCOMPARE(row.actionTooltips(), actions);
     }
 
+    // The engine stores the HTTP client's and the file system's wording; a
+    // row reads in Russian whatever the failure was.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("not found") << "The server answered with status 404 (Not Found)" << "Файл не найден на сервере (404)";
+        QTest::addRow("forbidden") << "The server answered with status 403" << "Сервер отказал в доступе (403)";
+        QTest::addRow("range refused") << "The server answered with status 416" << "Сервер не может продолжить загрузку с этого места (416)";
+        QTest::addRow("server error") << "The server answered with status 503 (Service Unavailable)" << "Ошибка на сервере (503)";
+        QTest::addRow("other status") << "The server answered with status 429" << "Сервер ответил ошибкой 429";
+        QTest::addRow("no answer") << "The connection timed out before the server answered" << "Сервер не ответил вовремя";
+        QTest::addRow("stalled") << "The server sent no data for too long" << "Сервер перестал передавать данные";
+        QTest::addRow("refused") << "Connection refused" << "Сервер отклонил соединение";
+        QTest::addRow("unknown host") << "Host cdn.example.test not found" << "Сервер не найден";
+        QTest::addRow("closed") << "Connection closed" << "Сервер закрыл соединение";
+        QTest::addRow("tls") << "SSL handshake failed: The certificate has expired" << "Не удалось установить защищённое соединение";
+        QTest::addRow("disk full") << "cannot write /media/film.mp4.part: No space left on device" << "Недостаточно места на диске";
+        QTest::addRow("no rights") << "cannot open /media/film.mp4.part: Permission denied" << "Нет прав на запись в эту папку";
+        QTest::addRow("no folder") << "cannot create directory /media/x" << "Не удалось создать папку для файла";
+        QTest::addRow("rename") << "cannot rename /a.part to /a" << "Не удалось сохранить файл";
+        QTest::addRow("our refusal") << "Bad state: Сервер передал файл не полностью" << "Сервер передал файл не полностью";
+        QTest::addRow("already Russian") << "Прервано" << "Прервано";
+        QTest::addRow("anything else") << "Unknown error" << "Не удалось загрузить файл";
+    }
+    void errorTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        const DownloadRow row = DownloadRow::fromEntry(entry("a", DownloadStatus::failed, 0, 0, 0, stored));
+        QCOMPARE(row.error.value_or(QString()), shown);
+    }
+
     // Progress updates change rows in place (the focused row keeps its
     // delegate); only entries that come or go insert or remove rows.
     void modelMergesByIdentity()
@@ -151,6 +184,17 @@ private slots:
         QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 0);
         QCOMPARE(model.data(model.index(0), DownloadsListModel::StatusLine).toString(),
                  QStringLiteral("Загрузка 50% · 50 B / 100 B · 10 B/с"));
+        // Progress alone leaves the actions (and so the row's buttons) alone.
+        const auto progressRoles = changed.first().at(2).value<QList<int>>();
+        QVERIFY(progressRoles.contains(DownloadsListModel::StatusLine));
+        QVERIFY(progressRoles.contains(DownloadsListModel::Progress));
+        QVERIFY(!progressRoles.contains(DownloadsListModel::Actions));
+        changed.clear();
+        model.setEntries({entry("a", DownloadStatus::canceled, 50, 100, 0, QStringLiteral("Отменено")),
+                          entry("b", DownloadStatus::completed, 5, 5, 0)});
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(changed.first().at(2).value<QList<int>>().contains(DownloadsListModel::Actions));
+        model.setEntries({entry("a", DownloadStatus::downloading, 50, 100, 10), entry("b", DownloadStatus::completed, 5, 5, 0)});
 
         model.setEntries({entry("c", DownloadStatus::downloading, 0, 0, 0), entry("a", DownloadStatus::downloading, 50, 100, 10),
                           entry("b", DownloadStatus::completed, 5, 5, 0)});

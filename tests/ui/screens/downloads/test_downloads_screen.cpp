@@ -76,6 +76,22 @@ private:
         }
         return out;
     }
+    // Starts a transfer from the scripted server into the file `name`.
+    void startDownload(const QString &movieId, const QString &title, const QString &urlPath, const QString &voice,
+                       const QString &name, std::optional<QString> season = std::nullopt,
+                       std::optional<QString> episode = std::nullopt)
+    {
+        const QString target = path(name);
+        m_manager->setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return target; });
+        MovieDownloadManager::StartRequest start;
+        start.movieId = movieId;
+        start.movieTitle = title;
+        start.url = url(urlPath);
+        start.voice = voice;
+        start.season = season;
+        start.episode = episode;
+        m_manager->startWithSaveDialog(start);
+    }
     // Presses key until the focused item is called name.
     bool moveTo(int key, const QString &name, int max = 12)
     {
@@ -94,6 +110,7 @@ private slots:
         m_server.route(QStringLiteral("/stall.mp4"), ScriptedResponse::stall());
         ScriptedResponse film = ScriptedResponse::text(m_film, "video/mp4");
         m_server.route(QStringLiteral("/film.mp4"), film);
+        m_server.route(QStringLiteral("/gone.mp4"), ScriptedResponse::text("gone", "text/plain", 404));
     }
 
     void init()
@@ -119,16 +136,8 @@ private slots:
 
         m_manager = std::make_unique<MovieDownloadManager>([] { return RequestRules(); });
         m_manager->setRegistryFile(registry.fileName());
-        const QString running = path(QStringLiteral("running.mp4"));
-        m_manager->setSaveFileChooser([running](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return running; });
-        MovieDownloadManager::StartRequest start;
-        start.movieId = QStringLiteral("4");
-        start.movieTitle = QStringLiteral("Идущая загрузка");
-        start.url = url(QStringLiteral("/stall.mp4"));
-        start.voice = QStringLiteral("Оригинал");
-        start.season = QStringLiteral("1");
-        start.episode = QStringLiteral("2");
-        m_manager->startWithSaveDialog(start);
+        startDownload(QStringLiteral("4"), QStringLiteral("Идущая загрузка"), QStringLiteral("/stall.mp4"),
+                      QStringLiteral("Оригинал"), QStringLiteral("running.mp4"), QStringLiteral("1"), QStringLiteral("2"));
         QTRY_COMPARE(m_manager->entries().size(), 4);
 
         m_router = std::make_unique<AppRouter>(nullptr);
@@ -166,7 +175,7 @@ private slots:
         QCOMPARE(rowActions(1), (QStringList{"Открыть фильм", "Смотреть", "Показать в папке", "Удалить"}));
 
         QCOMPARE(rowText(2, "statusText"), QStringLiteral("Ошибка · 1000 B / 2.9 KB"));
-        QCOMPARE(rowText(2, "errorText"), QStringLiteral("Connection refused"));
+        QCOMPARE(rowText(2, "errorText"), QStringLiteral("Сервер отклонил соединение"));
         QCOMPARE(rowActions(2), (QStringList{"Открыть фильм", "Повторить", "Показать в папке", "Удалить"}));
 
         QCOMPARE(rowText(3, "statusText"), QStringLiteral("Отменено · 1.5 KB"));
@@ -179,6 +188,12 @@ private slots:
     {
         QString revealed;
         viewModel()->setRevealer([&revealed](const QString &, const QString &p) { revealed = p; });
+
+        // The top bar's back button is one step above the list.
+        h->key(Qt::Key_Up);
+        QCOMPARE(h->focused()->property("tooltip").toString(), QStringLiteral("Назад"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(focusedName(), QStringLiteral("rowButton0"));
 
         h->key(Qt::Key_Down);
         QCOMPARE(focusedName(), QStringLiteral("rowButton1"));
@@ -227,6 +242,16 @@ private slots:
         QCOMPARE(QFileInfo(path(QStringLiteral("failed.mp4"))).size(), qint64(m_film.size()));
     }
 
+    // A transfer the server refuses shows the failure in Russian.
+    void failureReadsInRussian()
+    {
+        startDownload(QStringLiteral("5"), QStringLiteral("Удалённый фильм"), QStringLiteral("/gone.mp4"),
+                      QStringLiteral("Дубляж"), QStringLiteral("gone.mp4"));
+        QTRY_COMPARE(rowText(0, "titleText"), QStringLiteral("Удалённый фильм"));
+        QTRY_COMPARE(rowText(0, "statusText"), QStringLiteral("Ошибка"));
+        QCOMPARE(rowText(0, "errorText"), QStringLiteral("Файл не найден на сервере (404)"));
+    }
+
     // Deleting every entry, last one included, leaves "Нет загрузок" and no files.
     void deletingEverything()
     {
@@ -235,9 +260,9 @@ private slots:
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_delete"), 4));
         for (int left = 4; left > 0; --left) {
-            // Focus moves on to the same button of the row that takes the place.
-            QTRY_COMPARE(focusedName(), QStringLiteral("action_delete"));
-            QVERIFY(row(0) && row(0)->isAncestorOf(h->focused()));
+            // Focus moves on to the same button of the row that takes the place
+            // (once the list has let the deleted row go).
+            QTRY_VERIFY(focusedName() == QLatin1String("action_delete") && row(0) && row(0)->isAncestorOf(h->focused()));
             h->key(Qt::Key_Return);
             QTRY_COMPARE(m_manager->entries().size(), left - 1);
         }

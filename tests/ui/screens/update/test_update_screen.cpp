@@ -170,6 +170,8 @@ private slots:
         QTest::addRow("ftp") << "ftp://127.0.0.1/DAVEZ-Setup.exe" << "Некорректный URL обновления: \"ftp://127.0.0.1/DAVEZ-Setup.exe\"";
         QTest::addRow("blank") << "   " << "Некорректный URL обновления: \"\"";
         QTest::addRow("http") << "http://127.0.0.1:1/DAVEZ-Setup.exe" << "Bad state: Обновления должны загружаться по HTTPS";
+        // The HTTP client's own failures read in Russian.
+        QTest::addRow("nobody listens") << "https://127.0.0.1:1/DAVEZ-Setup.exe" << "Не удалось подключиться к серверу обновлений";
     }
     void refusedAddresses()
     {
@@ -223,14 +225,22 @@ private slots:
     {
         QVERIFY(openScreen(m_server.url(QStringLiteral("/nolength")), sha(m_installer), 20504));
         UpdateViewModel *vm = screenModel();
-        QList<double> seen;
-        connect(vm, &UpdateViewModel::progressChanged, this, [&] { seen << vm->progress(); });
         QQuickItem *bar = h->find("updateProgress");
+        QList<double> seen;
+        QList<bool> moving;
+        connect(vm, &UpdateViewModel::progressChanged, this, [&] {
+            seen << vm->progress();
+            moving << bar->property("indeterminate").toBool();
+        });
         QVERIFY(bar->isVisible());
         QVERIFY(bar->property("indeterminate").toBool());
         QTRY_COMPARE_WITH_TIMEOUT(vm->stageName(), QStringLiteral("ready"), 20000);
-        for (double p : seen)
-            QCOMPARE(p, 0.0);
+        // The transfer's very last report, once the body has ended, may be the whole.
+        QVERIFY(seen.size() >= 2);
+        for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
+            QCOMPARE(seen.at(i), 0.0);
+            QVERIFY(moving.at(i));
+        }
     }
 
     // A failure offers "Заново", which starts a fresh attempt from 0.
@@ -239,7 +249,7 @@ private slots:
         m_flakyRequests = 0;
         QVERIFY(openScreen(m_server.url(QStringLiteral("/flaky")), sha(m_installer), 20504));
         QTRY_COMPARE_WITH_TIMEOUT(text("stageTitle"), QStringLiteral("Ошибка!"), 20000);
-        QVERIFY(text("errorText").contains(QStringLiteral("503")));
+        QCOMPARE(text("errorText"), QStringLiteral("Сервер обновлений ответил ошибкой 503"));
         QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("retryButton"));
         h->key(Qt::Key_Return);
         QCOMPARE(screenModel()->progress(), 0.0);
