@@ -28,6 +28,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+// The walk starts on the home screen.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 
@@ -234,6 +236,16 @@ private slots:
         // The guide opens by itself once the merged guide is in.
         QTRY_VERIFY_WITH_TIMEOUT(p->guideOpen() && p->_programs().size() > 3, kWait);
         QTRY_VERIFY(p->overlayFocused() == false);
+        // It opens on the watched programme, second from the top unless the list ends sooner.
+        QQuickItem *guideList = h->findAnywhere(QStringLiteral("guideList"));
+        QVERIFY(guideList);
+        const auto scrolledTo = [guideList] { return guideList->property("contentY").toReal() - guideList->property("originY").toReal(); };
+        const auto watchedTop = [guideList, p] {
+            const qreal max = std::max<qreal>(0, guideList->property("contentHeight").toReal() - guideList->height());
+            return std::clamp<qreal>(72.0 * p->_selectedProgramIndex() - 72.0, 0, max);
+        };
+        QTRY_COMPARE(scrolledTo(), watchedTop());
+        QVERIFY(h->findAnywhere(QStringLiteral("guideRow%1").arg(p->_selectedProgramIndex())));
 
         // OK brings the focus onto the controls; the arrows reach the guide rows.
         h->key(Qt::Key_Return);
@@ -243,7 +255,8 @@ private slots:
         // The row above the one watched: a past programme with its catch-up playlist.
         const int selected = p->_selectedProgramIndex();
         QVERIFY(selected >= 1);
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("guideRow%1").arg(selected - 1), 40));
+        const int landed = h->focused()->objectName().mid(8).toInt();
+        QVERIFY(moveTo(landed > selected - 1 ? Qt::Key_Up : Qt::Key_Down, QStringLiteral("guideRow%1").arg(selected - 1), 40));
         h->key(Qt::Key_Return);
         QTRY_VERIFY(p->offsetSeconds() < 0);
         QVERIFY(p->jumpto().has_value());
@@ -266,7 +279,7 @@ private slots:
         QVERIFY(!p->controlsVisible());
         QCOMPARE(router->location(), QStringLiteral("/k"));
         // With the controls hidden the arrows seek.
-        QTRY_VERIFY(!p->overlayFocused());
+        QTRY_VERIFY2(!p->overlayFocused(), qPrintable(describe(h->focused())));
         h->key(Qt::Key_Left);
         QCOMPARE(p->offsetSeconds(), qint64(-20));
         h->key(Qt::Key_Escape);  // the Left showed the controls again
