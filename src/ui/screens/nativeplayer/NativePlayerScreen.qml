@@ -63,8 +63,16 @@ AppFocusTrap {
     }
     function _inChrome(item) { return screen._within(item, chrome) }
     function _reclaim() {
-        if (screen.visible)
-            screen.forceActiveFocus()
+        if (!screen.visible)
+            return
+        // The screen is a focus scope: it would hand the focus straight back
+        // to the control it remembers unless that control lets go first.
+        const from = screen._focusItem
+        if (screen._within(from, screen)) {
+            for (let i = from; i && i !== screen; i = i.parent)
+                i.focus = false
+        }
+        screen.forceActiveFocus()
     }
     // Hidden controls keep no focus; the bare picture has it.
     function _reclaimFromControls() {
