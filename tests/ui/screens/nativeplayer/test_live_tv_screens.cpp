@@ -210,7 +210,9 @@ private slots:
         h->key(Qt::Key_P);
         QVERIFY(prefs->pinnedTvChannelIds().contains(114));
         QTRY_COMPARE(h->focused() ? h->focused()->property("name").toString() : QString(), QStringLiteral("Кухня ТВ"));
-        // The chip's close square lies under the search button.
+        // The chip's close square lies under the search button (once the rebuilt
+        // list has been laid out: the keys come faster than frames here).
+        QTRY_VERIFY(chip->width() > 0);
         h->key(Qt::Key_Up);
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
@@ -235,6 +237,10 @@ private slots:
 
         // The guide opens by itself once the merged guide is in.
         QTRY_VERIFY_WITH_TIMEOUT(p->guideOpen() && p->_programs().size() > 3, kWait);
+        // The start ends with the channel's full record merged and the periodic
+        // refresh set up; a merge before that may reopen a guide the walk closed.
+        QTRY_VERIFY_WITH_TIMEOUT(p->refreshTimerRunning(), kWait);
+        QVERIFY(p->guideOpen());
         QTRY_VERIFY(p->overlayFocused() == false);
         // It opens on the watched programme, second from the top unless the list ends sooner.
         QQuickItem *guideList = h->findAnywhere(QStringLiteral("guideList"));
@@ -282,7 +288,13 @@ private slots:
         QTRY_VERIFY2(!p->overlayFocused(), qPrintable(describe(h->focused())));
         h->key(Qt::Key_Left);
         QCOMPARE(p->offsetSeconds(), qint64(-20));
-        h->key(Qt::Key_Escape);  // the Left showed the controls again
+        // The Left showed the controls again, and the 20-second refresh may
+        // have opened the guide again: Escape folds what is open, then leaves.
+        for (int i = 0; i < 3 && (p->controlsVisible() || p->guideOpen()); ++i) {
+            h->key(Qt::Key_Escape);
+            QCOMPARE(router->location(), QStringLiteral("/k"));
+        }
+        QVERIFY(!p->controlsVisible() && !p->guideOpen());
         h->key(Qt::Key_Escape);
         QTRY_COMPARE(router->location(), QStringLiteral("/j"));
         QTRY_COMPARE(h->focused(), card);
