@@ -51,7 +51,8 @@ for run in "1280x800 ''" "600x900 -narrow"; do
   timeout 600 xvfb-run "${display_args[@]}" -s "-screen 0 ${1}x24" "$bin" --size "$1" --out "$out" --suffix "$2" --walk downloads \
     | grep -v '^MainApi\.\|^HomeViewModel: \|^About: ' || status=1
 done
-# The live TV screens: the channel list wide and narrow, the player wide.
+# The live TV screens: the channel list and the player (controls, guide, channel
+# strip, full screen), wide and narrow.
 for size in 1280x800 600x900; do
   suffix=""; [ "$size" = 600x900 ] && suffix=-narrow
   wanted tv || continue

@@ -519,9 +519,8 @@ int walkFilm(Driver &d, const Shared &s)
 // ---- the figures ----
 
 // The live TV screens as a signed-in user reaches them from the drawer: the
-// channel list, then (wide only) the player with its guide, the channel
-// strip and full screen.
-int walkTv(Driver &d, const Shared &s, bool narrow)
+// channel list, then the player with its guide, the channel strip and full screen.
+int walkTv(Driver &d, const Shared &s, bool)
 {
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
@@ -545,8 +544,6 @@ int walkTv(Driver &d, const Shared &s, bool narrow)
     d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
     d.key(Qt::Key_Right);
     d.grab(QStringLiteral("tvchannels"));
-    if (narrow)
-        return d.failures();
 
     // The first channel: live, with the guide open once it is merged.
     d.key(Qt::Key_Left);
@@ -564,6 +561,12 @@ int walkTv(Driver &d, const Shared &s, bool narrow)
     d.key(Qt::Key_Return);
     d.step("OK puts the focus on the controls", waitFor([&] { return d.focusedName() == QLatin1String("playPauseButton"); }, kUiWait));
     d.grab(QStringLiteral("nativeplayer-controls"));
+
+    // The guide's rows, the watched one marked.
+    for (int i = 0; i < 6 && !d.focusedName().startsWith(QLatin1String("guideRow")); ++i)
+        d.key(Qt::Key_Right);
+    d.step("Right reaches the guide's rows", d.focusedName().startsWith(QLatin1String("guideRow")), d.focusedName());
+    d.grab(QStringLiteral("nativeplayer-guide"));
 
     d.key(Qt::Key_Escape);
     d.step("Escape closes the guide", !player->guideOpen());

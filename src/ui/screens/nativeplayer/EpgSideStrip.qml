@@ -38,7 +38,20 @@ Rectangle {
         const max = Math.max(0, list.contentHeight - list.height)
         list.contentY = Math.max(0, Math.min(strip.rowHeight * strip.selectedIndex - strip.rowHeight, max)) + list.originY
     }
-    onExpandedChanged: if (expanded) Qt.callLater(strip._jumpToSelected)
+    // A hidden row would keep the keys: the focus moves to the tab that takes its place.
+    function _holdsFocus(container) {
+        for (let i = strip.Window.activeFocusItem; i; i = i.parent) {
+            if (i === container)
+                return true
+        }
+        return false
+    }
+    onExpandedChanged: {
+        if (expanded)
+            Qt.callLater(strip._jumpToSelected)
+        else if (strip._holdsFocus(panel))
+            tab.forceActiveFocus()
+    }
     onSelectedIndexChanged: if (expanded) Qt.callLater(strip._jumpToSelected)
     onProgramsChanged: if (expanded && list.count !== strip._lastCount) { strip._lastCount = list.count; Qt.callLater(strip._jumpToSelected) }
     property int _lastCount: -1

@@ -54,16 +54,25 @@ AppFocusTrap {
         Qt.callLater(screen._reclaim)
     }
 
-    function _inChrome(item) {
+    function _within(item, container) {
         for (let i = item; i; i = i.parent) {
-            if (i === chrome)
+            if (i === container)
                 return true
         }
         return false
     }
+    function _inChrome(item) { return screen._within(item, chrome) }
     function _reclaim() {
-        if (screen.visible)
-            screen.forceActiveFocus()
+        if (!screen.visible)
+            return
+        // The screen is a focus scope: it would hand the focus straight back
+        // to the control it remembers unless that control lets go first.
+        const from = screen._focusItem
+        if (screen._within(from, screen)) {
+            for (let i = from; i && i !== screen; i = i.parent)
+                i.focus = false
+        }
+        screen.forceActiveFocus()
     }
     // Hidden controls keep no focus; the bare picture has it.
     function _reclaimFromControls() {
@@ -313,6 +322,7 @@ AppFocusTrap {
             TapHandler { onTapped: player.toggleChannelStrip() }
 
             AppIconButton {
+                id: stripToggle
                 objectName: "channelStripToggle"
                 visible: !player.channelStripOpen
                 anchors.centerIn: parent
@@ -332,7 +342,13 @@ AppFocusTrap {
                 clip: true
                 keyNavigationEnabled: false
                 model: player.channels
-                onVisibleChanged: if (visible) channelList.positionViewAtIndex(player.cursor, ListView.Center)
+                // A hidden card would keep the keys: the focus moves to the chevron that takes its place.
+                onVisibleChanged: {
+                    if (visible)
+                        channelList.positionViewAtIndex(player.cursor, ListView.Center)
+                    else if (screen._within(screen._focusItem, channelList))
+                        stripToggle.forceActiveFocus()
+                }
                 delegate: TvChannelCard {
                     id: stripCard
                     required property int index

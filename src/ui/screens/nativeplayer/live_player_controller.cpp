@@ -61,6 +61,15 @@ QJsonObject decodeMessage(QJsonValue value)
 LivePlayerController::LivePlayerController(QObject *parent)
     : QObject(parent), m_clock(std::make_shared<SystemLiveClock>())
 {
+    // A new list rebuilds the guide's rows, which loses the focus and the scroll
+    // position, so the rows change only when their content does.
+    connect(this, &LivePlayerController::guideChanged, this, [this] {
+        QVariantList rows = programRows();
+        if (rows == m_shownPrograms)
+            return;
+        m_shownPrograms = std::move(rows);
+        emit programsChanged();
+    });
 }
 
 LivePlayerController::~LivePlayerController()
@@ -489,6 +498,9 @@ void LivePlayerController::_setOffsetToProgram(const TvProgram &program)
     if (!canRewind())
         return;
     const qint64 now = nowMs();
+    // The offset is counted from this moment; a clock tick up to a second old
+    // would put the watched moment before the programme's start.
+    _now = now;
     const std::optional<QDateTime> start = program.start();
     const QString jumpto = program.jumpto.value_or(QString()).trimmed();
     const auto secondsToStart = [&] { return qMin<qint64>(0, (start->toMSecsSinceEpoch() - now) / 1000); };
@@ -912,7 +924,7 @@ QString LivePlayerController::timeRange(const TvProgram &program)
     return program.startText + QStringLiteral(" – ") + program.stopText;
 }
 
-QVariantList LivePlayerController::programsVariant() const
+QVariantList LivePlayerController::programRows() const
 {
     QVariantList out;
     const QList<TvProgram> programs = _programs();

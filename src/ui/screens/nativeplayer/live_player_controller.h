@@ -41,7 +41,7 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(bool statusLive READ statusLive NOTIFY changed)
     Q_PROPERTY(bool canRewind READ canRewind NOTIFY guideChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
-    Q_PROPERTY(QVariantList programs READ programsVariant NOTIFY guideChanged)
+    Q_PROPERTY(QVariantList programs READ programsVariant NOTIFY programsChanged)
     Q_PROPERTY(int futureStartIndex READ _futureStartIndex NOTIFY guideChanged)
     Q_PROPERTY(int selectedProgramIndex READ _selectedProgramIndex NOTIFY changed)
     Q_PROPERTY(QVariantList channels READ channelsVariant NOTIFY guideChanged)
@@ -147,7 +147,7 @@ public:
     QString title() const;
     QString statusText() const;
     bool statusLive() const;
-    QVariantList programsVariant() const;
+    QVariantList programsVariant() const { return m_shownPrograms; }
     QVariantList channelsVariant() const;
 
     /// "Пауза: HH:MM:SS" while paused, else the offset ("-01:15") or "Онлайн".
@@ -164,6 +164,8 @@ signals:
     void changed();
     /// The channel, its guide, the channel list or the cursor changed.
     void guideChanged();
+    /// The guide's rows changed (not merely the channel list or the cursor).
+    void programsChanged();
     /// Controls, strips, full screen or a flash changed.
     void uiChanged();
     /// Go back in the router.
@@ -174,6 +176,7 @@ signals:
     void focusControlsRequested();
 
 private:
+    QVariantList programRows() const;
     QObject *repositoryObject() const { return m_repositoryObject; }
     void setRepositoryObject(QObject *object);
     QObject *appViewModelObject() const { return m_appViewModelObject; }
@@ -232,6 +235,7 @@ private:
 
     std::optional<TvChannel> _channel;
     QList<TvChannel> _channels;
+    QVariantList m_shownPrograms;
     int _cursor = 0;
     qint64 _offsetSeconds = 0;
     std::optional<QString> _jumpto;

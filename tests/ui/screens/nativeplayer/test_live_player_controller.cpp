@@ -234,6 +234,18 @@ private slots:
         QCOMPARE(p->title(), title);
     }
 
+    // Picked between two ticks of the one-second clock, the programme is the one watched at once.
+    void pickBetweenClockTicks()
+    {
+        clock->advance(300);
+        auto p = single(withGuide(1, QStringLiteral("Первый")));
+        clock->advance(800);
+        p->pickProgram(1);
+        QCOMPARE(p->offsetSeconds(), qint64(-3601));
+        QCOMPARE(p->_selectedProgramIndex(), 1);
+        QCOMPARE(p->title(), QStringLiteral("Первый — Первый день"));
+    }
+
     void unreadableEntryChangesNothing()
     {
         TvChannel c = withGuide(1, QStringLiteral("Первый"));
@@ -334,6 +346,25 @@ private slots:
         QVERIFY(p->controlsVisible());
         QCOMPARE(p->controlsLocks(), 1);
         QVERIFY(!p->hideTimerRunning());
+    }
+
+    // The guide's rows are rebuilt (losing the focus in them) only when they change.
+    void guideRowsChangeOnlyWithTheGuide()
+    {
+        TvChannel c = withGuide(1, QStringLiteral("Первый"));
+        backend->channelsByCategory.insert(10, {c, tvtest::channel(2, QStringLiteral("Второй"))});
+        backend->fullChannels.insert(1, c);
+        auto p = player(10, 1, c);
+        QCOMPARE(p->programsVariant().size(), 5);
+        QSignalSpy rows(p.get(), &LivePlayerController::programsChanged);
+        clock->advance(LivePlayerController::kRefreshMs);
+        QCOMPARE(rows.count(), 0);
+        c.future.first().title = QStringLiteral("Первый кино");
+        backend->fullChannels.insert(1, c);
+        backend->channelsByCategory.insert(10, {c, tvtest::channel(2, QStringLiteral("Второй"))});
+        clock->advance(LivePlayerController::kRefreshMs);
+        QTRY_COMPARE(rows.count(), 1);
+        QCOMPARE(p->programsVariant().at(3).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Первый кино"));
     }
 
     void refreshWithNewAddressReloads()

@@ -28,6 +28,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+// The walk starts on the home screen.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 
@@ -208,7 +210,9 @@ private slots:
         h->key(Qt::Key_P);
         QVERIFY(prefs->pinnedTvChannelIds().contains(114));
         QTRY_COMPARE(h->focused() ? h->focused()->property("name").toString() : QString(), QStringLiteral("Кухня ТВ"));
-        // The chip's close square lies under the search button.
+        // The chip's close square lies under the search button (once the rebuilt
+        // list has been laid out: the keys come faster than frames here).
+        QTRY_VERIFY(chip->width() > 0);
         h->key(Qt::Key_Up);
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
@@ -233,7 +237,21 @@ private slots:
 
         // The guide opens by itself once the merged guide is in.
         QTRY_VERIFY_WITH_TIMEOUT(p->guideOpen() && p->_programs().size() > 3, kWait);
+        // The start ends with the channel's full record merged and the periodic
+        // refresh set up; a merge before that may reopen a guide the walk closed.
+        QTRY_VERIFY_WITH_TIMEOUT(p->refreshTimerRunning(), kWait);
+        QVERIFY(p->guideOpen());
         QTRY_VERIFY(p->overlayFocused() == false);
+        // It opens on the watched programme, second from the top unless the list ends sooner.
+        QQuickItem *guideList = h->findAnywhere(QStringLiteral("guideList"));
+        QVERIFY(guideList);
+        const auto scrolledTo = [guideList] { return guideList->property("contentY").toReal() - guideList->property("originY").toReal(); };
+        const auto watchedTop = [guideList, p] {
+            const qreal max = std::max<qreal>(0, guideList->property("contentHeight").toReal() - guideList->height());
+            return std::clamp<qreal>(72.0 * p->_selectedProgramIndex() - 72.0, 0, max);
+        };
+        QTRY_COMPARE(scrolledTo(), watchedTop());
+        QVERIFY(h->findAnywhere(QStringLiteral("guideRow%1").arg(p->_selectedProgramIndex())));
 
         // OK brings the focus onto the controls; the arrows reach the guide rows.
         h->key(Qt::Key_Return);
@@ -243,7 +261,8 @@ private slots:
         // The row above the one watched: a past programme with its catch-up playlist.
         const int selected = p->_selectedProgramIndex();
         QVERIFY(selected >= 1);
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("guideRow%1").arg(selected - 1), 40));
+        const int landed = h->focused()->objectName().mid(8).toInt();
+        QVERIFY(moveTo(landed > selected - 1 ? Qt::Key_Up : Qt::Key_Down, QStringLiteral("guideRow%1").arg(selected - 1), 40));
         h->key(Qt::Key_Return);
         QTRY_VERIFY(p->offsetSeconds() < 0);
         QVERIFY(p->jumpto().has_value());
@@ -266,10 +285,16 @@ private slots:
         QVERIFY(!p->controlsVisible());
         QCOMPARE(router->location(), QStringLiteral("/k"));
         // With the controls hidden the arrows seek.
-        QTRY_VERIFY(!p->overlayFocused());
+        QTRY_VERIFY2(!p->overlayFocused(), qPrintable(describe(h->focused())));
         h->key(Qt::Key_Left);
         QCOMPARE(p->offsetSeconds(), qint64(-20));
-        h->key(Qt::Key_Escape);  // the Left showed the controls again
+        // The Left showed the controls again, and the 20-second refresh may
+        // have opened the guide again: Escape folds what is open, then leaves.
+        for (int i = 0; i < 3 && (p->controlsVisible() || p->guideOpen()); ++i) {
+            h->key(Qt::Key_Escape);
+            QCOMPARE(router->location(), QStringLiteral("/k"));
+        }
+        QVERIFY(!p->controlsVisible() && !p->guideOpen());
         h->key(Qt::Key_Escape);
         QTRY_COMPARE(router->location(), QStringLiteral("/j"));
         QTRY_COMPARE(h->focused(), card);

@@ -35,6 +35,8 @@
 
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
+// The walk starts on the home screen.
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 
 namespace {
@@ -185,17 +187,23 @@ class TestPlayerScreen : public QObject {
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
-    // The player over the home screen, its page loaded and its scripts in place.
+    // The player over the home screen, its page loaded and its scripts in place,
+    // and the demo's advertisement over (keys stay the page's own while it runs).
     bool play(const QString &address)
     {
         m_router->push(QStringLiteral("/u/") + RouteTable::encodePathComponent(address));
         if (!QTest::qWaitFor([&] { return handle() != nullptr; }, kWait))
             return false;
+        if (!QTest::qWaitFor([&] {
+                return eval(QStringLiteral("document.readyState === 'complete' && !!%1 && !!%1.__vyxPlayerData"
+                                           " && typeof %1.__davEzCommand === 'function'")
+                                .arg(kFrame))
+                    .toBool();
+            }, kWait))
+            return false;
         return QTest::qWaitFor([&] {
-            return eval(QStringLiteral("document.readyState === 'complete' && !!%1 && !!%1.__vyxPlayerData"
-                                       " && typeof %1.__davEzCommand === 'function'")
-                            .arg(kFrame))
-                .toBool();
+            return !controller()->adActive()
+                && eval(QStringLiteral("!!%1.__vyxPreroll && !%1.document.getElementById('vyx-preroll')").arg(kFrame)).toBool();
         }, kWait);
     }
 
