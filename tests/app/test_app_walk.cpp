@@ -12,6 +12,7 @@
 #include "navigation/app_router.h"
 #include "qml_harness.h"
 #include "state/app_view_model.h"
+#include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
@@ -370,7 +371,13 @@ private slots:
         shot(QStringLiteral("profile-signed-in"));
     }
 
-    void liveTvChannelAndBack()
+    LivePlayerController *livePlayer() const
+    {
+        QQuickItem *screen = find(QStringLiteral("NativePlayerScreen"));
+        return screen ? qobject_cast<LivePlayerController *>(screen->property("controller").value<QObject *>()) : nullptr;
+    }
+
+    void liveTvSearchGuideAndNextChannel()
     {
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
@@ -378,13 +385,65 @@ private slots:
         QVERIFY(waitLocation(QStringLiteral("/j")));
         QVERIFY(waitFor([&] { return find(QStringLiteral("TvChannelCard")) != nullptr; }, 20000));
         shot(QStringLiteral("tv-channels"));
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+
+        // Search, then open the one channel found.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("searchButton"), 6) || moveTo(Qt::Key_Right, QStringLiteral("searchButton"), 6));
         key(Qt::Key_Return);
-        QVERIFY(waitFor([&] { return screen() == QLatin1String("NativePlayerScreen"); }, 15000));
-        QTest::qWait(1500);
+        QVERIFY(waitFocus(QStringLiteral("queryField")));
+        type(QStringLiteral("первый"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return find(QStringLiteral("searchChip")) != nullptr; }));
+        QVERIFY(waitFocus(QStringLiteral("searchButton")));
+        shot(QStringLiteral("tv-search"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+        QCOMPARE(focused()->property("name").toString(), QStringLiteral("Первый демо"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return livePlayer() != nullptr; }, 15000));
+        LivePlayerController *player = livePlayer();
+        const qint64 firstChannel = player->channel()->id;
+
+        // The guide opens by itself; OK reaches the controls, Right the guide rows.
+        QVERIFY(waitFor([&] { return player->guideOpen() && player->_programs().size() > 3; }, 20000));
+        QVERIFY(waitFor([&] { return player->refreshTimerRunning(); }, 20000));
+        key(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("playPauseButton")));
         shot(QStringLiteral("tv-player"));
-        // Back hides the controls first, then leaves the player.
-        for (int i = 0; i < 3 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
+        for (int i = 0; i < 10 && !focusedName().startsWith(QLatin1String("guideRow")); ++i)
+            key(Qt::Key_Right);
+        QVERIFY(focusedName().startsWith(QLatin1String("guideRow")));
+        // A past programme: the row above the one watched.
+        const int selected = player->_selectedProgramIndex();
+        QVERIFY(selected >= 1);
+        const QString past = QStringLiteral("guideRow%1").arg(selected - 1);
+        const int landed = focusedName().mid(8).toInt();
+        QVERIFY(moveTo(landed > selected - 1 ? Qt::Key_Up : Qt::Key_Down, past, 40));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return player->offsetSeconds() < 0; }));
+        shot(QStringLiteral("tv-past-programme"));
+        // K goes live.
+        key(Qt::Key_K);
+        QCOMPARE(player->offsetSeconds(), qint64(0));
+        QCOMPARE(player->statusText(), QStringLiteral("Онлайн"));
+
+        // Back folds the guide; the next-channel button switches channels.
+        key(Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !player->guideOpen(); }));
+        // The controls take the width the guide leaves once it has folded away.
+        QVERIFY(waitFor([&] { return find(QStringLiteral("guideList")) == nullptr; }));
+        QTest::qWait(300);
+        // Back once more hides the controls; OK brings them back on play/pause.
+        if (player->controlsVisible())
+            key(Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !player->controlsVisible(); }));
+        key(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("playPauseButton")));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("nextChannelButton"), 1));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return player->channel() && player->channel()->id != firstChannel; }, 15000));
+        QTest::qWait(500);
+        shot(QStringLiteral("tv-next-channel"));
+        // Back hides what is open, then leaves the player.
+        for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
             key(Qt::Key_Escape);
             QTest::qWait(300);
         }
