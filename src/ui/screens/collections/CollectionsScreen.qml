@@ -52,7 +52,9 @@ AppScaffold {
             }
             AppLogo {
                 visible: !VYXTheme.isWideMode
-                height: 36
+                // A layout sizes its children from these, not from height.
+                Layout.preferredHeight: 36
+                Layout.preferredWidth: 36 * 16 / 9
                 premium: screen.premium
             }
             AppText {
