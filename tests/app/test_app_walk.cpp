@@ -129,6 +129,18 @@ class TestAppWalk : public QObject {
     {
         return focusedIs(QStringLiteral("urlRow")) ? focused()->parentItem()->property("key").toString() : QString();
     }
+    static QQuickItem *webViewIn(QQuickItem *root)
+    {
+        if (!root)
+            return nullptr;
+        if (root->inherits("QQuickWebEngineView"))
+            return root;
+        for (QQuickItem *child : root->childItems()) {
+            if (QQuickItem *hit = webViewIn(child))
+                return hit;
+        }
+        return nullptr;
+    }
     static QQuickItem *rowOf(QQuickItem *root, const QString &key)
     {
         if (!root || !root->isVisible())
@@ -294,7 +306,12 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
         QVERIFY(waitFor([&] { return find(QStringLiteral("PlayerScreen")) != nullptr; }));
-        QTest::qWait(1500);
+        // The watch page loads in the embedded browser.
+        QQuickItem *web = nullptr;
+        QVERIFY(waitFor([&] { return (web = webViewIn(find(QStringLiteral("playerWebView")))) != nullptr; }));
+        QVERIFY(waitFor([&] { return web->property("loadProgress").toInt() == 100; }, 30000));
+        QCOMPARE(web->property("url").toUrl().toString(), router()->current().params.value(QStringLiteral("url")).toString());
+        QTest::qWait(1000);
         shot(QStringLiteral("player"));
     }
 
