@@ -4,7 +4,6 @@
 #include "core/http_error.h"
 
 #include <QCoroSignal>
-#include <QPointer>
 #include <QSslSocket>
 #include <QTimer>
 #include <memory>

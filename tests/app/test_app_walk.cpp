@@ -24,8 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
-#include <algorithm>
-#include <memory>
 
 class TestAppWalk : public QObject {
     Q_OBJECT

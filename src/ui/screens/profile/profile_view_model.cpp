@@ -293,34 +293,21 @@ void ProfileViewModel::openRequest(int index, QObject *router)
 
 // ---- settings ---------------------------------------------------------
 
+void ProfileViewModel::setSwitch(void (Preferences::*setter)(bool), bool on)
+{
+    if (Preferences *prefs = preferences())
+        (prefs->*setter)(on);
+    emit settingsChanged();
+}
+
 bool ProfileViewModel::externalTvPlayer() const { return preferences() && preferences()->externalTvPlayerForAll(); }
-void ProfileViewModel::setExternalTvPlayer(bool on)
-{
-    if (Preferences *prefs = preferences())
-        prefs->setExternalTvPlayerForAll(on);
-    emit settingsChanged();
-}
+void ProfileViewModel::setExternalTvPlayer(bool on) { setSwitch(&Preferences::setExternalTvPlayerForAll, on); }
 bool ProfileViewModel::hideNSFW() const { return preferences() && preferences()->hideNSFW(); }
-void ProfileViewModel::setHideNSFW(bool on)
-{
-    if (Preferences *prefs = preferences())
-        prefs->setHideNSFW(on);
-    emit settingsChanged();
-}
+void ProfileViewModel::setHideNSFW(bool on) { setSwitch(&Preferences::setHideNSFW, on); }
 bool ProfileViewModel::hideTelesync() const { return preferences() && preferences()->hideTelesync(); }
-void ProfileViewModel::setHideTelesync(bool on)
-{
-    if (Preferences *prefs = preferences())
-        prefs->setHideTelesync(on);
-    emit settingsChanged();
-}
+void ProfileViewModel::setHideTelesync(bool on) { setSwitch(&Preferences::setHideTelesync, on); }
 bool ProfileViewModel::hideFunDubbing() const { return preferences() && preferences()->hideFunDubbing(); }
-void ProfileViewModel::setHideFunDubbing(bool on)
-{
-    if (Preferences *prefs = preferences())
-        prefs->setHideFunDubbing(on);
-    emit settingsChanged();
-}
+void ProfileViewModel::setHideFunDubbing(bool on) { setSwitch(&Preferences::setHideFunDubbing, on); }
 
 QString ProfileViewModel::initialMinYear() const
 {

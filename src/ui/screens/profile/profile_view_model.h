@@ -139,6 +139,8 @@ signals:
     void registrationReady(const QString &qrpic, const QString &qrlink);
 
 private:
+    /// Stores one switch of the settings list and tells the view.
+    void setSwitch(void (Preferences::*setter)(bool), bool on);
     QObject *repositoryObject() const;
     void setRepositoryObject(QObject *object);
     QObject *appViewModelObject() const;
