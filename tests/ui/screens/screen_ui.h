@@ -60,7 +60,8 @@ public:
         const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWaitFor([&] { return !imagesLoading(sceneRoot()); }, 10000);
+        // A picture still loading after 10 s is taken as it is.
+        (void)QTest::qWaitFor([&] { return !imagesLoading(sceneRoot()); }, 10000);
         QTest::qWait(300);  // animations of focus markers settle
         const QString file = dir + QLatin1Char('/') + name + qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX") + QStringLiteral(".png");
         if (!harness.window()->grabWindow().save(file))
