@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts, stops or reports the local demo catalogue service.
 #   scripts/demo-service.sh start|stop|status|config
-# "config" writes a client configuration for this port and data folder and
-# prints its path (for VYX_CONFIG when the port is not the default).
+# "config" writes a client configuration for this port and data folder, with
+# the public key the service signs its update builds with, and prints its
+# path (for VYX_CONFIG when the port is not the default).
 # Environment: VYX_DEMO_BIN (program), VYX_DEMO_DATA (data folder, default
 # .demo-data in the repository), VYX_DEMO_PORT (default 8443),
 # VYX_DEMO_UPDATE (none|newer|same, default newer).
@@ -101,8 +102,15 @@ case "${1:-status}" in
   config)
     mkdir -p "$data"
     out="$data/vyx-$port.json"
+    bin=$(find_bin)
+    if [ -z "$bin" ]; then
+      echo "demo-service: not built (build the vyx-demo-service target first)" >&2
+      exit 1
+    fi
+    key=$("$bin" --data "$data" --print-update-key)
     sed -e "s/:8443/:$port/g" -e "s/\"servicePort\": *8443/\"servicePort\": $port/" \
-        -e "s|\"caCertificateFile\": *\"[^\"]*\"|\"caCertificateFile\": \"ca.pem\"|" "$here/config/vyx.json" >"$out"
+        -e "s|\"caCertificateFile\": *\"[^\"]*\"|\"caCertificateFile\": \"ca.pem\"|" \
+        -e "s|\"updatePublicKeyFile\": *\"[^\"]*\"|\"updatePublicKey\": \"$key\"|" "$here/config/vyx.json" >"$out"
     echo "$out"
     ;;
   *)

@@ -7,7 +7,7 @@
 #include "data/db/app_database.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/movie_download_manager.h"
-#include "data/update/vyx_package_installer.h"
+#include "data/update/update_start.h"
 #include "data/update/windows_update.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
@@ -76,6 +76,8 @@ void logFirstFrame(QQmlApplicationEngine &engine)
         *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
             QObject::disconnect(*connection);
             qCInfo(lcStartup).noquote() << QStringLiteral("Startup: first frame after %1 ms").arg(processClock().elapsed());
+            // An update helper waiting on this start may now drop the previous version.
+            UpdateStart::confirmStarted();
             // The browser engine starts once the window is up, so the first
             // player page does not wait for it.
             QTimer::singleShot(0, [] {
@@ -94,11 +96,11 @@ namespace Startup {
 QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QString &)> fail)
 {
     AppPaths::applyApplicationIdentity();
+    UpdateStart::takeFromEnvironment();
     try {
         const AppConfig &config = AppConfig::instance();
         DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
-        WindowsUpdate::inactivityTimeoutMs = config.transferInactivitySeconds * 1000;
-        VyxPackageInstaller::maxUnpackedBytes = config.updateMaxUnpackedMiB << 20;
+        WindowsUpdate::configure(config);
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         co_return;
@@ -154,6 +156,10 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     auto *prefs = preferences.release();
     auto *repository = new MainRepository(*database, *prefs);
     auto *appViewModel = new AppViewModel(*prefs, *repository);
+    if (const auto notice = UpdateStart::restoredNotice()) {
+        qCWarning(lcStartup).noquote() << "Startup: " + *notice;
+        appViewModel->setStartNotice(*notice);
+    }
     auto *downloads = new MovieDownloadManager([appViewModel] {
         return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls());
     });

@@ -138,6 +138,16 @@ AppConfig AppConfig::parse(const QByteArray &json, const QString &fileName, cons
     const QString ca = r.text(QStringLiteral("caCertificateFile"), false);
     if (!ca.isEmpty())
         c.caCertificateFile = QDir::cleanPath(QDir(baseDir).absoluteFilePath(ca));
+
+    c.updatePublicKey = r.text(QStringLiteral("updatePublicKey"), false).trimmed();
+    if (!c.updatePublicKey.isEmpty()) {
+        const auto key = QByteArray::fromBase64Encoding(c.updatePublicKey.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!key || key.decoded.size() != 32)
+            r.fail(QStringLiteral("updatePublicKey"), QStringLiteral("must be base64 of a 32-byte Ed25519 public key"));
+    }
+    const QString keyFile = r.text(QStringLiteral("updatePublicKeyFile"), false);
+    if (!keyFile.isEmpty())
+        c.updatePublicKeyFile = QDir::cleanPath(QDir(baseDir).absoluteFilePath(keyFile));
     return c;
 }
 

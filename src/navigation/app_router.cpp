@@ -118,15 +118,17 @@ void AppRouter::openPerson(qint64 id)
 
 void AppRouter::openUpdate(const UpdateCheckResult &update)
 {
-    openUpdateWith(update.url, update.version, update.sha256.value_or(QString()));
+    openUpdateWith(update.url, update.version, update.sha256.value_or(QString()), update.signature.value_or(QString()));
 }
 
-void AppRouter::openUpdateWith(const QString &url, qint64 version, const QString &sha256)
+void AppRouter::openUpdateWith(const QString &url, qint64 version, const QString &sha256, const QString &signature)
 {
     QString location = QStringLiteral("/b?url=") + RouteTable::encodeQueryComponent(url)
         + QStringLiteral("&version=") + QString::number(version);
     if (!sha256.isEmpty())
         location += QStringLiteral("&sha256=") + RouteTable::encodeQueryComponent(sha256);
+    if (!signature.isEmpty())
+        location += QStringLiteral("&signature=") + RouteTable::encodeQueryComponent(signature);
     push(location);
 }
 

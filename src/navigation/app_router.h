@@ -60,8 +60,9 @@ public:
     Q_INVOKABLE void openProfile();
     Q_INVOKABLE void openPerson(qint64 id);
     void openUpdate(const UpdateCheckResult &update);
-    /// openUpdate with the record's fields (sha256 "" = none).
-    Q_INVOKABLE void openUpdateWith(const QString &url, qint64 version, const QString &sha256 = {});
+    /// openUpdate with the record's fields (sha256 or signature "" = none).
+    Q_INVOKABLE void openUpdateWith(const QString &url, qint64 version, const QString &sha256 = {},
+                                    const QString &signature = {});
     void openCollection(const CollectionOverview &collection);
     Q_INVOKABLE void openCollectionWith(qint64 id, const QString &title);
     void openChannel(const QString &address, const std::optional<qint64> &categoryId,

@@ -108,8 +108,10 @@ QVariantMap updateParams(const QVariantMap &query, const std::optional<QString> 
     else if (rawM)
         address = RouteTable::decodePathComponent(*rawM);
     const QVariant sha = query.value(QStringLiteral("sha256"));
+    const QVariant signature = query.value(QStringLiteral("signature"));
     return {{QStringLiteral("url"), address},
             {QStringLiteral("sha256"), sha.isValid() ? QVariant(sha.toString()) : QVariant()},
+            {QStringLiteral("signature"), signature.isValid() ? QVariant(signature.toString()) : QVariant()},
             {QStringLiteral("version"),
              optionalInt(RouteTable::parseInt(query.value(QStringLiteral("version")).toString()))}};
 }

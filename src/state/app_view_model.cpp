@@ -129,3 +129,11 @@ QVariantMap AppViewModel::selectedMovieVariant() const
     map.insert(QStringLiteral("watchedTimestamp"), m_selectedMovie->watchedTimestamp);
     return map;
 }
+
+void AppViewModel::setStartNotice(const QString &notice)
+{
+    if (notice == m_startNotice)
+        return;
+    m_startNotice = notice;
+    emit startNoticeChanged();
+}

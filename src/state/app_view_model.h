@@ -29,6 +29,7 @@ class AppViewModel : public QObject {
     Q_PROPERTY(bool splashShown READ splashShown WRITE setSplashShown NOTIFY changed)
     Q_PROPERTY(QStringList videoBlockedDomains READ videoBlockedDomains NOTIFY changed)
     Q_PROPERTY(QStringList videoBlockedUrls READ videoBlockedUrls NOTIFY changed)
+    Q_PROPERTY(QString startNotice READ startNotice NOTIFY startNoticeChanged)
 public:
     /// Starts loading the account in the background when "userKey2" holds a key.
     AppViewModel(Preferences &preferences, MainRepository &repository, QObject *parent = nullptr);
@@ -64,12 +65,19 @@ public:
     /// Only the first call changes anything.
     void setSplashShown(bool shown = true);
 
+    /// A message for the first window (an update that was rolled back); shown once.
+    QString startNotice() const { return m_startNotice; }
+    void setStartNotice(const QString &notice);
+    /// The window has shown the notice.
+    Q_INVOKABLE void clearStartNotice() { setStartNotice({}); }
+
     QVariantMap userVariant() const;
     QVariantMap playerInfoVariant() const;
     QVariantMap selectedMovieVariant() const;
 
 signals:
     void changed();
+    void startNoticeChanged();
 
 private:
     QPointer<Preferences> m_preferences;
@@ -79,4 +87,5 @@ private:
     std::optional<MovieDto> m_selectedMovie;
     bool m_splashShown = false;
     bool m_playerInfoLoaded = false;
+    QString m_startNotice;
 };

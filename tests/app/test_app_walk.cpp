@@ -8,6 +8,7 @@
 #include "await_task.h"
 #include "core/app_config.h"
 #include "data/downloads/movie_download_manager.h"
+#include "data/update/update_signature.h"
 #include "demo_service_process.h"
 #include "navigation/app_router.h"
 #include "qml_harness.h"
@@ -560,6 +561,12 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return screen() == QLatin1String("UpdateScreen"); }));
         QVERIFY(waitFor([&] { return find(QStringLiteral("installButton")) != nullptr; }, 60000));
+        // Accepted because the demo build is signed with the key the client trusts.
+        QVERIFY(UpdateSignature::trustedKey().configured && !UpdateSignature::trustedKey().raw.isEmpty());
+        QQuickItem *update = find(QStringLiteral("UpdateScreen"));
+        QVERIFY(update);
+        const QString installer = update->property("viewModel").value<QObject *>()->property("filePath").toString();
+        QVERIFY(UpdateSignature::readDetached(installer).has_value());
         shot(QStringLiteral("update-ready"));
         for (int i = 0; i < 4 && location() != QLatin1String("/x"); ++i) {
             key(Qt::Key_Escape);

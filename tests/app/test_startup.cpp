@@ -40,6 +40,33 @@ private slots:
         p.waitForFinished();
     }
 
+    // Started by the update helper: the start is confirmed once the window is
+    // up, and a restored previous version says that the update was rolled back.
+    void confirmsItsStartToTheUpdateHelper()
+    {
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("update_start.marker"));
+        auto env = environment(dir);
+        env.insert(QStringLiteral("VYX_UPDATE_START_MARKER"), marker);
+        env.insert(QStringLiteral("VYX_UPDATE_RESTORED"), QStringLiteral("1"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(clientPath(), {});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).isFile(), 60000);
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed().toLongLong(), p.processId());
+        QVERIFY(p.state() == QProcess::Running);
+        p.kill();
+        p.waitForFinished();
+        QFile log(dir.filePath(QStringLiteral("local/VYX/vyx.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString out = QString::fromUtf8(log.readAll());
+        QVERIFY2(out.contains(QStringLiteral("Обновление не запустилось — возвращена версия")), qPrintable(out));
+    }
+
     void badConfigurationStopsStartUp_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -30,6 +30,14 @@ private slots:
         QCOMPARE(c.serviceBaseUrl(), QStringLiteral("https://api.example.test:8443/api-vyx/"));
         QCOMPARE(c.caCertificateFile, QStringLiteral("/etc/vyx/certs/ca.pem"));
         QCOMPARE(c.downloadHostFragments, QStringList({QStringLiteral("dl1."), QStringLiteral("dl2.")}));
+
+        QByteArray keyed(kValid);
+        const QByteArray key = QByteArray(32, 'k').toBase64();
+        keyed.replace("\"certs/ca.pem\"", "\"certs/ca.pem\", \"updatePublicKey\": \"" + key + "\", \"updatePublicKeyFile\": \"keys/u.pub\"");
+        const auto k = AppConfig::parse(keyed, QStringLiteral("x.json"), QStringLiteral("/etc/vyx"));
+        QCOMPARE(k.updatePublicKey, QString::fromLatin1(key));
+        QCOMPARE(k.updatePublicKeyFile, QStringLiteral("/etc/vyx/keys/u.pub"));
+        QVERIFY(c.updatePublicKey.isEmpty() && c.updatePublicKeyFile.isEmpty());
     }
 
     void defaultPortIsLeftOut()
@@ -55,6 +63,12 @@ private slots:
                                       << QStringLiteral("\"downloadHostFragments\"");
         QTest::addRow("bad address") << QByteArray("https://epg.example.test\"") << QByteArray("epg\"")
                                      << QStringLiteral("\"epgBaseUrl\"");
+        // An update key that cannot be a key must not silently mean "unsigned".
+        const QByteArray keyAfter = "\"caCertificateFile\": \"certs/ca.pem\"";
+        QTest::addRow("update key not base64") << keyAfter << keyAfter + ", \"updatePublicKey\": \"not*a*key\""
+                                               << QStringLiteral("\"updatePublicKey\"");
+        QTest::addRow("update key too short") << keyAfter << keyAfter + ", \"updatePublicKey\": \"c2hvcnQ=\""
+                                              << QStringLiteral("\"updatePublicKey\"");
     }
 
     void errorsNameFileAndField()

@@ -5,7 +5,7 @@
 #include "data/update/windows_update.h"
 
 VYX_CLI_COMMAND(
-    QStringLiteral("fetch-update"), QStringLiteral("--url URL --sha256 HEX --version N"),
+    QStringLiteral("fetch-update"), QStringLiteral("--url URL --sha256 HEX --version N [--signature B64]"),
     QStringLiteral("download and verify an update installer over HTTPS; prints its path"),
     [](QStringList argv) -> QCoro::Task<int> {
         const CliArgs args(argv);
@@ -15,7 +15,8 @@ VYX_CLI_COMMAND(
         try {
             path = co_await WindowsUpdate::download(std::make_shared<CancelToken>(), args.required(QStringLiteral("sha256")),
                                                     {}, args.required(QStringLiteral("url")),
-                                                    ok ? std::optional<int>(version) : std::nullopt);
+                                                    ok ? std::optional<int>(version) : std::nullopt,
+                                                    args.option(QStringLiteral("signature")));
         } catch (const StateError &e) {
             throw CliError(e.message());
         }

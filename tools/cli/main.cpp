@@ -6,7 +6,6 @@
 #include "core/app_config.h"
 #include "core/app_paths.h"
 #include "data/downloads/download_http_client.h"
-#include "data/update/vyx_package_installer.h"
 #include "data/update/windows_update.h"
 
 #include <QCoreApplication>
@@ -48,8 +47,7 @@ int main(int argc, char *argv[])
     try {
         const AppConfig &config = AppConfig::instance();
         DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
-        WindowsUpdate::inactivityTimeoutMs = config.transferInactivitySeconds * 1000;
-        VyxPackageInstaller::maxUnpackedBytes = config.updateMaxUnpackedMiB << 20;
+        WindowsUpdate::configure(config);
     } catch (const std::exception &) {
     }
     QStringList args = app.arguments().mid(1);

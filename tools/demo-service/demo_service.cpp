@@ -66,6 +66,9 @@ bool DemoService::start(QString *error)
     const auto ca = LocalCa::loadOrCreate(m_dataDir, hosts, {QStringLiteral("localhost")}, error);
     if (!ca)
         return false;
+    m_signer = UpdateSigner::loadOrCreate(m_dataDir, error);
+    if (!m_signer)
+        return false;
     SampleMedia media(m_mediaDir);
     QElapsedTimer clock;
     clock.start();
@@ -172,6 +175,7 @@ HttpResponse DemoService::pcversion(const HttpRequest &request)
          {"url", (origin + QStringLiteral("/updates/latest-%1%2.exe").arg(build).arg(UpdatePackage::suffix(platform)))
                      .toStdString()},
          {"sha256", UpdatePackage::sha256Hex(bytes).toStdString()},
+         {"signature", m_signer ? m_signer->sign(bytes).toStdString() : std::string()},
          {"changelog", build == UpdatePackage::kNewerBuild
                            ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
                            : QStringLiteral("Версия %1: текущая сборка").arg(QString::fromLatin1(AppVersion::kVersion)).toStdString()}});

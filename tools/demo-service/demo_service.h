@@ -8,12 +8,14 @@
 #include "sample_catalogue.h"
 #include "sample_images.h"
 #include "update_package.h"
+#include "update_signer.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class HttpServer;
 
@@ -54,4 +56,5 @@ private:
     // Built on first request, by build number and platform suffix.
     QHash<QString, QByteArray> m_packages;
     std::unique_ptr<HttpServer> m_server;
+    std::optional<UpdateSigner> m_signer;
 };

@@ -161,6 +161,8 @@ bool DemoServiceProcess::writeConfig(QString *error) const
     }
     json["servicePort"] = m_port;
     json["caCertificateFile"] = caFile().toStdString();
+    // The service makes its update key at first start; clients verify with it.
+    json["updatePublicKeyFile"] = QDir(dataDir()).filePath(QStringLiteral("update-signing.pub")).toStdString();
     QFile out(configFile());
     if (!out.open(QIODevice::WriteOnly)) {
         setError(error, QStringLiteral("cannot write ") + out.fileName());

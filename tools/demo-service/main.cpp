@@ -1,5 +1,6 @@
 #include "demo_config.h"
 #include "demo_service.h"
+#include "update_signer.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -28,7 +29,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption mediaOption(QStringLiteral("media"),
                                          QStringLiteral("Media folder, may be shared between runs (default DIR/media)."),
                                          QStringLiteral("dir"));
-    parser.addOptions({portOption, dataOption, updateOption, configOption, mediaOption});
+    const QCommandLineOption keyOption(QStringLiteral("print-update-key"),
+                                       QStringLiteral("Print the public key of the update builds (made if missing) and exit."));
+    parser.addOptions({portOption, dataOption, updateOption, configOption, mediaOption, keyOption});
     parser.process(app);
 
     QString error;
@@ -56,6 +59,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString dataDir = QDir(parser.value(dataOption)).absolutePath();
+    if (parser.isSet(keyOption)) {
+        const auto signer = QDir().mkpath(dataDir) ? UpdateSigner::loadOrCreate(dataDir, &error) : std::nullopt;
+        if (!signer) {
+            std::fprintf(stderr, "DemoService: %s\n", qPrintable(error.isEmpty() ? QStringLiteral("cannot create ") + dataDir : error));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(signer->publicKeyBase64()));
+        return 0;
+    }
 
     const QString mediaDir = parser.isSet(mediaOption) ? QDir(parser.value(mediaOption)).absolutePath()
                                                        : QDir(dataDir).filePath(QStringLiteral("media"));

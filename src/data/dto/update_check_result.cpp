@@ -9,6 +9,7 @@ UpdateCheckResult UpdateCheckResult::fromJson(JsonValue map)
     u.changelog = _str(_at(map, "changelog"));
     u.url = _strOr(_at(map, "url"));
     u.sha256 = _str(_at(map, "sha256"));
+    u.signature = _str(_at(map, "signature"));
     return u;
 }
 
@@ -17,5 +18,6 @@ Json UpdateCheckResult::toJson() const
     return Json{{"version", version},
                 {"changelog", toJsonValue(changelog)},
                 {"url", toJsonValue(url)},
-                {"sha256", toJsonValue(sha256)}};
+                {"sha256", toJsonValue(sha256)},
+                {"signature", toJsonValue(signature)}};
 }

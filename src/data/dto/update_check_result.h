@@ -8,6 +8,7 @@ struct UpdateCheckResult {
     std::optional<QString> changelog;
     QString url;
     std::optional<QString> sha256;  ///< hexadecimal
+    std::optional<QString> signature;  ///< base64 Ed25519 signature of the installer
 
     static UpdateCheckResult fromJson(JsonValue map);
     Json toJson() const;

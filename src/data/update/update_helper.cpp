@@ -3,6 +3,7 @@
 #include "core/printable_text.h"
 
 #include "data/update/update_platform.h"
+#include "data/update/update_start.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <optional>
 #ifdef Q_OS_WIN
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr int kWaitForExitMs = 60'000;
+// How long a new client has to show its first window before it counts as
+// failed (tests shorten it through VYX_UPDATE_START_TIMEOUT_MS).
+constexpr int kWaitForStartMs = 60'000;
 
 class Log {
 public:
@@ -88,16 +93,74 @@ bool waitForApplication(const std::optional<qint64> &pid, const QString &program
     return true;
 }
 
-bool startProgram(const QString &folder, const Log &log)
+/// Starts the program of folder detached, with extra environment variables;
+/// its process id, or none.
+std::optional<qint64> startProgram(const QString &folder, const Log &log, const QList<std::pair<QString, QString>> &extraEnv = {})
 {
     const QString program = folder + QLatin1Char('/') + UpdatePlatform::programFileName();
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(UpdateStart::kMarkerVariable));
+    env.remove(QString::fromLatin1(UpdateStart::kRestoredVariable));
+    for (const auto &[name, value] : extraEnv)
+        env.insert(name, value);
+    process.setProcessEnvironment(env);
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {}, folder, &pid)) {
+    if (!process.startDetached(&pid)) {
         log(QStringLiteral("cannot start ") + program);
-        return false;
+        return std::nullopt;
     }
     log(QStringLiteral("started ") + program + QStringLiteral(" pid=") + QString::number(pid));
-    return true;
+    return pid;
+}
+
+/// The previous version, restored after a failed update, is told so.
+void startRestored(const QString &folder, const Log &log)
+{
+    startProgram(folder, log, {{QString::fromLatin1(UpdateStart::kRestoredVariable), QStringLiteral("1")}});
+}
+
+void terminateProcess(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, DWORD(pid))) {
+        TerminateProcess(h, 1);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+#else
+    ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    while (processRunning(pid) && t.elapsed() < 5000)
+        QThread::msleep(50);
+    if (processRunning(pid))
+        ::kill(pid_t(pid), SIGKILL);
+#endif
+}
+
+enum class StartOutcome { Started, Exited, TimedOut };
+
+/// Waits until the new client writes its start marker, ends, or runs out of time.
+StartOutcome waitForStart(qint64 pid, const QString &marker)
+{
+    bool ok = false;
+    const int limit = qEnvironmentVariableIntValue("VYX_UPDATE_START_TIMEOUT_MS", &ok);
+    const int timeoutMs = ok && limit > 0 ? limit : kWaitForStartMs;
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (QFileInfo(marker).isFile())
+            return StartOutcome::Started;
+        if (!processRunning(pid))
+            // It may have written the marker just before it ended.
+            return QFileInfo(marker).isFile() ? StartOutcome::Started : StartOutcome::Exited;
+        if (t.elapsed() > timeoutMs)
+            return StartOutcome::TimedOut;
+        QThread::msleep(100);
+    }
 }
 
 /// Accepts only the expected entry of the base folder, and never a link.
@@ -157,7 +220,7 @@ int UpdateHelper::run(const QString &baseFolder, const QStringList &args)
     QDir dir(base);
     if (hadRuntime && !dir.rename(QStringLiteral("runtime"), QStringLiteral("runtime_old"))) {
         log(QStringLiteral("cannot move the runtime folder aside; nothing replaced"));
-        startProgram(runtime, log);
+        startRestored(runtime, log);
         return 1;
     }
     auto rollBack = [&] {
@@ -171,15 +234,35 @@ int UpdateHelper::run(const QString &baseFolder, const QStringList &args)
     if (!dir.rename(QStringLiteral("runtime_staging"), QStringLiteral("runtime"))) {
         log(QStringLiteral("cannot move staging into place"));
         rollBack();
-        startProgram(runtime, log);
+        startRestored(runtime, log);
         return 1;
     }
     log(QStringLiteral("runtime replaced"));
-    if (!startProgram(runtime, log)) {
+
+    // The previous version stays in runtime_old until the new one has shown
+    // its window; a new client that ends or hangs before that is replaced by it.
+    const QString marker = base + QStringLiteral("/update_start.marker");
+    QFile::remove(marker);
+    const std::optional<qint64> started =
+        startProgram(runtime, log, {{QString::fromLatin1(UpdateStart::kMarkerVariable), QDir::toNativeSeparators(marker)}});
+    const StartOutcome outcome = started ? waitForStart(*started, marker) : StartOutcome::Exited;
+    QFile::remove(marker);
+    if (outcome != StartOutcome::Started) {
+        if (outcome == StartOutcome::TimedOut) {
+            log(QStringLiteral("the new version did not confirm its start in time; stopping it"));
+            terminateProcess(*started);
+        } else {
+            log(QStringLiteral("the new version ended before its window was shown"));
+        }
+        if (!hadRuntime) {
+            log(QStringLiteral("no previous version to restore"));
+            return 1;
+        }
         rollBack();
-        startProgram(runtime, log);
+        startRestored(runtime, log);
         return 1;
     }
+    log(QStringLiteral("the new version started"));
     if (hadRuntime && !QDir(old).removeRecursively())
         log(QStringLiteral("cannot delete ") + old);
     log(QStringLiteral("done"));

@@ -3,6 +3,7 @@
 #include "core/state_error.h"
 #include "data/update/event_loop_yielder.h"
 #include "data/update/update_platform.h"
+#include "data/update/update_signature.h"
 #include "data/update/vyx_package_entry_name.h"
 #include "data/update/vyx_package_trailer.h"
 #include "data/update/vyx_package_zip_layout.h"
@@ -367,6 +368,15 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
     const QString logPath = base + QStringLiteral("/update.log");
     _startLog(logPath, QStringLiteral("installAndRelaunch begin"));
     try {
+        // Nothing is unpacked from a package whose signature does not hold,
+        // and a refused package is not kept.
+        try {
+            UpdateSignature::checkFile(packagePath, UpdateSignature::readDetached(packagePath));
+        } catch (const StateError &) {
+            QFile::remove(packagePath);
+            QFile::remove(UpdateSignature::signaturePathFor(packagePath));
+            throw;
+        }
         const QString runtime = UpdatePlatform::runtimeFolder(base);
         const QString staging = UpdatePlatform::stagingFolder(base);
         _wipeDir(staging);

@@ -1,5 +1,6 @@
 #include "data/update/windows_update.h"
 
+#include "core/app_config.h"
 #include "core/cancel_token.h"
 #include "core/http_error.h"
 #include "core/response_head_reader.h"
@@ -8,6 +9,7 @@
 #include "data/update/event_loop_yielder.h"
 #include "data/update/update_http_error.h"
 #include "data/update/update_platform.h"
+#include "data/update/update_signature.h"
 #include "data/update/vyx_package_installer.h"
 
 #include <QCoroNetworkReply>
@@ -179,6 +181,13 @@ QCoro::Task<> confirmOneLocation(QUrl url, QSslConfiguration ssl, CancelToken *t
 
 } // namespace
 
+void WindowsUpdate::configure(const AppConfig &config)
+{
+    inactivityTimeoutMs = config.transferInactivitySeconds * 1000;
+    VyxPackageInstaller::maxUnpackedBytes = config.updateMaxUnpackedMiB << 20;
+    UpdateSignature::setTrustedKey(UpdateSignature::keyFrom(config));
+}
+
 QUrl WindowsUpdate::validateUrl(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -241,7 +250,8 @@ QCoro::Task<> WindowsUpdate::verifyFile(QString path, std::optional<QString> sha
 }
 
 QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancelToken, std::optional<QString> sha256,
-                                             Progress onProgress, QString url, std::optional<int> version)
+                                             Progress onProgress, QString url, std::optional<int> version,
+                                             std::optional<QString> signature)
 {
     const QString digest = validateHash(sha256);
     if (!version || *version < kMinimumVersion)
@@ -271,9 +281,14 @@ QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancel
         if (!complete)
             throw StateError(QStringLiteral("Слишком много перенаправлений обновления"));
         co_await verifyFile(target, digest);
+        UpdateSignature::checkFile(target, signature);
+        // The package installer checks the package again against this copy.
+        if (signature && !signature->trimmed().isEmpty())
+            UpdateSignature::writeDetached(target, *signature);
     } catch (...) {
         if (QFile::exists(target) && !QFile::remove(target))
             qCWarning(lcWindowsUpdate) << "WindowsUpdate: cannot delete" << target;
+        QFile::remove(UpdateSignature::signaturePathFor(target));
         throw;
     }
     co_return target;

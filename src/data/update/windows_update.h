@@ -10,6 +10,7 @@
 #include <optional>
 
 class CancelToken;
+struct AppConfig;
 
 /// Downloads the announced installer over HTTPS, verifies it by SHA-256 and
 /// its executable header, and hands it to the package installer.
@@ -21,12 +22,17 @@ public:
     /// The longest time without a byte arriving (configurable, 30 s unless set).
     static inline int inactivityTimeoutMs = 30'000;
 
+    /// Takes the update limits and the update key from the configuration.
+    static void configure(const AppConfig &config);
     /// Downloads url into a fresh "VYX-updates/release-*" temporary folder as
-    /// "DAVEZ-Setup.exe" and verifies it; returns its path. Refusals are
-    /// StateError, HTTP failures (cancellation too) UpdateHttpError; on
-    /// any failure after the folder exists, the file is deleted.
+    /// "DAVEZ-Setup.exe" and verifies it (digest, header and, with an update
+    /// key configured, the Ed25519 signature, kept beside it as ".sig");
+    /// returns its path. Refusals are StateError, HTTP failures (cancellation
+    /// too) UpdateHttpError; on any failure after the folder exists, the file
+    /// is deleted.
     static QCoro::Task<QString> download(std::shared_ptr<CancelToken> cancelToken, std::optional<QString> sha256,
-                                         Progress onProgress, QString url, std::optional<int> version);
+                                         Progress onProgress, QString url, std::optional<int> version,
+                                         std::optional<QString> signature = std::nullopt);
     /// Accepts only https with a host and without user information.
     static QUrl validateUrl(const QString &text);
     /// The digest, trimmed, in lower case; refuses anything but 64

@@ -54,6 +54,14 @@ Item {
         AppDialogs.host = dialogHost
         shell._completed = true
         shell._rebuild()
+        shell._showStartNotice()
+    }
+    // Said once, over whatever screen the window opens on.
+    function _showStartNotice() {
+        if (shell.appViewModel && shell.appViewModel.startNotice !== "") {
+            dialogHost.showSnackBar(shell.appViewModel.startNotice, 10000)
+            shell.appViewModel.clearStartNotice()
+        }
     }
     onRouterChanged: if (shell._completed) shell._rebuild()
 

@@ -1,11 +1,13 @@
 // Package format, unpacking and the installer's hand-over to the helper.
 #include "core/state_error.h"
 #include "data/update/update_platform.h"
+#include "data/update/update_signature.h"
 #include "data/update/vyx_package_builder.h"
 #include "data/update/vyx_package_installer.h"
 #include "data/update/vyx_package_trailer.h"
 #include "await_task.h"
 #include "core/printable_text.h"
+#include "test_signing_key.h"
 #include "zip_fixture.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <zlib.h>
@@ -374,6 +377,53 @@ private Q_SLOTS:
             QCOMPARE(e.message(), expected);
         }
         QVERIFY(!QFileInfo::exists(m_base + QStringLiteral("/runtime")));
+    }
+
+    // With an update key, nothing of a package is unpacked unless the
+    // signature kept beside it holds; a refused package is removed.
+    void signedPackages_data()
+    {
+        QTest::addColumn<QString>("signatureCase");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("valid") << "valid" << true;
+        QTest::addRow("missing") << "missing" << false;
+        QTest::addRow("another package's") << "other" << false;
+    }
+
+    void signedPackages()
+    {
+        QFETCH(QString, signatureCase);
+        QFETCH(bool, accepted);
+        const TestSigningKey signer;
+        UpdateSignature::TrustedKey key;
+        key.configured = true;
+        key.raw = signer.publicKey();
+        UpdateSignature::setTrustedKey(key);
+        const auto restore = qScopeGuard([] { UpdateSignature::setTrustedKey({}); });
+        QDir(m_base).removeRecursively();
+        writeFile(m_base + QStringLiteral("/runtime_staging/stale.txt"), "left by an earlier attempt");
+        writeFile(m_base + QLatin1Char('/') + UpdatePlatform::helperFileName(), fakeHelperScript(m_tmp.filePath(QStringLiteral("s.txt"))), true);
+        const QByteArray bytes = VyxPackageBuilder::assemble(kStub, makeZip({{UpdatePlatform::programFileName(), "x", ZipFixtureEntry::Kind::File, true}}), "s");
+        const QString pkg = packageFile(QStringLiteral("signed.exe"), bytes);
+        if (signatureCase == QLatin1String("valid"))
+            UpdateSignature::writeDetached(pkg, signer.sign(bytes));
+        else if (signatureCase == QLatin1String("other"))
+            UpdateSignature::writeDetached(pkg, signer.sign(bytes + "x"));
+        QString refused;
+        try {
+            awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
+        } catch (const StateError &e) {
+            refused = e.message();
+        }
+        if (accepted) {
+            QCOMPARE(refused, QString());
+            QVERIFY(QFileInfo::exists(m_base + QStringLiteral("/runtime_staging/") + UpdatePlatform::programFileName()));
+        } else {
+            QCOMPARE(refused, QStringLiteral("Подпись обновления не подтверждена. Обновление отменено."));
+            QVERIFY(!QFileInfo::exists(pkg));
+            QVERIFY(!QFileInfo::exists(UpdateSignature::signaturePathFor(pkg)));
+            QCOMPARE(readFile(m_base + QStringLiteral("/runtime_staging/stale.txt")), QByteArray("left by an earlier attempt"));
+        }
     }
 
     // Where the helper comes from, and how it is started.

@@ -4,12 +4,15 @@
 #include "core/state_error.h"
 #include "data/update/update_http_error.h"
 #include "data/update/update_platform.h"
+#include "data/update/update_signature.h"
 #include "data/update/windows_update.h"
 #include "scripted_http_server.h"
 #include "test_certificates.h"
+#include "test_signing_key.h"
 #include "await_task.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <QDir>
 #include <QDirIterator>
@@ -30,6 +33,7 @@ const QString kDigest = QStringLiteral("Контрольная сумма обн
 // The installer of this platform: "MZ" on Windows, an ELF executable elsewhere.
 const QByteArray kMagic = UpdatePlatform::installerMagic();
 const QString kNotMz = UpdatePlatform::installerFormatError();
+const QString kUnsigned = QStringLiteral("Подпись обновления не подтверждена. Обновление отменено.");
 
 QString sha(const QByteArray &data)
 {
@@ -46,6 +50,7 @@ private:
     TestCertificates m_certs;
     ScriptedHttpServer m_server;
     QByteArray m_installer;
+    TestSigningKey m_signer;
 
     QString updatesDir() const { return QDir::tempPath() + QStringLiteral("/VYX-updates"); }
 
@@ -296,6 +301,98 @@ private Q_SLOTS:
             got = QString::fromUtf8(e.what());
         }
         QVERIFY2(got.contains(QStringLiteral("not a regular file")), qPrintable(got));
+    }
+
+    // (file, signature, key) -> accepted or refused, for every way a signature fails.
+    void signatureChecks_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("signature");  // "" = none given
+        QTest::addColumn<int>("keyCase");        // 0 none configured, 1 the signer's, 2 another key, 3 configured but unreadable
+        QTest::addColumn<bool>("accepted");
+        const TestSigningKey &signer = m_signer;
+        const QByteArray file = kMagic + QByteArray(4096, 'p');
+        QByteArray flipped = file;
+        flipped[100] = char(flipped[100] ^ 0x01);
+        const QString good = signer.sign(file);
+        QTest::addRow("valid") << file << good << 1 << true;
+        QTest::addRow("one flipped bit in the file") << flipped << good << 1 << false;
+        QTest::addRow("signature of another file") << file << signer.sign("another file") << 1 << false;
+        QTest::addRow("wrong key") << file << good << 2 << false;
+        QTest::addRow("malformed base64") << file << QStringLiteral("not*base64!") << 1 << false;
+        QTest::addRow("base64 of the wrong length") << file << QString::fromLatin1(QByteArray(63, 's').toBase64()) << 1 << false;
+        QTest::addRow("missing with a key") << file << QString() << 1 << false;
+        QTest::addRow("missing without a key") << file << QString() << 0 << true;
+        QTest::addRow("bad one without a key") << file << QStringLiteral("garbage") << 0 << true;
+        QTest::addRow("valid but the key file is unreadable") << file << good << 3 << false;
+        QTest::addRow("empty file, valid") << QByteArray() << signer.sign({}) << 1 << true;
+    }
+
+    void signatureChecks()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, signature);
+        QFETCH(int, keyCase);
+        QFETCH(bool, accepted);
+        const TestSigningKey &signer = m_signer;
+        const TestSigningKey other;
+        const QString path = m_tmp.filePath(QStringLiteral("signed.exe"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        AppConfig config;
+        if (keyCase == 1)
+            config.updatePublicKey = signer.publicKeyBase64();
+        else if (keyCase == 2)
+            config.updatePublicKey = other.publicKeyBase64();
+        else if (keyCase == 3)
+            config.updatePublicKeyFile = m_tmp.filePath(QStringLiteral("no-such-key.pub"));
+        const UpdateSignature::TrustedKey key = UpdateSignature::keyFrom(config);
+        QCOMPARE(key.configured, keyCase != 0);
+        QString got;
+        try {
+            UpdateSignature::checkFile(path, signature.isNull() ? std::nullopt : std::optional(signature), key);
+        } catch (const StateError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, accepted ? QString() : kUnsigned);
+    }
+
+    // A refused signature leaves no installer behind; an accepted one is kept
+    // with its signature beside it for the package installer.
+    void signedDownloads_data()
+    {
+        QTest::addColumn<bool>("goodSignature");
+        QTest::addRow("valid") << true;
+        QTest::addRow("another file's") << false;
+    }
+
+    void signedDownloads()
+    {
+        QFETCH(bool, goodSignature);
+        const TestSigningKey signer;
+        AppConfig config = AppConfig::instance();
+        config.updatePublicKey = signer.publicKeyBase64();
+        UpdateSignature::setTrustedKey(UpdateSignature::keyFrom(config));
+        const auto restore = qScopeGuard([] { UpdateSignature::setTrustedKey({}); });
+        const QString signature = signer.sign(goodSignature ? m_installer : QByteArray("other"));
+        QString refused;
+        QString file;
+        try {
+            file = awaitTask(WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/r/1/302")), 20504,
+                                                     signature));
+        } catch (const StateError &e) {
+            refused = e.message();
+        }
+        if (goodSignature) {
+            QCOMPARE(refused, QString());
+            QCOMPARE(leftFiles().size(), 2);
+            QCOMPARE(UpdateSignature::readDetached(file), std::optional(signature));
+        } else {
+            QCOMPARE(refused, kUnsigned);
+            QCOMPARE(leftFiles(), QStringList());
+        }
     }
 
     void verifyFile()

@@ -1,7 +1,9 @@
 // The command-line companion's common contract: help, unknown commands, exit codes, paths.
 #include "scripted_http_server.h"
 #include "test_certificates.h"
+#include "test_signing_key.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -115,6 +117,60 @@ private slots:
     // The download engine takes its TLS settings from the configuration
     // itself: a fresh vyx-cli process, with no browser to change any
     // process-wide default, trusts the configured CA and nothing else.
+    // verify-update: the signature counts only with --public-key.
+    void verifyUpdateChecksSignatures_data()
+    {
+        QTest::addColumn<QString>("signatureCase");
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<int>("code");
+        QTest::addRow("valid, with key") << "valid" << true << 0;
+        QTest::addRow("another file's, with key") << "other" << true << 1;
+        QTest::addRow("missing, with key") << "missing" << true << 1;
+        QTest::addRow("malformed, with key") << "malformed" << true << 1;
+        QTest::addRow("missing, without key") << "missing" << false << 0;
+        QTest::addRow("another file's, without key") << "other" << false << 0;
+    }
+
+    void verifyUpdateChecksSignatures()
+    {
+        QFETCH(QString, signatureCase);
+        QFETCH(bool, withKey);
+        QFETCH(int, code);
+        QTemporaryDir dir;
+        const TestSigningKey key;
+        // An installer of this platform: an ELF executable here.
+        const QByteArray installer = QByteArray("\x7f" "ELF") + QByteArray(1000, 'e');
+        const QString file = dir.filePath(QStringLiteral("DAVEZ-Setup.exe"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(installer);
+        f.close();
+        QStringList args{QStringLiteral("verify-update"), file, QStringLiteral("--sha256"),
+                         QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex())};
+        if (signatureCase == QLatin1String("valid"))
+            args << QStringLiteral("--signature") << key.sign(installer);
+        else if (signatureCase == QLatin1String("other"))
+            args << QStringLiteral("--signature") << key.sign("other");
+        else if (signatureCase == QLatin1String("malformed"))
+            args << QStringLiteral("--signature") << QStringLiteral("@@@");
+        if (withKey)
+            args << QStringLiteral("--public-key") << key.publicKeyBase64();
+        const auto r = runCli(args);
+        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+        if (code == 0)
+            QCOMPARE(r.out.trimmed(), QStringLiteral("ok"));
+        else
+            QVERIFY2(r.err.contains(QStringLiteral("Подпись обновления не подтверждена. Обновление отменено.")), qPrintable(r.err));
+    }
+
+    void verifyUpdateRefusesAMalformedKey()
+    {
+        const auto r = runCli({QStringLiteral("verify-update"), QStringLiteral("/nonexistent"), QStringLiteral("--sha256"),
+                               QString(64, QLatin1Char('a')), QStringLiteral("--public-key"), QStringLiteral("c2hvcnQ=")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("--public-key")), qPrintable(r.err));
+    }
+
     void downloadTrustsOnlyTheConfiguredAuthority_data()
     {
         QTest::addColumn<bool>("serverSignedByConfiguredCa");

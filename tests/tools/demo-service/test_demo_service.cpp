@@ -1,3 +1,4 @@
+#include "data/update/update_signature.h"
 #include "demo_service_process.h"
 
 #include <QCryptographicHash>
@@ -368,6 +369,14 @@ private slots:
         QVERIFY(file.body.startsWith("MZ"));
         QCOMPARE(QCryptographicHash::hash(file.body, QCryptographicHash::Sha256).toHex().toStdString(),
                  offer["sha256"].get<std::string>());
+        // Signed with the key the service made at its first start.
+        QFile keyFile(m_service.dataDir() + QStringLiteral("/update-signing.pub"));
+        QVERIFY(keyFile.open(QIODevice::ReadOnly));
+        const auto key = UpdateSignature::decodeKey(QString::fromLatin1(keyFile.readAll()));
+        const auto signature = UpdateSignature::decodeSignature(QString::fromStdString(offer["signature"].get<std::string>()));
+        QVERIFY(key && signature);
+        QVERIFY(UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()), size_t(file.body.size()), *signature));
+        QVERIFY(!UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()), size_t(file.body.size() - 1), *signature));
         QVERIFY(file.body.endsWith("VYXPKG1\n"));
         const qsizetype size = file.body.size();
         const qint32 stampLen = qFromLittleEndian<qint32>(file.body.constData() + size - 20);

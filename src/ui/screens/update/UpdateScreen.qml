@@ -19,6 +19,7 @@ AppScaffold {
         id: vm
         url: screen.entry.params.url || ""
         sha256: screen.entry.params.sha256
+        signature: screen.entry.params.signature
         version: screen.entry.params.version
         onStageChanged: Qt.callLater(screen.focusAction)
     }

@@ -75,6 +75,25 @@ void UpdateViewModel::setSha256(const std::optional<QString> &sha256)
     Q_EMIT inputChanged();
 }
 
+void UpdateViewModel::setSignature(const std::optional<QString> &signature)
+{
+    if (signature == m_signature)
+        return;
+    m_signature = signature;
+    Q_EMIT inputChanged();
+}
+
+QVariant UpdateViewModel::signatureVariant() const
+{
+    return m_signature ? QVariant(*m_signature) : QVariant();
+}
+
+void UpdateViewModel::setSignatureVariant(const QVariant &value)
+{
+    setSignature(value.isValid() && !value.isNull() && !value.toString().isEmpty() ? std::optional<QString>(value.toString())
+                                                                                   : std::nullopt);
+}
+
 void UpdateViewModel::setVersion(const std::optional<int> &version)
 {
     if (version == m_version)
@@ -165,10 +184,11 @@ QCoro::Task<void> UpdateViewModel::_download(std::shared_ptr<CancelToken> token)
     const QString address = m_url.trimmed();
     const std::optional<QString> sha256 = m_sha256;
     const std::optional<int> version = m_version;
+    const std::optional<QString> signature = m_signature;
     Downloader downloader = m_downloader;
     try {
         // The call apart from the co_await: GCC 12 mishandles temporaries inside one.
-        QCoro::Task<QString> attempt = downloader(token, sha256, onProgress, address, version);
+        QCoro::Task<QString> attempt = downloader(token, sha256, onProgress, address, version, signature);
         const QString path = co_await std::move(attempt);
         if (!current())
             co_return;

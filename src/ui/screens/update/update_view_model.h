@@ -19,6 +19,7 @@ class UpdateViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY inputChanged)
     Q_PROPERTY(QVariant sha256 READ sha256Variant WRITE setSha256Variant NOTIFY inputChanged)
+    Q_PROPERTY(QVariant signature READ signatureVariant WRITE setSignatureVariant NOTIFY inputChanged)
     Q_PROPERTY(QVariant version READ versionVariant WRITE setVersionVariant NOTIFY inputChanged)
     Q_PROPERTY(QString stage READ stageName NOTIFY stageChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stageChanged)
@@ -28,7 +29,7 @@ public:
     enum class Stage { downloading, failed, ready, installing };
     using Progress = std::function<void(double)>;
     using Downloader = std::function<QCoro::Task<QString>(std::shared_ptr<CancelToken>, std::optional<QString>,
-                                                          Progress, QString, std::optional<int>)>;
+                                                          Progress, QString, std::optional<int>, std::optional<QString>)>;
     using Installer = std::function<QCoro::Task<void>(QString, std::optional<QString>)>;
     using Exit = std::function<void(int)>;
 
@@ -40,6 +41,8 @@ public:
     void setUrl(const QString &url);
     std::optional<QString> sha256() const { return m_sha256; }
     void setSha256(const std::optional<QString> &sha256);
+    std::optional<QString> signature() const { return m_signature; }
+    void setSignature(const std::optional<QString> &signature);
     std::optional<int> version() const { return m_version; }
     void setVersion(const std::optional<int> &version);
 
@@ -69,6 +72,8 @@ Q_SIGNALS:
 private:
     QVariant sha256Variant() const;
     void setSha256Variant(const QVariant &value);
+    QVariant signatureVariant() const;
+    void setSignatureVariant(const QVariant &value);
     QVariant versionVariant() const;
     void setVersionVariant(const QVariant &value);
 
@@ -79,6 +84,7 @@ private:
 
     QString m_url;
     std::optional<QString> m_sha256;
+    std::optional<QString> m_signature;
     std::optional<int> m_version;
     Stage m_stage = Stage::downloading;
     double m_progress = 0;

@@ -265,9 +265,10 @@ private slots:
         UpdateViewModel vm;
         QList<std::shared_ptr<CancelToken>> tokens;
         vm.setDownloader([&](std::shared_ptr<CancelToken> token, std::optional<QString> sha256,
-                             UpdateViewModel::Progress progress, QString url, std::optional<int> version) {
+                             UpdateViewModel::Progress progress, QString url, std::optional<int> version,
+                             std::optional<QString> signature) {
             tokens << token;
-            return WindowsUpdate::download(token, sha256, progress, url, version);
+            return WindowsUpdate::download(token, sha256, progress, url, version, signature);
         });
         vm.setUrl(m_server.url(QStringLiteral("/hang")));
         vm.setVersion(20504);
