@@ -11,3 +11,4 @@ target_link_libraries(vyx-ui-floor PRIVATE Qt6::Quick Qt6::Qml Qt6::Test vyx_war
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_downloadsplugin vyx_screen_updateplugin vyx_screen_aboutplugin)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_browserplugin vyx_screen_tvchannelsplugin vyx_screen_nativeplayerplugin)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_details vyx_screen_detailsplugin)
+target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_player vyx_screen_playerplugin)

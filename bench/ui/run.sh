@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # The shell against the demo service on loopback, under Xvfb at 1280x800, set
-# against the toolkit's floor (vyx-ui-floor: plain Qt Quick) in the same run:
-#  - start-up to the first catalogue page drawn with tiles, median of 5 cold
-#    starts (a new process with a new, empty data directory each time); the
-#    floor: to the first frame of 24 plain rectangles and a text;
+# against the toolkit's floor (vyx-ui-floor: plain Qt Quick). Floor and client
+# runs alternate (floor, client, floor, client …) so that both see the same
+# machine; each pair gives a ratio, and the verdict uses the median ratio:
+#  - start-up to the first catalogue page drawn with tiles (a new process with
+#    a new, empty data directory each time); the floor: to the first frame of
+#    24 plain rectangles and a text;
 #  - resident memory after ten pages of the home grid; the floor's with its grid;
 #  - frame times while the home grid, filled to 2,000 tiles, scrolls from top
 #    to bottom at 3,000 px/s; the floor scrolls 2,000 plain rectangles alike.
-# Ends with the ratios to the floor and the goals (start-up <= 3x, worst frame
-# <= 2x, p99 <= 1.5x).
+# The machine's load average is printed beside every pair.
 #   bench/ui/run.sh [build dir]
-# Environment: VYX_BENCH_DISPLAY (an X display number for Xvfb; default: any
-# free one), VYX_DEMO_PORT (the demo service's port; default 8443).
+# Environment: VYX_BENCH_STARTS (start-up pairs, default 5), VYX_BENCH_SCROLLS
+# (scroll and memory pairs, default 3), VYX_BENCH_DISPLAY (an X display number
+# for Xvfb; default: any free one), VYX_DEMO_PORT (the demo service's port;
+# default 8443).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$here/build/default}" && pwd)
@@ -35,46 +38,66 @@ if [ -z "${VYX_BENCH_UNDER_XVFB:-}" ]; then
 fi
 
 cd "$here"
+starts=${VYX_BENCH_STARTS:-5}
+scrolls=${VYX_BENCH_SCROLLS:-3}
 quiet() { grep -v '^MainApi\.\|^HomeViewModel: ' || true; }
-median() { sort -n | sed -n 3p; }
 # field NAME LINE: the number after "NAME=" in LINE.
 field() { grep -o "\b$1=[0-9.]*" <<<"$2" | head -n1 | cut -d= -f2; }
-
-floor_starts=()
-for run in 1 2 3 4 5; do
-  line=$("$floor" --startup-only --size 1280x800 --t0 "$(date +%s%N)" 2>/dev/null | grep '^first_frame_ms=')
-  echo "floor start $run: $line"
-  floor_starts+=("$(field first_frame_ms "$line")")
-done
-floor_start=$(printf '%s\n' "${floor_starts[@]}" | median)
-echo "floor: start-up to the first frame, median of 5: ${floor_start} ms"
-floor_out=$("$floor" --size 1280x800 2>/dev/null)
-sed 's/^/  floor /' <<<"$floor_out"
-
-starts=()
-for run in 1 2 3 4 5; do
-  line=$("$bin" --bench --startup-only --size 1280x800 --t0 "$(date +%s%N)" 2>&1 | quiet | grep '^first_page_ms=')
-  echo "start $run: $line"
-  starts+=("$(field first_page_ms "$line")")
-done
-client_start=$(printf '%s\n' "${starts[@]}" | median)
-echo "start-up to the first page drawn with tiles, median of 5 cold starts: ${client_start} ms"
-echo "memory and scrolling:"
-client_out=$("$bin" --bench --size 1280x800 --t0 "$(date +%s%N)" 2>&1 | quiet)
-sed 's/^/  /' <<<"$client_out"
-
-floor_scroll=$(grep '^scroll:' <<<"$floor_out")
-client_scroll=$(grep '^scroll:' <<<"$client_out")
-floor_rss=$(field rss_kb "$(grep '^rss_kb=' <<<"$floor_out")")
-client_rss=$(field rss_after_10_pages_kb "$(grep 'rss_after_10_pages_kb=' <<<"$client_out")")
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+load() { cut -d' ' -f1 /proc/loadavg; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b + 0 > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r != "n/a" && r + 0 <= g + 0) ? "met" : "missed" }'; }
-s_ratio=$(ratio "$client_start" "$floor_start")
-w_ratio=$(ratio "$(field worst "$client_scroll")" "$(field worst "$floor_scroll")")
-p_ratio=$(ratio "$(field p99 "$client_scroll")" "$(field p99 "$floor_scroll")")
-m_ratio=$(ratio "$client_rss" "$floor_rss")
-echo "ratios to the floor:"
-echo "  start-up to first page / floor start-up: $s_ratio (goal <= 3: $(verdict "$s_ratio" 3))"
-echo "  worst scroll frame / floor's worst:      $w_ratio (goal <= 2: $(verdict "$w_ratio" 2))"
-echo "  p99 scroll frame / floor's p99:          $p_ratio (goal <= 1.5: $(verdict "$p_ratio" 1.5))"
-echo "  resident memory after 10 pages / floor:  $m_ratio"
+
+echo "start-up, $starts pairs (floor first frame, client first page with tiles):"
+start_ratios=()
+for run in $(seq 1 "$starts"); do
+  # Both start with empty caches: the client's runs get a new home (and with
+  # it no shader or font cache); the floor gets the same, or it would be
+  # measured warm against a cold client.
+  cache=$(mktemp -d)
+  f_line=$(XDG_CACHE_HOME=$cache "$floor" --startup-only --size 1280x800 --t0 "$(date +%s%N)" 2>/dev/null | grep '^first_frame_ms=' || true)
+  rm -rf "$cache"
+  f_load=$(load)
+  c_line=$("$bin" --bench --startup-only --size 1280x800 --t0 "$(date +%s%N)" 2>&1 | quiet | grep '^first_page_ms=' || true)
+  c_load=$(load)
+  f=$(field first_frame_ms "$f_line")
+  c=$(field first_page_ms "$c_line")
+  r=$(ratio "$c" "$f")
+  [ "$r" != n/a ] && start_ratios+=("$r")
+  printf '  pair %d: floor %s ms (load %s), client %s ms (load %s), ratio %s\n' "$run" "${f:-?}" "$f_load" "${c:-?}" "$c_load" "$r"
+done
+
+echo "memory and scrolling, $scrolls pairs:"
+worst_ratios=() p99_ratios=() p50_ratios=() mem_ratios=()
+for run in $(seq 1 "$scrolls"); do
+  f_out=$("$floor" --size 1280x800 2>/dev/null || true)
+  f_load=$(load)
+  c_out=$("$bin" --bench --size 1280x800 --t0 "$(date +%s%N)" 2>&1 | quiet || true)
+  c_load=$(load)
+  f_scroll=$(grep '^scroll:' <<<"$f_out" || true)
+  c_scroll=$(grep '^scroll:' <<<"$c_out" || true)
+  w=$(ratio "$(field worst "$c_scroll")" "$(field worst "$f_scroll")")
+  p=$(ratio "$(field p99 "$c_scroll")" "$(field p99 "$f_scroll")")
+  m50=$(ratio "$(field median "$c_scroll")" "$(field median "$f_scroll")")
+  m=$(ratio "$(field rss_after_10_pages_kb "$c_out")" "$(field rss_kb "$f_out")")
+  [ "$w" != n/a ] && worst_ratios+=("$w")
+  [ "$p" != n/a ] && p99_ratios+=("$p")
+  [ "$m50" != n/a ] && p50_ratios+=("$m50")
+  [ "$m" != n/a ] && mem_ratios+=("$m")
+  echo "  pair $run (load $f_load / $c_load):"
+  sed 's/^/    floor  /' <<<"$(grep -E '^(scroll|rss_kb)' <<<"$f_out" || true)"
+  sed 's/^/    client /' <<<"$(grep -E '^(scroll|tiles_loaded|tile_cpu|still)' <<<"$c_out" || true)"
+  echo "    ratios: p50 $m50, p99 $p, worst $w, memory $m"
+done
+
+s=$(printf '%s\n' "${start_ratios[@]}" | median)
+w=$(printf '%s\n' "${worst_ratios[@]}" | median)
+p=$(printf '%s\n' "${p99_ratios[@]}" | median)
+m50=$(printf '%s\n' "${p50_ratios[@]}" | median)
+m=$(printf '%s\n' "${mem_ratios[@]}" | median)
+echo "median ratios to the floor (load now $(load)):"
+echo "  start-up to first page / floor start-up: $s (goal <= 3: $(verdict "$s" 3))"
+echo "  median scroll frame / floor's:           $m50"
+echo "  p99 scroll frame / floor's p99:          $p (goal <= 1.5: $(verdict "$p" 1.5))"
+echo "  worst scroll frame / floor's worst:      $w (goal <= 2: $(verdict "$w" 2))"
+echo "  resident memory after 10 pages / floor:  $m (goal <= 2: $(verdict "$m" 2))"

@@ -17,6 +17,7 @@
 #include "ui/screens/home/movie_list_model.h"
 #include "player/browser/browser_environment.h"
 #include "player/desktop_webview_shared.h"
+#include "player/watch_url.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
@@ -56,6 +57,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 
 namespace {
 using uibench::FrameProbe;
@@ -813,6 +815,69 @@ bool fillDownloads(MovieDownloadManager &manager, const QList<MovieDto> &films, 
     }, 20000);
 }
 
+// ---- long playback (bench/player/soak.sh) ----
+
+void soakPhase(const char *phase)
+{
+    std::printf("soak phase=%s at_ms=%lld\n", phase, static_cast<long long>(wallNs() / 1000000));
+    std::fflush(stdout);
+}
+
+// Opens the film player on the demo watch page, or the first live channel, and
+// plays for playSeconds; then pauses for restSeconds, and rests on the home
+// screen for restSeconds. Prints a line as each phase starts, for the sampler.
+int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int restSeconds)
+{
+    waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
+    if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
+        d.key(Qt::Key_Escape);  // the update offer
+    waitFor([&] { return openDialogs(d) == 0; }, kUiWait);
+    if (what == QLatin1String("live")) {
+        d.key(Qt::Key_Down);
+        d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
+        d.key(Qt::Key_Return);
+        waitFor([&] { return d.focusedName() == QLatin1String("drawerItem0"); }, kUiWait);
+        d.key(Qt::Key_Down);
+        d.key(Qt::Key_Return);
+        QQuickItem *list = nullptr;
+        waitFor([&] { return (list = d.find(QStringLiteral("TvChannelsScreen"))) != nullptr; }, kUiWait);
+        auto *vm = list ? qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>()) : nullptr;
+        if (!vm || !waitFor([&] { return !vm->loading() && !vm->channels().isEmpty(); }, kNetWait))
+            return d.step("the channels arrive", false), 1;
+        d.key(Qt::Key_Down);
+        d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6);
+        d.key(Qt::Key_Return);
+        if (!waitFor([&] { return s.router.location() == QLatin1String("/k"); }, kNetWait))
+            return d.step("the live player opens", false, s.router.location()), 1;
+    } else {
+        const AppConfig &c = AppConfig::instance();
+        const auto page = [&](const QString &path) { return QStringLiteral("https://") + c.authority(QStringLiteral("127.0.0.3")) + path; };
+        s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")),
+                                     page(QStringLiteral("/embed/movie/703453?season=1&episode=2")), std::nullopt,
+                                     page(QStringLiteral("/video.watch.php"))));
+        if (!waitFor([&] { return d.find(QStringLiteral("PlayerScreen")) != nullptr; }, kUiWait))
+            return d.step("the film player opens", false, s.router.location()), 1;
+    }
+    soakPhase("play");
+    QTest::qWait(playSeconds * 1000);
+    // Space pauses both players (the film player hands it to the page).
+    d.key(Qt::Key_Space);
+    soakPhase("paused");
+    QTest::qWait(restSeconds * 1000);
+    for (int i = 0; i < 10 && s.router.location() != QLatin1String("/x"); ++i) {
+        // Back from the channel list is a top-level section: home is through the drawer.
+        if (s.router.location() == QLatin1String("/j"))
+            s.router.navigateAppDrawerDestination(0);
+        else
+            d.key(Qt::Key_Escape);
+        QTest::qWait(500);
+    }
+    soakPhase(s.router.location() == QLatin1String("/x") ? "home" : "left");
+    QTest::qWait(restSeconds * 1000);
+    soakPhase("end");
+    return 0;
+}
+
 int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manager, const QString &home)
 {
     QQuickItem *homeScreen = d.find(QStringLiteral("HomeScreen"));
@@ -919,7 +984,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption walkOption(QStringLiteral("walk"),
                                         QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens) or tv."),
                                         QStringLiteral("walk"), QStringLiteral("home"));
-    parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption});
+    const QCommandLineOption soakOption(QStringLiteral("soak"),
+                                        QStringLiteral("Long playback instead of pictures: film or live (bench/player/soak.sh)."),
+                                        QStringLiteral("what"));
+    const QCommandLineOption playOption(QStringLiteral("play-seconds"), QStringLiteral("With --soak: how long to play."),
+                                        QStringLiteral("s"), QStringLiteral("600"));
+    const QCommandLineOption restOption(QStringLiteral("rest-seconds"),
+                                        QStringLiteral("With --soak: how long to stay paused, then on the home screen."),
+                                        QStringLiteral("s"), QStringLiteral("120"));
+    parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption,
+                       soakOption, playOption, restOption});
     parser.process(app);
     const QStringList size = parser.value(sizeOption).split(QLatin1Char('x'));
     const int width = size.value(0).toInt();
@@ -933,7 +1007,12 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: --update-choice wants install or skip\n");
         return 2;
     }
-    const bool benchMode = parser.isSet(benchOption);
+    const QString soakWhat = parser.value(soakOption);
+    if (parser.isSet(soakOption) && soakWhat != QLatin1String("film") && soakWhat != QLatin1String("live")) {
+        std::fprintf(stderr, "ui-snapshot: --soak wants film or live\n");
+        return 2;
+    }
+    const bool benchMode = parser.isSet(benchOption) || parser.isSet(soakOption);
     const qint64 t0Ns = parser.isSet(t0Option) ? parser.value(t0Option).toLongLong() : mainNs;
     const QString out = parser.value(outOption);
     if (!benchMode && !QDir().mkpath(out)) {
@@ -948,7 +1027,7 @@ int main(int argc, char *argv[])
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
-        if (parser.value(walkOption) == QLatin1String("tv")) {
+        if (parser.value(walkOption) == QLatin1String("tv") || parser.isSet(soakOption)) {
             prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1"));  // the demo's premium user
             setDesktopAssetRoot(QStringLiteral(VYX_DEFAULT_ASSETS_DIR));
             initializeWindowsWebViewEnvironment(QDir(home.path()).filePath(QStringLiteral("webview")));
@@ -1013,7 +1092,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: the window did not become active; keys may go nowhere\n");
 
     const Shared shared{repository, appViewModel, *router};
-    const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
+    const int rc = parser.isSet(soakOption)
+                       ? soak(driver, shared, soakWhat, parser.value(playOption).toInt(), parser.value(restOption).toInt())
+                   : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
                    : parser.value(walkOption) == QLatin1String("downloads")
                        ? walkDownloadsUpdate(driver, shared, downloads, home.path())
                    : parser.value(walkOption) == QLatin1String("film") ? walkFilm(driver, shared)
