@@ -155,6 +155,14 @@ AppScaffold {
             textStyle: VYXTheme.bodyLarge
             wrapMode: Text.Wrap
         }
+        AppText {
+            width: parent.width
+            visible: !vm.loading && vm.failureText !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: vm.failureText
+            textStyle: VYXTheme.bodyMedium
+            wrapMode: Text.Wrap
+        }
     }
     AppSpinner {
         anchors.centerIn: parent
@@ -223,7 +231,14 @@ AppScaffold {
                 subtitle: vm.titleEnglish
                 canGoBack: screen.shell.router ? screen.shell.router.canGoBack : false
                 onBackClicked: screen.shell.leave()
-                Keys.onDownPressed: (event) => { event.accepted = screen.focusCurrentTab() }
+                Keys.onDownPressed: (event) => {
+                    if (failureBar.visible) {
+                        failureRetry.forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    } else {
+                        event.accepted = screen.focusCurrentTab()
+                    }
+                }
                 AppIconButton {
                     objectName: "favoriteButton"
                     glyph: vm.isFavorite ? DetailsIcons.star : DetailsIcons.starOutline
@@ -235,6 +250,28 @@ AppScaffold {
                     glyph: vm.isSubscribed ? DetailsIcons.bellActive : DetailsIcons.bellOutline
                     tooltip: vm.isSubscribed ? "Отписаться" : "Подписаться"
                     onClicked: vm.startToggleSubscription()
+                }
+            }
+
+            // The service failed: the page shows what the tile or the cache knew.
+            Row {
+                id: failureBar
+                objectName: "failureBar"
+                visible: vm.failureText !== "" && !vm.loading
+                spacing: 12
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, content.width - failureRetry.width - 12)
+                    text: vm.failureText
+                    textStyle: VYXTheme.bodyLarge
+                    wrapMode: Text.Wrap
+                }
+                AppTextButton {
+                    id: failureRetry
+                    objectName: "failureRetryButton"
+                    text: "Повторить"
+                    onClicked: vm.retry()
+                    Keys.onDownPressed: (event) => { event.accepted = screen.focusCurrentTab() }
                 }
             }
 

@@ -21,6 +21,7 @@ Q_LOGGING_CATEGORY(lcDetails, "vyx.details")
 namespace {
 
 const QString kLoadError = QStringLiteral("Не удалось загрузить информацию о фильме");
+const QString kFavoriteNotSaved = QStringLiteral("Не удалось сохранить закладку");
 const QString kUnavailable = QStringLiteral("Временно недоступно");
 const QString kNoDescription = QStringLiteral("Описание отсутствует");
 const QString kPrefixes[] = {QStringLiteral("v"), QStringLiteral("t"), QStringLiteral("r")};
@@ -148,6 +149,7 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
     }
     m_loading = true;
     m_loadError.reset();
+    m_failureText.clear();
     setMovie(movie);
     emit stateChanged();
 
@@ -155,9 +157,16 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
     std::optional<MovieDto> full;
     if (repository) {
         const QString id = movie.id;
-        full = co_await repository->getFullMovie(id);
+        const Result<MovieDto> fetched = co_await repository->fetchFullMovie(id);
         if (!self || !alive(generation))
             co_return;
+        if (fetched) {
+            full = fetched.value();
+        } else {
+            // The cached copy stands in, but the page says the service failed.
+            m_failureText = fetched.failure().message();
+            full = repository->cachedMovie(id);
+        }
     }
     if (!full) {
         m_loadError = kLoadError;
@@ -281,8 +290,15 @@ void DetailsViewModel::toggleFavorite(int listId)
         }
     } catch (const std::exception &e) {
         qCWarning(lcDetails).noquote() << "DetailsViewModel: favourite " + QString::fromUtf8(e.what());
+        setMessage(kFavoriteNotSaved);
     }
     emit stateChanged();
+}
+
+void DetailsViewModel::retry()
+{
+    if (m_movie && !m_loading)
+        loadMovie(*m_movie);
 }
 
 void DetailsViewModel::startToggleSubscription()

@@ -64,6 +64,7 @@ class DetailsViewModel : public QObject {
     Q_PROPERTY(int currentTab READ currentTab NOTIFY tabsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY stateChanged)
     Q_PROPERTY(bool isSubscribed READ isSubscribed NOTIFY stateChanged)
     Q_PROPERTY(bool torrentWarning READ torrentWarning NOTIFY stateChanged)
@@ -110,6 +111,8 @@ public:
     /// Shows movie at once, then its full record, favourite, subscription,
     /// comments and watched episodes.
     QCoro::Task<void> loadMovie(MovieDto movie);
+    /// "Повторить" after a failed load: the shown film once more.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void toggleFavorite(int listId = 2);
     QCoro::Task<void> toggleSubscription();
     Q_INVOKABLE void startToggleSubscription();
@@ -173,6 +176,8 @@ public:
     int currentTab() const { return m_currentTab; }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_loadError.value_or(QString()); }
+    /// Why the service gave no full record (a cached copy may be shown); empty when it did.
+    QString failureText() const { return m_failureText; }
     bool isFavorite() const { return m_isFavorite; }
     const std::optional<FavoriteDto> &favorite() const { return m_favorite; }
     bool isSubscribed() const { return m_isSubscribed; }
@@ -245,6 +250,7 @@ private:
     std::optional<MovieDto> m_movie;
     bool m_loading = true;
     std::optional<QString> m_loadError;
+    QString m_failureText;
     bool m_isFavorite = false;
     std::optional<FavoriteDto> m_favorite;
     bool m_isSubscribed = false;
