@@ -88,6 +88,7 @@ QCoro::Task<void> TvChannelsViewModel::_loadCategories()
     if (!self)
         co_return;
     m_categories = categories.value_or(QList<TvChannelCategory>());
+    noteFailure(!categories);
     m_loading = false;
     emit categoriesChanged();
     emit channelsChanged();
@@ -117,8 +118,32 @@ QCoro::Task<void> TvChannelsViewModel::_selectCategory(qint64 id, int index)
     if (!self || selection != m_selection)
         co_return;
     m_channels = channels.value_or(QList<TvChannel>());
+    noteFailure(!channels);
     m_loading = false;
     emit channelsChanged();
+}
+
+void TvChannelsViewModel::noteFailure(bool failed)
+{
+    if (!failed) {
+        m_failureText.clear();
+        return;
+    }
+    const std::optional<Failure> failure = m_backend ? m_backend->lastFailure() : std::nullopt;
+    m_failureText = failure ? failure->message() : kListFailed;
+}
+
+void TvChannelsViewModel::retry()
+{
+    if (!m_started || m_loading || !m_backend)
+        return;
+    if (m_categories.isEmpty()) {
+        m_loading = true;
+        emit channelsChanged();
+        _loadCategories();
+    } else if (m_selectedCategoryId) {
+        _selectCategory(*m_selectedCategoryId, m_selectedCategoryIndex);
+    }
 }
 
 QStringList TvChannelsViewModel::categoryNames() const

@@ -30,6 +30,7 @@ class TvChannelsViewModel : public QObject {
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY channelsChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY channelsChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY channelsChanged)
     Q_PROPERTY(QVariantList shownChannels READ shownChannelsVariant NOTIFY channelsChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
@@ -49,6 +50,7 @@ public:
         QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
     static inline const QString kNoTvServer = QStringLiteral("Не удалось получить ТВ-сервер");
     static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
+    static inline const QString kListFailed = QStringLiteral("Не удалось загрузить список каналов");
     static constexpr int kSnackMs = 4000;
 
     explicit TvChannelsViewModel(QObject *parent = nullptr);
@@ -67,6 +69,10 @@ public:
     int selectedCategoryIndex() const { return m_selectedCategoryIndex; }
     std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
     bool loading() const { return m_loading; }
+    /// Why the categories or channels could not be loaded; empty when they were.
+    QString failureText() const { return m_failureText; }
+    /// "Повторить": the categories again, or the selected category's channels.
+    Q_INVOKABLE void retry();
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     const QList<TvChannel> &channels() const { return m_channels; }
@@ -119,6 +125,7 @@ private:
     QObject *routerObject() const { return m_router; }
     void setRouterObject(QObject *object);
     void ensureBackend();
+    void noteFailure(bool failed);
 
     QPointer<QObject> m_repositoryObject;
     QPointer<QObject> m_appViewModelObject;
@@ -133,6 +140,7 @@ private:
     std::optional<qint64> m_selectedCategoryId;
     int m_selectedCategoryIndex = 0;
     bool m_loading = true;
+    QString m_failureText;
     QString m_query;
     // Bumped by each selection: channels of an earlier selection are dropped.
     int m_selection = 0;
