@@ -1,33 +1,27 @@
 #pragma once
 
+#include "testing/manual_clock.h"
 #include "ui/screens/player/player_timer.h"
 
-/// A periodic timer that ticks only when told to.
+#include <memory>
+
+/// A periodic timer on a manual clock: it ticks only when told to.
 class ManualPlayerTimer : public PlayerTimer {
     Q_OBJECT
 public:
-    using PlayerTimer::PlayerTimer;
+    explicit ManualPlayerTimer(QObject *parent = nullptr) : ManualPlayerTimer(std::make_shared<ManualClock>(0), parent) {}
 
-    void start(int intervalMs, std::function<void()> tick) override
-    {
-        m_interval = intervalMs;
-        m_tick = std::move(tick);
-        m_active = true;
-    }
-    void stop() override { m_active = false; }
-    bool isActive() const override { return m_active; }
-    int interval() const { return m_interval; }
     /// One tick, if running; false otherwise.
     bool fire()
     {
-        if (!m_active || !m_tick)
+        if (!isActive())
             return false;
-        m_tick();
+        m_clock->advance(interval());
         return true;
     }
 
 private:
-    std::function<void()> m_tick;
-    int m_interval = 0;
-    bool m_active = false;
+    ManualPlayerTimer(std::shared_ptr<ManualClock> clock, QObject *parent) : PlayerTimer(clock, parent), m_clock(clock) {}
+
+    std::shared_ptr<ManualClock> m_clock;
 };

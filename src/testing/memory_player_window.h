@@ -1,16 +1,10 @@
 #pragma once
 
-/// The window's full-screen switch as the live player sees it.
-class PlayerWindow {
-public:
-    virtual ~PlayerWindow() = default;
-    virtual bool isFullScreen() const = 0;
-    /// May throw std::exception when the window manager refuses.
-    virtual void setFullScreen(bool on) = 0;
-};
+#include "player/fullscreen_window.h"
 
-/// A window in memory (tests, the command line).
-class MemoryPlayerWindow : public PlayerWindow {
+/// A window in memory for the live player (tests, the command line): it
+/// switches at once and can be told to fail.
+class MemoryPlayerWindow : public FullScreenWindow {
 public:
     bool fullScreen = false;
     bool fail = false;

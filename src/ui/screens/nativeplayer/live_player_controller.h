@@ -14,9 +14,9 @@
 #include <memory>
 #include <optional>
 
-class LiveClock;
+class Clock;
 class LiveTvBackend;
-class PlayerWindow;
+class FullScreenWindow;
 
 /// The live TV player's behaviour: which channel plays, the time-shift
 /// offset or picked guide entry behind its stream address, pause, channel
@@ -71,8 +71,8 @@ public:
 
     // Seams; set before start().
     void setBackend(std::shared_ptr<LiveTvBackend> backend);
-    void setClock(std::shared_ptr<LiveClock> clock);
-    void setPlayerWindow(std::shared_ptr<PlayerWindow> window);
+    void setClock(std::shared_ptr<Clock> clock);
+    void setPlayerWindow(std::shared_ptr<FullScreenWindow> window);
 
     /// The route's parameters: url, categoryId, channelId (integers or
     /// null) and channel (a TvChannel or null).
@@ -223,8 +223,8 @@ private:
     QPointer<QWindow> m_window;
     bool m_overlayFocused = false;
     std::shared_ptr<LiveTvBackend> m_backend;
-    std::shared_ptr<LiveClock> m_clock;
-    std::shared_ptr<PlayerWindow> m_playerWindow;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<FullScreenWindow> m_playerWindow;
     bool m_started = false;
 
     // Route parameters
