@@ -1,16 +1,12 @@
 #include "state/repository_view_model.h"
 
-#include "data/repository/main_repository.h"
-
 RepositoryViewModel::RepositoryViewModel(QObject *parent, MainRepository *repository)
     : QObject(parent), m_repository(repository)
 {
 }
 
-QObject *RepositoryViewModel::repositoryObject() const { return m_repository; }
-
-void RepositoryViewModel::setRepositoryObject(QObject *object)
+void RepositoryViewModel::setRepository(MainRepository *repository)
 {
-    m_repository = qobject_cast<MainRepository *>(object);
+    m_repository = repository;
     emit repositoryChanged();
 }
