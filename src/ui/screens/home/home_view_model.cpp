@@ -57,20 +57,20 @@ HomeViewModel::~HomeViewModel()
     m_retryTimer.stop();
 }
 
-QObject *HomeViewModel::repositoryObject() const { return m_repository; }
-void HomeViewModel::setRepositoryObject(QObject *object)
+MainRepository *HomeViewModel::repositoryObject() const { return m_repository; }
+void HomeViewModel::setRepositoryObject(MainRepository *object)
 {
-    m_repository = qobject_cast<MainRepository *>(object);
+    m_repository = object;
 }
-QObject *HomeViewModel::appViewModelObject() const { return m_appViewModel; }
-void HomeViewModel::setAppViewModelObject(QObject *object)
+AppViewModel *HomeViewModel::appViewModelObject() const { return m_appViewModel; }
+void HomeViewModel::setAppViewModelObject(AppViewModel *object)
 {
-    m_appViewModel = qobject_cast<AppViewModel *>(object);
+    m_appViewModel = object;
 }
-QObject *HomeViewModel::preferencesObject() const { return m_preferences; }
-void HomeViewModel::setPreferencesObject(QObject *object)
+Preferences *HomeViewModel::preferencesObject() const { return m_preferences; }
+void HomeViewModel::setPreferencesObject(Preferences *object)
 {
-    m_preferences = qobject_cast<Preferences *>(object);
+    m_preferences = object;
     m_filter.setPreferences(m_preferences);
 }
 
@@ -419,11 +419,11 @@ void HomeViewModel::declineUpdate()
     m_update.decline();
 }
 
-void HomeViewModel::updateDialogClosed(bool accepted, QObject *router)
+void HomeViewModel::updateDialogClosed(bool accepted, AppRouter *router)
 {
     const std::optional<UpdateCheckResult> install = m_update.closed(accepted);
     if (accepted) {
-        if (auto *appRouter = qobject_cast<AppRouter *>(router); appRouter && install)
+        if (auto *appRouter = router; appRouter && install)
             appRouter->openUpdate(*install);
         emit updateAccepted();
     }
@@ -436,10 +436,10 @@ void HomeViewModel::dismissUpdate()
     notify();
 }
 
-void HomeViewModel::openMovie(int index, QObject *router)
+void HomeViewModel::openMovie(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_movies.rowCount())
         return;
-    if (auto *appRouter = qobject_cast<AppRouter *>(router))
+    if (auto *appRouter = router)
         appRouter->openMovie(m_movies.movies().at(index));
 }

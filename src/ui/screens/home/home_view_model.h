@@ -1,5 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "data/repository/main_repository.h"
+#include "data/prefs/preferences.h"
 #include "core/version.h"
 #include "data/api/content_filters.h"
 #include "data/api/failure.h"
@@ -20,10 +24,6 @@
 #include <QVariantList>
 #include <optional>
 
-class AppRouter;
-class AppViewModel;
-class MainRepository;
-class Preferences;
 
 /// State and service traffic of the home screen: tabs, the listing with its
 /// paging, search, load errors and connectivity here; the filter form
@@ -32,9 +32,9 @@ class Preferences;
 /// three shared objects and calls start().
 class HomeViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
 
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
@@ -167,11 +167,11 @@ public:
     /// The dialog's skip action.
     Q_INVOKABLE void declineUpdate();
     /// The dialog closed: accepted opens the update screen through router.
-    Q_INVOKABLE void updateDialogClosed(bool accepted, QObject *router);
+    Q_INVOKABLE void updateDialogClosed(bool accepted, AppRouter *router);
     Q_INVOKABLE void dismissUpdate();
 
     /// Opens the film at index through the router's "open a film" callback.
-    Q_INVOKABLE void openMovie(int index, QObject *router);
+    Q_INVOKABLE void openMovie(int index, AppRouter *router);
 
     /// For tests: overrides what the connectivity service reported.
     void setOffline(bool offline);
@@ -187,12 +187,12 @@ signals:
     void updateAccepted();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const;
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const;
-    void setPreferencesObject(QObject *object);
+    MainRepository *repositoryObject() const;
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const;
+    void setAppViewModelObject(AppViewModel *object);
+    Preferences *preferencesObject() const;
+    void setPreferencesObject(Preferences *object);
 
     void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
     void _onMoviesFailed(Category category, const Failure &failure);

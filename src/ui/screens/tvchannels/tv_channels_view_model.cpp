@@ -26,31 +26,31 @@ TvChannelsViewModel::TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend,
 
 TvChannelsViewModel::~TvChannelsViewModel() = default;
 
-void TvChannelsViewModel::setRepositoryObject(QObject *object)
+void TvChannelsViewModel::setRepositoryObject(MainRepository *object)
 {
     m_repositoryObject = object;
     emit sharedChanged();
 }
 
-void TvChannelsViewModel::setAppViewModelObject(QObject *object)
+void TvChannelsViewModel::setAppViewModelObject(AppViewModel *object)
 {
     if (m_appViewModelObject)
         disconnect(m_appViewModelObject, nullptr, this, nullptr);
     m_appViewModelObject = object;
-    if (auto *state = qobject_cast<AppViewModel *>(object))
+    if (auto *state = object)
         connect(state, &AppViewModel::changed, this, &TvChannelsViewModel::accountChanged);
     emit sharedChanged();
     emit accountChanged();
 }
 
-void TvChannelsViewModel::setPreferencesObject(QObject *object)
+void TvChannelsViewModel::setPreferencesObject(Preferences *object)
 {
     m_preferencesObject = object;
     emit sharedChanged();
     emit accountChanged();
 }
 
-void TvChannelsViewModel::setRouterObject(QObject *object)
+void TvChannelsViewModel::setRouterObject(AppRouter *object)
 {
     m_router = object;
     emit sharedChanged();

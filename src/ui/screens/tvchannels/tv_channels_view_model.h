@@ -1,5 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "data/repository/main_repository.h"
+#include "data/prefs/preferences.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 
@@ -22,10 +26,10 @@ class UrlOpener;
 class TvChannelsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
+    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
 
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
@@ -116,21 +120,21 @@ signals:
     void externalOpened(const QString &address);
 
 private:
-    QObject *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(QObject *object);
-    QObject *routerObject() const { return m_router; }
-    void setRouterObject(QObject *object);
+    MainRepository *repositoryObject() const { return m_repositoryObject; }
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
+    void setAppViewModelObject(AppViewModel *object);
+    Preferences *preferencesObject() const { return m_preferencesObject; }
+    void setPreferencesObject(Preferences *object);
+    AppRouter *routerObject() const { return m_router; }
+    void setRouterObject(AppRouter *object);
     void ensureBackend();
     void noteFailure(bool failed);
 
-    QPointer<QObject> m_repositoryObject;
-    QPointer<QObject> m_appViewModelObject;
-    QPointer<QObject> m_preferencesObject;
-    QPointer<QObject> m_router;
+    QPointer<MainRepository> m_repositoryObject;
+    QPointer<AppViewModel> m_appViewModelObject;
+    QPointer<Preferences> m_preferencesObject;
+    QPointer<AppRouter> m_router;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<UrlOpener> m_opener;
     bool m_started = false;
