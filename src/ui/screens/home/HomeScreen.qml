@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "HomeScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     // none, "search" or "filter"
     property string openOverlay: ""
     property var searchHistory: []

@@ -13,7 +13,7 @@ AppFocusTrap {
     id: screen
     objectName: "NativePlayerScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias controller: player
 
     readonly property QtObject _glyphs: QtObject {

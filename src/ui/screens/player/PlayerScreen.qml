@@ -12,7 +12,7 @@ AppFocusTrap {
     id: screen
     objectName: "PlayerScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias controller: controller
     readonly property alias webView: webView
     readonly property string fullscreenGlyph: "\ue5d0"

@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "TvChannelsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     property bool searchOpen: false
     property var _pendingFocusId: -1
     readonly property alias viewModel: vm

@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "UpdateScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
 
     onLeaveRequested: screen.shell.leave()
