@@ -103,19 +103,19 @@ void LivePlayerController::setPlayerWindow(std::shared_ptr<FullScreenWindow> win
     m_playerWindow = std::move(window);
 }
 
-void LivePlayerController::setRepositoryObject(QObject *object)
+void LivePlayerController::setRepositoryObject(MainRepository *object)
 {
     m_repositoryObject = object;
     emit sharedChanged();
 }
 
-void LivePlayerController::setAppViewModelObject(QObject *object)
+void LivePlayerController::setAppViewModelObject(AppViewModel *object)
 {
     m_appViewModelObject = object;
     emit sharedChanged();
 }
 
-void LivePlayerController::setPreferencesObject(QObject *object)
+void LivePlayerController::setPreferencesObject(Preferences *object)
 {
     m_preferencesObject = object;
     emit sharedChanged();
