@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 
@@ -32,6 +33,7 @@
 /// three shared objects and calls start().
 class HomeViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
     Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
     Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
