@@ -77,10 +77,11 @@ AppScaffold {
     }
     function _showMessage() {
         const message = vm.message
+        const login = vm.loginRequested
         if (message === "")
             return
         vm.clearMessage()
-        if (message === "login_required") {
+        if (login) {
             AppDialogs.showSuggestLoginDialog(function(result) {
                 if (result === true)
                     screen.openProfile()

@@ -70,6 +70,7 @@ class DetailsViewModel : public QObject {
     Q_PROPERTY(bool torrentWarning READ torrentWarning NOTIFY stateChanged)
     Q_PROPERTY(QVariantList comments READ commentsVariant NOTIFY commentsChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool loginRequested READ loginRequested NOTIFY messageChanged)
 
     Q_PROPERTY(MovieUrlRowsModel *videoRows READ videoRows CONSTANT)
     Q_PROPERTY(MovieUrlRowsModel *torrentRows READ torrentRows CONSTANT)
@@ -188,6 +189,8 @@ public:
     const QList<WatchedPart> &watchedParts() const { return m_watchedParts; }
     QString message() const { return m_message.value_or(QString()); }
     const std::optional<QString> &messageValue() const { return m_message; }
+    /// The message asks for an account: the screen suggests signing in instead of showing it.
+    bool loginRequested() const { return m_message == QLatin1String(kLoginRequired); }
 
     const QList<MovieUrlItem> &videoItems() const { return m_videoItems; }
     const QList<MovieUrlItem> &torrentItems() const { return m_torrentItems; }
