@@ -1,4 +1,4 @@
-#include "state/app_live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
 
 #include "data/repository/main_repository.h"
 #include "data/api/tv_epg.h"

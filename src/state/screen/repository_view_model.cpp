@@ -1,4 +1,4 @@
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 RepositoryViewModel::RepositoryViewModel(QObject *parent, MainRepository *repository)
     : QObject(parent), m_repository(repository)

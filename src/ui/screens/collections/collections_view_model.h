@@ -2,7 +2,7 @@
 
 #include "navigation/app_router.h"
 #include "data/dto/collection_overview.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>

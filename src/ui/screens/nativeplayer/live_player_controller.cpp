@@ -8,8 +8,8 @@
 #include "core/system_clock.h"
 #include "player/fullscreen_window.h"
 #include "ui/screens/nativeplayer/quick_player_window.h"
-#include "state/app_live_tv_backend.h"
-#include "state/live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

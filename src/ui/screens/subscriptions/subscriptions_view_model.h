@@ -3,7 +3,7 @@
 #include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/notification_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QObject>
 #include <QVariantList>

@@ -5,8 +5,8 @@
 #include "navigation/app_router.h"
 #include "player/tv_url_utils.h"
 #include "state/app_view_model.h"
-#include "state/app_live_tv_backend.h"
-#include "state/live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 #include "ui/screens/tvchannels/url_opener.h"
 
 #include <QLoggingCategory>

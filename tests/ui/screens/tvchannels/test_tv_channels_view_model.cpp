@@ -2,7 +2,7 @@
 #include "tv_test_data.h"
 #include "storage_test_env.h"
 
-#include "state/app_live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
 #include "state/app_view_model.h"
 
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
