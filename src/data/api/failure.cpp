@@ -10,7 +10,7 @@ constexpr qsizetype kMaxServiceText = 200;
 QString serviceTextOf(const QByteArray &body)
 {
     if (const std::optional<JsonDocument> doc = JsonDocument::parse(body); doc && doc->root().isObject()) {
-        for (const char *key : {"error", "message"}) {
+        for (const char *key : {"status_message", "error", "message"}) {
             const JsonValue member = doc->root().member(key);
             if (member.isString()) {
                 const std::string_view text = member.text();

@@ -18,7 +18,7 @@ struct Failure {
     Kind kind = Kind::ServerError;
     /// The answer's status; none when no answer arrived.
     std::optional<int> status;
-    /// What the service said when it refused (its "error" or "message" member), else empty.
+    /// What the service said when it refused (its "status_message", "error" or "message"), else empty.
     QString serviceText;
 
     static Failure fromHttpError(const HttpError &error);

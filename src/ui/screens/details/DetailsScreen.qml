@@ -258,7 +258,7 @@ AppScaffold {
             Row {
                 id: failureBar
                 objectName: "failureBar"
-                visible: vm.failureText !== "" && !vm.loading
+                visible: vm.failureText !== ""
                 spacing: 12
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
@@ -294,6 +294,12 @@ AppScaffold {
                         selected: index === vm.currentTab
                         onClicked: vm.selectTab(index)
                         Keys.onDownPressed: (event) => { event.accepted = screen.enterBody() }
+                        // The failure line sits between the top bar and the tabs.
+                        Keys.onUpPressed: (event) => {
+                            event.accepted = failureBar.visible
+                            if (failureBar.visible)
+                                failureRetry.forceActiveFocus(Qt.BacktabFocusReason)
+                        }
                     }
                 }
             }

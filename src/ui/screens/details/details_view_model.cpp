@@ -145,11 +145,12 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
         m_favorite.reset();
         m_isSubscribed = false;
         m_subscription.reset();
+        m_failureText.clear();
         emit commentsChanged();
     }
+    // A retry keeps saying what failed until its answer is in.
     m_loading = true;
     m_loadError.reset();
-    m_failureText.clear();
     setMovie(movie);
     emit stateChanged();
 
@@ -162,6 +163,7 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
             co_return;
         if (fetched) {
             full = fetched.value();
+            m_failureText.clear();
         } else {
             // The cached copy stands in, but the page says the service failed.
             m_failureText = fetched.failure().message();
