@@ -25,11 +25,14 @@ declare -A allowed=(
   [theme]="core"
   [ui]="core data/* player state navigation theme"
   [ui/screens/*]="core data/* player player/browser state navigation theme ui"
-  [app]="*"
+  # The doubles and the window-less session: only vyx-cli and the tests use them.
+  [testing]="core data/* player player/browser state navigation theme ui ui/screens/*"
+  # Everything but the doubles: the shipped program never includes src/testing.
+  [app]="core data/* player player/browser state navigation theme ui ui/screens/*"
 )
 # Outside src/: tools, tests, benchmarks and fuzzers use any library, but
 # nothing below the entry point includes from src/app (its own tests aside).
-outside_allowed="core data/* player player/browser state navigation theme ui ui/screens/*"
+outside_allowed="core data/* player player/browser state navigation theme ui ui/screens/* testing"
 
 # The layer a path under src/ belongs to.
 layer_of() {

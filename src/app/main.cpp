@@ -6,7 +6,7 @@
 #include "core/version.h"
 #include "ui/vyx_app.h"
 #include "core/app_paths.h"
-#include "state/single_instance.h"
+#include "state/instance/single_instance.h"
 
 #include <QDebug>
 #include <QGuiApplication>

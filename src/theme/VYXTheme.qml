@@ -28,6 +28,33 @@ QtObject {
     readonly property color focusRing: textOnSurface
     readonly property color focusRingInner: "#99000000"
     readonly property color focusWash: "#24FCFCFF"
+    // Washes over surfaces for hover and press; quieter texts and lines.
+    readonly property color hoverWash: "#14FCFCFF"
+    readonly property color hoverWashStrong: "#1FFCFCFF"
+    readonly property color pressWash: "#33FCFCFF"
+    readonly property color textMuted: "#B3FCFCFF"
+    readonly property color placeholderText: "#99FCFCFF"
+    // States: a finished download, an approved or refused request, a live or stopped stream.
+    readonly property color success: "#5BC47A"
+    readonly property color approved: "#009608"
+    readonly property color refused: "#960000"
+    readonly property color liveOn: "#2ECC71"
+    readonly property color liveOff: "#FF3B30"
+    readonly property color imagePlaceholder: "#3A3F47"
+    // Over video and pictures: white texts on dark scrims, whatever the surface.
+    readonly property color videoBackground: "#000000"
+    readonly property color textOnVideo: "#FFFFFF"
+    readonly property color qrBackground: "#FFFFFF"
+    readonly property color scrim: "#80000000"
+    readonly property color scrimLight: "#66000000"
+    readonly property color scrimStrong: "#B3000000"
+    // Nearly clear: still takes taps where nothing else is drawn.
+    readonly property color touchCatcher: "#01000000"
+    readonly property color videoHoverFaint: "#14FFFFFF"
+    readonly property color videoHover: "#22FFFFFF"
+    readonly property color videoFocus: "#33FFFFFF"
+    readonly property color videoDivider: "#3DFFFFFF"
+    readonly property color videoSelected: "#40FFFFFF"
     readonly property int focusRingWidth: 3
     readonly property int focusRingMs: 120
 

@@ -1,5 +1,5 @@
 // One client per data directory: later starts hand over their arguments.
-#include "state/single_instance.h"
+#include "state/instance/single_instance.h"
 
 #include <QCoreApplication>
 #include <QFuture>

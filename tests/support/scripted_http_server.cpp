@@ -336,6 +336,12 @@ bool ScriptedHttpServer::listen(const QHostAddress &address, quint16 port)
     return true;
 }
 
+void ScriptedHttpServer::close()
+{
+    for (QTcpServer *server : m_servers)
+        server->close();
+}
+
 void ScriptedHttpServer::route(const QString &path, const ScriptedResponse &response)
 {
     m_routes.insert(path, response);

@@ -83,6 +83,8 @@ public:
     void useTls(const TestCertificates &certificates);
     /// Listens on address; port 0 takes the port of an earlier listen(), or a free one.
     bool listen(const QHostAddress &address, quint16 port = 0);
+    /// Stops listening: new connections to the port are refused.
+    void close();
     quint16 port() const { return m_port; }
     /// "http(s)://127.0.0.1:<port>" + path.
     QString url(const QString &path) const;

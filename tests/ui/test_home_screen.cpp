@@ -201,6 +201,27 @@ private slots:
         QVERIFY(!nothing->isVisible());
     }
 
+    // A next page that fails says why under the films; its "Повторить" is reached by keys.
+    void failedPageIsSaidAndRetriedByKeys()
+    {
+        QVERIFY(start());
+        env->failSecondPages = true;
+        // Another tab: its first page fills less than the window, so the grid asks for the next one.
+        viewModel()->setCurrentTab(1);
+        QTRY_COMPARE(viewModel()->movies()->rowCount(), 3);
+        viewModel()->requestNextPage();
+        QQuickItem *bar = h->findAnywhere(QStringLiteral("pageError"));
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(viewModel()->failureText(), (Failure{Failure::Kind::ServerError, 500, {}}.message()));
+        env->failSecondPages = false;
+        h->key(Qt::Key_Down);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("pageRetryButton")));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(viewModel()->movies()->rowCount(), 6);
+        QVERIFY(!bar->isVisible());
+    }
+
     // Films without a poster show the kit's placeholder, with the title.
     void tileWithoutPosterShowsThePlaceholder()
     {

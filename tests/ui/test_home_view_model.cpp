@@ -278,6 +278,94 @@ private slots:
         QCOMPARE(vm.errorMessages().size(), 2);
     }
 
+    // The listing says why it failed; the error messages keep their one text.
+    void failureTexts_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addRow("offline") << "closed" << int(Failure::Kind::Offline) << -1;
+        QTest::addRow("timeout") << "stall" << int(Failure::Kind::Timeout) << -1;
+        QTest::addRow("server error") << "500" << int(Failure::Kind::ServerError) << 500;
+    }
+    void failureTexts()
+    {
+        QFETCH(QString, peer);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        HomeTestEnv env;
+        env.repository->api().client().setTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
+        env.server.setHandler([&env, peer](const RecordedRequest &r) {
+            if (peer == QLatin1String("stall") && r.path.contains(QLatin1String("/content/")))
+                return ScriptedResponse::stall();
+            return env.answer(r);
+        });
+        env.failCategories.insert(QStringLiteral("all"));
+        if (peer == QLatin1String("closed"))
+            env.server.close();
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_VERIFY(vm.showLoadError());
+        const Failure expected{Failure::Kind(kind), status < 0 ? std::nullopt : std::optional<int>(status), {}};
+        QCOMPARE(vm.failureText(), expected.message());
+        QCOMPARE(vm.errorMessages(), QStringList{"Произошла ошибка при загрузке"});
+        QVERIFY(vm.retryScheduled());
+    }
+
+    // With the pages failing, scrolling asks for nothing while a retry waits;
+    // the retry comes after a doubling delay or at once by "Повторить".
+    void failedPagesBackOff()
+    {
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.setFirstRetryDelay(300);
+        vm.start();
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        env.failSecondPages = true;
+        for (int i = 0; i < 100; ++i)
+            vm.onScroll(600, 600);
+        QTRY_VERIFY(vm.showPageError());
+        QCOMPARE(vm.failureText(), (Failure{Failure::Kind::ServerError, 500, {}}.message()));
+        for (int i = 0; i < 100; ++i) {
+            vm.onScroll(600, 600);
+            QTest::qWait(1);
+        }
+        QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
+        QCOMPARE(vm.retryDelayMs(), 600);
+
+        QTRY_COMPARE(env.count(QStringLiteral("/content/page2")), 2);  // the timer's retry
+        QTRY_VERIFY(vm.retryScheduled());
+        QCOMPARE(vm.retryDelayMs(), 1200);
+        for (int i = 0; i < 100; ++i)
+            vm.onScroll(600, 600);
+        QCOMPARE(env.count(QStringLiteral("/content/page2")), 2);
+
+        env.failSecondPages = false;
+        vm.retry();  // "Повторить"
+        QTRY_COMPARE(vm.movies()->rowCount(), 6);
+        QCOMPARE(env.count(QStringLiteral("/content/page2")), 3);
+        QVERIFY(!vm.showPageError());
+        QVERIFY(vm.failureText().isEmpty());
+        QVERIFY(!vm.retryScheduled());
+        QCOMPARE(vm.retryDelayMs(), 300);
+    }
+
+    // A failed first page is asked for again by the timer, once per delay.
+    void failedFirstPageRetries()
+    {
+        HomeTestEnv env;
+        env.failCategories.insert(QStringLiteral("all"));
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.setFirstRetryDelay(200);
+        vm.start();
+        QTRY_VERIFY(vm.showLoadError());
+        QCOMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 1);
+        env.failCategories.clear();
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        QCOMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 2);
+        QVERIFY(!vm.showLoadError());
+    }
+
     void updateOffer_data()
     {
         QTest::addColumn<QByteArray>("pcversion");

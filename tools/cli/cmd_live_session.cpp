@@ -2,9 +2,9 @@
 
 #include "data/prefs/preferences.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
-#include "ui/screens/nativeplayer/manual_live_clock.h"
-#include "ui/screens/nativeplayer/player_window.h"
-#include "state/fixed_live_tv_backend.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_player_window.h"
+#include "testing/fixed_live_tv_backend.h"
 
 #include <QHash>
 #include <QTemporaryDir>
@@ -72,7 +72,7 @@ VYX_CLI_COMMAND(
         } catch (const std::exception &e) {
             throw CliError(QStringLiteral("live-session: ") + QString::fromUtf8(e.what()));
         }
-        auto clock = std::make_shared<ManualLiveClock>(now * 1000);
+        auto clock = std::make_shared<ManualClock>(now * 1000);
         LivePlayerController player;
         player.setBackend(backend);
         player.setClock(clock);

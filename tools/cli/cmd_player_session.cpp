@@ -2,7 +2,7 @@
 
 #include "data/dto/json_document.h"
 #include "data/dto/movie_dto.h"
-#include "ui/screens/player/player_session.h"
+#include "testing/player_session.h"
 
 #include <QDir>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "cli_command.h"
 
-#include "state/fixed_live_tv_backend.h"
+#include "testing/fixed_live_tv_backend.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include <QSet>

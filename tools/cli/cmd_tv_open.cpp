@@ -1,7 +1,7 @@
 #include "cli_command.h"
 
 #include "data/prefs/preferences.h"
-#include "state/fixed_live_tv_backend.h"
+#include "testing/fixed_live_tv_backend.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include <QTemporaryDir>

@@ -36,6 +36,12 @@ public:
 
     QUrl resolve(const QUrl &url) const;
     const Options &options() const { return m_options; }
+    /// For later requests; tests shorten them to meet a stalled peer.
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds receive)
+    {
+        m_options.connectTimeout = connect;
+        m_options.receiveTimeout = receive;
+    }
 
 private:
     Options m_options;

@@ -62,25 +62,42 @@ QCoro::Task<void> MainRepository::_loadMovies(Category category, std::function<Q
         }
     } release{m_loading, category};
 
-    const std::optional<MoviesPage> page = co_await processRequest(pageRequest);
+    const Result<MoviesPage> page = co_await processResult(pageRequest);
     if (page)
         m_nextPages[category] = page->nextPage;
     // Free the category first: a listener may ask for the next page at once.
     m_loading.erase(category);
     release.armed = false;
-    if (page)
+    if (page) {
         emit moviesFlow(category, page->items);
-    else
+    } else {
+        emit moviesFailed(category, page.failure());
         emit moviesFlow(category, std::nullopt);
+    }
 }
 
 QCoro::Task<std::optional<MovieDto>> MainRepository::getFullMovie(QString id)
 {
-    auto call = [this, id] { return m_api->getMovie(id); };
-    std::optional<MovieDto> movie = co_await processRequest(call);
+    const Result<MovieDto> movie = co_await fetchFullMovie(id);
     if (movie)
-        co_return movie;
+        co_return movie.value();
     co_return m_database->getMovie(id);
+}
+
+QCoro::Task<Result<MovieDto>> MainRepository::fetchFullMovie(QString id)
+{
+    auto call = [this, id] { return m_api->getMovie(id); };
+    co_return co_await processResult(call);
+}
+
+std::optional<MovieDto> MainRepository::cachedMovie(const QString &id)
+{
+    try {
+        return m_database->getMovie(id);
+    } catch (const std::exception &e) {
+        qCWarning(lcMainRepository).noquote() << QStringLiteral("MainRepository cached film: ") + QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
 }
 
 QCoro::Task<std::optional<MoviePlayerUrls>> MainRepository::_getPlayerUrls(std::optional<QString> apiCcdn,
@@ -185,14 +202,26 @@ QCoro::Task<std::optional<RegistrationInfo>> MainRepository::getRegistrationInfo
 
 QCoro::Task<std::optional<QList<TvChannelCategory>>> MainRepository::getTvChannelCategories()
 {
-    auto call = [this] { return m_api->getChannels(); };
-    co_return co_await processRequest(call);
+    const Result<QList<TvChannelCategory>> categories = co_await fetchTvChannelCategories();
+    co_return categories.toOptional();
 }
 
 QCoro::Task<std::optional<QList<TvChannel>>> MainRepository::getTvChannels(qint64 categoryId)
 {
+    const Result<QList<TvChannel>> channels = co_await fetchTvChannels(categoryId);
+    co_return channels.toOptional();
+}
+
+QCoro::Task<Result<QList<TvChannelCategory>>> MainRepository::fetchTvChannelCategories()
+{
+    auto call = [this] { return m_api->getChannels(); };
+    co_return co_await processResult(call);
+}
+
+QCoro::Task<Result<QList<TvChannel>>> MainRepository::fetchTvChannels(qint64 categoryId)
+{
     auto call = [this, categoryId] { return m_api->getChannelsByCategory(categoryId); };
-    co_return co_await processRequest(call);
+    co_return co_await processResult(call);
 }
 
 QCoro::Task<std::optional<MovieRatingResponse>> MainRepository::rateMovie(QString id, qint64 rating)

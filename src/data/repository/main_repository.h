@@ -2,6 +2,7 @@
 
 #include "core/http_error.h"
 #include "data/api/main_api.h"
+#include "data/api/result.h"
 #include "data/api/network_manager.h"
 #include "data/db/app_database.h"
 #include "data/prefs/preferences.h"
@@ -26,8 +27,10 @@ struct TaskValue<QCoro::Task<T>> {
 };
 
 /// The data facade of the screens: the two service clients, the local
-/// database and the settings. Service failures become none; a user key the
-/// service rejects (401) is cleared and the request retried once.
+/// database and the settings. Service failures become none, or a Failure
+/// where a screen tells the user why; nothing throws out of a service
+/// operation. A user key the service rejects (401) is cleared and the
+/// request retried once.
 ///
 /// Service operations are coroutines; database operations run at once and
 /// throw DatabaseError as AppDatabase does. Feeds are owned by the caller.
@@ -50,6 +53,9 @@ public:
     /// for any other failure, or when the retry fails.
     template <typename F>
     auto processRequest(F request) -> QCoro::Task<std::optional<typename TaskValue<std::invoke_result_t<F &>>::type>>;
+    /// processRequest that keeps the reason of a failure.
+    template <typename F>
+    auto processResult(F request) -> QCoro::Task<Result<typename TaskValue<std::invoke_result_t<F &>>::type>>;
 
     // Catalogue pages; each page arrives on moviesFlow. One request per
     // category at a time: a call while the category loads does nothing.
@@ -62,6 +68,10 @@ public:
 
     /// From the service; the cached copy when the service gives none.
     QCoro::Task<std::optional<MovieDto>> getFullMovie(QString id);
+    /// From the service only, with the reason when it gives none.
+    QCoro::Task<Result<MovieDto>> fetchFullMovie(QString id);
+    /// The copy in the local cache; none when there is none or the database fails.
+    std::optional<MovieDto> cachedMovie(const QString &id);
     /// The film with fresh player addresses and torrents where they could be loaded.
     QCoro::Task<MovieDto> reloadPlayerUrls(std::optional<QString> apiCcdn, MovieDto movie,
                                            std::optional<QString> mainDomain);
@@ -80,6 +90,8 @@ public:
     QCoro::Task<std::optional<RegistrationInfo>> getRegistrationInfo();
     QCoro::Task<std::optional<QList<TvChannelCategory>>> getTvChannelCategories();
     QCoro::Task<std::optional<QList<TvChannel>>> getTvChannels(qint64 categoryId);
+    QCoro::Task<Result<QList<TvChannelCategory>>> fetchTvChannelCategories();
+    QCoro::Task<Result<QList<TvChannel>>> fetchTvChannels(qint64 categoryId);
     QCoro::Task<std::optional<MovieRatingResponse>> rateMovie(QString id, qint64 rating);
 
     // Local data.
@@ -125,6 +137,8 @@ public:
 signals:
     /// Every loaded catalogue page: its category and items, or none when loading failed.
     void moviesFlow(Category category, const std::optional<QList<MovieDto>> &items);
+    /// Why a page of the category failed; comes just before its moviesFlow without films.
+    void moviesFailed(Category category, const Failure &failure);
 
 private:
     QCoro::Task<void> _loadMovies(Category category, std::function<QCoro::Task<MoviesPage>()> pageRequest);
@@ -144,25 +158,38 @@ template <typename F>
 auto MainRepository::processRequest(F request)
     -> QCoro::Task<std::optional<typename TaskValue<std::invoke_result_t<F &>>::type>>
 {
-    bool unauthorized = false;
+    auto result = co_await processResult(std::move(request));
+    co_return result.toOptional();
+}
+
+template <typename F>
+auto MainRepository::processResult(F request)
+    -> QCoro::Task<Result<typename TaskValue<std::invoke_result_t<F &>>::type>>
+{
+    std::optional<Failure> failure;
     try {
         co_return co_await request();
     } catch (const HttpError &e) {
-        unauthorized = e.status() == 401;
-        if (!unauthorized)
+        failure = Failure::fromHttpError(e);
+        if (e.status() != 401)
             logRequestFailure(e.message());
     } catch (const std::exception &e) {
+        failure = Failure::unreadableAnswer();
         logRequestFailure(QString::fromUtf8(e.what()));
     }
-    if (!unauthorized)
-        co_return std::nullopt;
+    if (failure->status != 401)
+        co_return *failure;
     // The interceptor reads the now empty key: the retry has no account headers.
     if (m_preferences)
         m_preferences->setUserKey(std::nullopt);
     try {
         co_return co_await request();
+    } catch (const HttpError &e) {
+        failure = Failure::fromHttpError(e);
+        logRequestFailure(e.message());
     } catch (const std::exception &e) {
+        failure = Failure::unreadableAnswer();
         logRequestFailure(QString::fromUtf8(e.what()));
     }
-    co_return std::nullopt;
+    co_return *failure;
 }

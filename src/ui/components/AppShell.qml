@@ -8,11 +8,12 @@ import Vyx
 // transient messages. Screens get the shared objects and callbacks here.
 Item {
     id: shell
-    property var router: null
-    property var repository: null
-    property var appViewModel: null
-    property var preferences: null
-    property var downloadManager: null
+    // The shared objects, typed; screens bind their controllers to these.
+    property AppRouter router: null
+    property MainRepository repository: null
+    property AppViewModel appViewModel: null
+    property Preferences preferences: null
+    property MovieDownloadManager downloadManager: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 

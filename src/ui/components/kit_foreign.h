@@ -1,8 +1,13 @@
 #pragma once
 
+#include "data/downloads/movie_download_manager.h"
+#include "data/prefs/preferences.h"
+#include "data/repository/main_repository.h"
+#include "navigation/app_router.h"
 #include "navigation/drawer_destination.h"
 #include "navigation/screen_registry.h"
 #include "ui/components/drawer_menu.h"
+#include "state/app_view_model.h"
 #include "ui/components/wrap_grid_layout.h"
 
 #include <QtQml/qqml.h>
@@ -34,4 +39,41 @@ struct ScreenRegistryForeign {
     QML_FOREIGN(ScreenRegistry)
     QML_NAMED_ELEMENT(ScreenRegistry)
     QML_SINGLETON
+};
+
+// The shared objects start-up builds (VyxApp holds them): named so that the
+// shell and the screens hold them in typed properties.
+struct PreferencesForeign {
+    Q_GADGET
+    QML_FOREIGN(Preferences)
+    QML_NAMED_ELEMENT(Preferences)
+    QML_UNCREATABLE("Built once by start-up")
+};
+
+struct MainRepositoryForeign {
+    Q_GADGET
+    QML_FOREIGN(MainRepository)
+    QML_NAMED_ELEMENT(MainRepository)
+    QML_UNCREATABLE("Built once by start-up")
+};
+
+struct AppViewModelForeign {
+    Q_GADGET
+    QML_FOREIGN(AppViewModel)
+    QML_NAMED_ELEMENT(AppViewModel)
+    QML_UNCREATABLE("Built once by start-up")
+};
+
+struct MovieDownloadManagerForeign {
+    Q_GADGET
+    QML_FOREIGN(MovieDownloadManager)
+    QML_NAMED_ELEMENT(MovieDownloadManager)
+    QML_UNCREATABLE("Built once by start-up")
+};
+
+struct AppRouterForeign {
+    Q_GADGET
+    QML_FOREIGN(AppRouter)
+    QML_NAMED_ELEMENT(AppRouter)
+    QML_UNCREATABLE("Built once by start-up")
 };

@@ -106,11 +106,11 @@ void WindowPlacement::setWindow(QQuickWindow *window)
     emit windowChanged();
 }
 
-QObject *WindowPlacement::preferencesObject() const { return m_preferences; }
+Preferences *WindowPlacement::preferencesObject() const { return m_preferences; }
 
-void WindowPlacement::setPreferencesObject(QObject *object)
+void WindowPlacement::setPreferencesObject(Preferences *object)
 {
-    m_preferences = qobject_cast<Preferences *>(object);
+    m_preferences = object;
     emit preferencesChanged();
 }
 

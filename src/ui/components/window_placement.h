@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/prefs/preferences.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class Preferences;
 
 
 /// Where the main window opens: the first time at its preferred size cut to
@@ -21,7 +22,7 @@ class WindowPlacement : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QQuickWindow *window READ window WRITE setWindow NOTIFY windowChanged)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY preferencesChanged)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY preferencesChanged)
 public:
     static constexpr const char *kKey = "windowGeometry";
     static constexpr QSize kPreferredSize{1280, 800};
@@ -45,8 +46,8 @@ public:
 
     QQuickWindow *window() const { return m_window; }
     void setWindow(QQuickWindow *window);
-    QObject *preferencesObject() const;
-    void setPreferencesObject(QObject *object);
+    Preferences *preferencesObject() const;
+    void setPreferencesObject(Preferences *object);
 
     /// Places the window and shows it; from then on its geometry is remembered.
     Q_INVOKABLE void show();

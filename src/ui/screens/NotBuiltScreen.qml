@@ -6,7 +6,7 @@ import Vyx
 AppScaffold {
     id: page
     required property var entry
-    required property var shell
+    required property var shell  // AppShell: a typed one would make the shell and this fallback depend on each other
     onLeaveRequested: page.shell.leave()
 
     AppTopBar {

@@ -127,6 +127,57 @@ private slots:
         QCOMPARE(server().requests().size(), 1);
     }
 
+    // The reason of a failure reaches the caller; the log line stays and no exception escapes.
+    void failureKinds_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("serviceText");
+        QTest::addRow("closed port") << "closed" << int(Failure::Kind::Offline) << -1 << "";
+        QTest::addRow("hang-up") << "hangup" << int(Failure::Kind::Offline) << -1 << "";
+        QTest::addRow("stalled") << "stall" << int(Failure::Kind::Timeout) << -1 << "";
+        QTest::addRow("server error") << "503" << int(Failure::Kind::ServerError) << 503 << "";
+        QTest::addRow("unreadable answer") << "html" << int(Failure::Kind::ServerError) << -1 << "";
+        QTest::addRow("refused with its text") << "403" << int(Failure::Kind::Refused) << 403 << "invalid token";
+        QTest::addRow("refused without text") << "404" << int(Failure::Kind::Refused) << 404 << "";
+    }
+    void failureKinds()
+    {
+        QFETCH(QString, peer);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, serviceText);
+        m_env->repository->api().client().setTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
+        server().setHandler([peer](const RecordedRequest &) {
+            if (peer == QLatin1String("hangup"))
+                return ScriptedResponse::hangUp();
+            if (peer == QLatin1String("stall"))
+                return ScriptedResponse::stall();
+            if (peer == QLatin1String("html"))
+                return ScriptedResponse::text("<html>oops</html>");
+            if (peer == QLatin1String("403"))
+                return ScriptedResponse::json("{\"error\":\"invalid token\"}", 403);
+            return ScriptedResponse::empty(peer.toInt());
+        });
+        if (peer == QLatin1String("closed"))
+            server().close();
+        const Result<MovieDto> movie = awaitTask(repo().fetchFullMovie(QStringLiteral("7")));
+        QVERIFY(!movie.ok());
+        QCOMPARE(int(movie.failure().kind), kind);
+        QCOMPARE(movie.failure().status.value_or(-1), status);
+        QCOMPARE(movie.failure().serviceText, serviceText);
+        QVERIFY(!movie.failure().message().isEmpty());
+
+        // A catalogue page says why too, just before its page without films.
+        QSignalSpy failed(m_env->repository.get(), &MainRepository::moviesFailed);
+        repo().request(Category::MOVIES, {});
+        QTRY_COMPARE(m_events.size(), 1);
+        QVERIFY(!m_events.first().second);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(int(failed.first().at(1).value<Failure>().kind), kind);
+    }
+
     void torrentsWithoutDomain()
     {
         server().route(kDomain, ScriptedResponse::empty(503));

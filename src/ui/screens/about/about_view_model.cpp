@@ -16,25 +16,25 @@ AboutViewModel::AboutViewModel(QObject *parent)
 {
 }
 
-QObject *AboutViewModel::repositoryObject() const
+MainRepository *AboutViewModel::repositoryObject() const
 {
     return m_repository.data();
 }
 
-void AboutViewModel::setRepositoryObject(QObject *repository)
+void AboutViewModel::setRepositoryObject(MainRepository *repository)
 {
-    m_repository = qobject_cast<MainRepository *>(repository);
+    m_repository = repository;
     Q_EMIT dependenciesChanged();
 }
 
-QObject *AboutViewModel::routerObject() const
+AppRouter *AboutViewModel::routerObject() const
 {
     return m_router.data();
 }
 
-void AboutViewModel::setRouterObject(QObject *router)
+void AboutViewModel::setRouterObject(AppRouter *router)
 {
-    m_router = qobject_cast<AppRouter *>(router);
+    m_router = router;
     Q_EMIT dependenciesChanged();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "data/repository/main_repository.h"
 #include "data/dto/update_check_result.h"
 
 #include <QCoroTask>
@@ -9,16 +11,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppRouter;
-class MainRepository;
 
 /// The About screen's controller: the version and terms texts, and the
 /// update check on demand.
 class AboutViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY dependenciesChanged)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
+    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY dependenciesChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -28,10 +28,10 @@ class AboutViewModel : public QObject {
 public:
     explicit AboutViewModel(QObject *parent = nullptr);
 
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *repository);
-    QObject *routerObject() const;
-    void setRouterObject(QObject *router);
+    MainRepository *repositoryObject() const;
+    void setRepositoryObject(MainRepository *repository);
+    AppRouter *routerObject() const;
+    void setRouterObject(AppRouter *router);
 
     bool checking() const { return m_checking; }
     QString message() const { return m_message.value_or(QString()); }

@@ -11,7 +11,7 @@ AppScaffold {
     id: screen
     objectName: "CastScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
 
     onLeaveRequested: screen.shell.leave()

@@ -93,7 +93,7 @@ QVariantList CastViewModel::sections() const
     return out;
 }
 
-void CastViewModel::openFilm(int section, int index, QObject *router)
+void CastViewModel::openFilm(int section, int index, AppRouter *router)
 {
     const auto list = roles();
     if (section < 0 || section >= list.size() || index < 0 || index >= list[section].second.size())

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/dto/cast_full_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -45,7 +46,7 @@ public:
     QVariantList sections() const;
     /// The roles with films, in order, with their films.
     QList<std::pair<QString, QList<MovieDto>>> roles() const;
-    Q_INVOKABLE void openFilm(int section, int index, QObject *router);
+    Q_INVOKABLE void openFilm(int section, int index, AppRouter *router);
 
 signals:
     void changed();

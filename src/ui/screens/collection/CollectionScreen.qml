@@ -9,7 +9,7 @@ AppScaffold {
     id: screen
     objectName: "CollectionScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
     readonly property var params: screen.entry && screen.entry.params ? screen.entry.params : ({})
 

@@ -60,7 +60,7 @@ QVariantList CollectionViewModel::items() const
     return out;
 }
 
-void CollectionViewModel::openFilm(int index, QObject *router)
+void CollectionViewModel::openFilm(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_movies.size())
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/dto/movie_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -33,7 +34,7 @@ public:
     QString error() const { return m_error; }
     const QList<MovieDto> &movies() const { return m_movies; }
     QVariantList items() const;
-    Q_INVOKABLE void openFilm(int index, QObject *router);
+    Q_INVOKABLE void openFilm(int index, AppRouter *router);
 
 signals:
     void changed();

@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "CollectionsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
     readonly property bool signedIn: screen.shell.appViewModel ? screen.shell.appViewModel.hasUser : false
     readonly property bool premium: screen.shell.appViewModel ? screen.shell.appViewModel.isPremiumUser : false

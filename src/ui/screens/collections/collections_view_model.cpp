@@ -43,7 +43,7 @@ QVariantList CollectionsViewModel::items() const
     return out;
 }
 
-void CollectionsViewModel::openCollection(int index, QObject *router)
+void CollectionsViewModel::openCollection(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_collections.size())
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/dto/collection_overview.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -27,7 +28,7 @@ public:
     bool loading() const { return m_loading; }
     const QList<CollectionOverview> &collections() const { return m_collections; }
     QVariantList items() const;
-    Q_INVOKABLE void openCollection(int index, QObject *router);
+    Q_INVOKABLE void openCollection(int index, AppRouter *router);
 
 signals:
     void changed();

@@ -68,7 +68,7 @@ Column {
                             Rectangle {
                                 anchors.fill: parent
                                 radius: width / 2
-                                color: "#3A3F47"
+                                color: VYXTheme.imagePlaceholder
                                 AppIcon {
                                     anchors.centerIn: parent
                                     text: DetailsIcons.person

@@ -9,7 +9,7 @@ AppScaffold {
     id: screen
     objectName: "DetailsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
 
     onLeaveRequested: screen.shell.leave()
@@ -77,10 +77,11 @@ AppScaffold {
     }
     function _showMessage() {
         const message = vm.message
+        const login = vm.loginRequested
         if (message === "")
             return
         vm.clearMessage()
-        if (message === "login_required") {
+        if (login) {
             AppDialogs.showSuggestLoginDialog(function(result) {
                 if (result === true)
                     screen.openProfile()
@@ -155,6 +156,14 @@ AppScaffold {
             textStyle: VYXTheme.bodyLarge
             wrapMode: Text.Wrap
         }
+        AppText {
+            width: parent.width
+            visible: !vm.loading && vm.failureText !== ""
+            horizontalAlignment: Text.AlignHCenter
+            text: vm.failureText
+            textStyle: VYXTheme.bodyMedium
+            wrapMode: Text.Wrap
+        }
     }
     AppSpinner {
         anchors.centerIn: parent
@@ -223,7 +232,14 @@ AppScaffold {
                 subtitle: vm.titleEnglish
                 canGoBack: screen.shell.router ? screen.shell.router.canGoBack : false
                 onBackClicked: screen.shell.leave()
-                Keys.onDownPressed: (event) => { event.accepted = screen.focusCurrentTab() }
+                Keys.onDownPressed: (event) => {
+                    if (failureBar.visible) {
+                        failureRetry.forceActiveFocus(Qt.TabFocusReason)
+                        event.accepted = true
+                    } else {
+                        event.accepted = screen.focusCurrentTab()
+                    }
+                }
                 AppIconButton {
                     objectName: "favoriteButton"
                     glyph: vm.isFavorite ? DetailsIcons.star : DetailsIcons.starOutline
@@ -235,6 +251,28 @@ AppScaffold {
                     glyph: vm.isSubscribed ? DetailsIcons.bellActive : DetailsIcons.bellOutline
                     tooltip: vm.isSubscribed ? "Отписаться" : "Подписаться"
                     onClicked: vm.startToggleSubscription()
+                }
+            }
+
+            // The service failed: the page shows what the tile or the cache knew.
+            Row {
+                id: failureBar
+                objectName: "failureBar"
+                visible: vm.failureText !== ""
+                spacing: 12
+                AppText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, content.width - failureRetry.width - 12)
+                    text: vm.failureText
+                    textStyle: VYXTheme.bodyLarge
+                    wrapMode: Text.Wrap
+                }
+                AppTextButton {
+                    id: failureRetry
+                    objectName: "failureRetryButton"
+                    text: "Повторить"
+                    onClicked: vm.retry()
+                    Keys.onDownPressed: (event) => { event.accepted = screen.focusCurrentTab() }
                 }
             }
 
@@ -256,6 +294,12 @@ AppScaffold {
                         selected: index === vm.currentTab
                         onClicked: vm.selectTab(index)
                         Keys.onDownPressed: (event) => { event.accepted = screen.enterBody() }
+                        // The failure line sits between the top bar and the tabs.
+                        Keys.onUpPressed: (event) => {
+                            event.accepted = failureBar.visible
+                            if (failureBar.visible)
+                                failureRetry.forceActiveFocus(Qt.BacktabFocusReason)
+                        }
                     }
                 }
             }

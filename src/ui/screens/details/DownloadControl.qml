@@ -23,7 +23,7 @@ AppButtonBase {
 
     background: Rectangle {
         radius: height / 2
-        color: control.down ? "#33FCFCFF" : (control.hovered || control.activeFocus) ? "#1FFCFCFF" : "transparent"
+        color: control.down ? VYXTheme.pressWash : (control.hovered || control.activeFocus) ? VYXTheme.hoverWashStrong : "transparent"
         AppFocusRing { shown: control.activeFocus; radius_: height / 2 }
     }
     contentItem: Item {
@@ -42,7 +42,7 @@ AppButtonBase {
                 size: 22
                 text: control.state_ === "inProgress" ? DetailsIcons.cancel
                     : control.state_ === "downloaded" ? DetailsIcons.checkCircle : DetailsIcons.download
-                color: control.state_ === "downloaded" ? "#5BC47A" : VYXTheme.textOnSurface
+                color: control.state_ === "downloaded" ? VYXTheme.success : VYXTheme.textOnSurface
             }
         }
     }

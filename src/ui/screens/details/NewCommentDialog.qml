@@ -20,7 +20,7 @@ AppDialog {
             placeholderText: "Комментарий"
             wrapMode: TextEdit.Wrap
             color: VYXTheme.textOnSurface
-            placeholderTextColor: "#99FCFCFF"
+            placeholderTextColor: VYXTheme.placeholderText
             font: VYXTheme.bodyMedium.font
             activeFocusOnTab: true
             Accessible.name: "Комментарий"
@@ -28,7 +28,7 @@ AppDialog {
                 radius: VYXTheme.shapeMedium
                 color: "transparent"
                 border.width: area.activeFocus ? 2 : 1
-                border.color: area.activeFocus ? VYXTheme.primary : "#80FCFCFF"
+                border.color: area.activeFocus ? VYXTheme.primary : VYXTheme.divider
             }
             // Down from the last line (or Tab) leaves the text for the buttons.
             Keys.onPressed: (event) => {

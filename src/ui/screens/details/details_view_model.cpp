@@ -21,6 +21,7 @@ Q_LOGGING_CATEGORY(lcDetails, "vyx.details")
 namespace {
 
 const QString kLoadError = QStringLiteral("Не удалось загрузить информацию о фильме");
+const QString kFavoriteNotSaved = QStringLiteral("Не удалось сохранить закладку");
 const QString kUnavailable = QStringLiteral("Временно недоступно");
 const QString kNoDescription = QStringLiteral("Описание отсутствует");
 const QString kPrefixes[] = {QStringLiteral("v"), QStringLiteral("t"), QStringLiteral("r")};
@@ -144,8 +145,10 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
         m_favorite.reset();
         m_isSubscribed = false;
         m_subscription.reset();
+        m_failureText.clear();
         emit commentsChanged();
     }
+    // A retry keeps saying what failed until its answer is in.
     m_loading = true;
     m_loadError.reset();
     setMovie(movie);
@@ -155,9 +158,17 @@ QCoro::Task<void> DetailsViewModel::loadMovie(MovieDto movie)
     std::optional<MovieDto> full;
     if (repository) {
         const QString id = movie.id;
-        full = co_await repository->getFullMovie(id);
+        const Result<MovieDto> fetched = co_await repository->fetchFullMovie(id);
         if (!self || !alive(generation))
             co_return;
+        if (fetched) {
+            full = fetched.value();
+            m_failureText.clear();
+        } else {
+            // The cached copy stands in, but the page says the service failed.
+            m_failureText = fetched.failure().message();
+            full = repository->cachedMovie(id);
+        }
     }
     if (!full) {
         m_loadError = kLoadError;
@@ -281,8 +292,15 @@ void DetailsViewModel::toggleFavorite(int listId)
         }
     } catch (const std::exception &e) {
         qCWarning(lcDetails).noquote() << "DetailsViewModel: favourite " + QString::fromUtf8(e.what());
+        setMessage(kFavoriteNotSaved);
     }
     emit stateChanged();
+}
+
+void DetailsViewModel::retry()
+{
+    if (m_movie && !m_loading)
+        loadMovie(*m_movie);
 }
 
 void DetailsViewModel::startToggleSubscription()

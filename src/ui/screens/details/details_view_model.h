@@ -64,11 +64,13 @@ class DetailsViewModel : public QObject {
     Q_PROPERTY(int currentTab READ currentTab NOTIFY tabsChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY stateChanged)
     Q_PROPERTY(bool isFavorite READ isFavorite NOTIFY stateChanged)
     Q_PROPERTY(bool isSubscribed READ isSubscribed NOTIFY stateChanged)
     Q_PROPERTY(bool torrentWarning READ torrentWarning NOTIFY stateChanged)
     Q_PROPERTY(QVariantList comments READ commentsVariant NOTIFY commentsChanged)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(bool loginRequested READ loginRequested NOTIFY messageChanged)
 
     Q_PROPERTY(MovieUrlRowsModel *videoRows READ videoRows CONSTANT)
     Q_PROPERTY(MovieUrlRowsModel *torrentRows READ torrentRows CONSTANT)
@@ -110,6 +112,8 @@ public:
     /// Shows movie at once, then its full record, favourite, subscription,
     /// comments and watched episodes.
     QCoro::Task<void> loadMovie(MovieDto movie);
+    /// "Повторить" after a failed load: the shown film once more.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void toggleFavorite(int listId = 2);
     QCoro::Task<void> toggleSubscription();
     Q_INVOKABLE void startToggleSubscription();
@@ -173,6 +177,8 @@ public:
     int currentTab() const { return m_currentTab; }
     bool loading() const { return m_loading; }
     QString loadError() const { return m_loadError.value_or(QString()); }
+    /// Why the service gave no full record (a cached copy may be shown); empty when it did.
+    QString failureText() const { return m_failureText; }
     bool isFavorite() const { return m_isFavorite; }
     const std::optional<FavoriteDto> &favorite() const { return m_favorite; }
     bool isSubscribed() const { return m_isSubscribed; }
@@ -183,6 +189,8 @@ public:
     const QList<WatchedPart> &watchedParts() const { return m_watchedParts; }
     QString message() const { return m_message.value_or(QString()); }
     const std::optional<QString> &messageValue() const { return m_message; }
+    /// The message asks for an account: the screen suggests signing in instead of showing it.
+    bool loginRequested() const { return m_message == QLatin1String(kLoginRequired); }
 
     const QList<MovieUrlItem> &videoItems() const { return m_videoItems; }
     const QList<MovieUrlItem> &torrentItems() const { return m_torrentItems; }
@@ -245,6 +253,7 @@ private:
     std::optional<MovieDto> m_movie;
     bool m_loading = true;
     std::optional<QString> m_loadError;
+    QString m_failureText;
     bool m_isFavorite = false;
     std::optional<FavoriteDto> m_favorite;
     bool m_isSubscribed = false;

@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "DownloadsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
 
     onLeaveRequested: screen.shell.leave()
@@ -211,7 +211,7 @@ AppScaffold {
 
                 background: Rectangle {
                     radius: VYXTheme.shapeMedium
-                    color: rowButton.hovered || rowButton.activeFocus ? "#14FCFCFF" : "transparent"
+                    color: rowButton.hovered || rowButton.activeFocus ? VYXTheme.hoverWash : "transparent"
                     AppFocusRing { shown: rowButton.activeFocus; radius_: VYXTheme.shapeMedium }
                 }
 
@@ -254,7 +254,7 @@ AppScaffold {
                             visible: !posterImage.visible
                             text: VYXTheme.icons.movie
                             size: 32
-                            color: "#80FCFCFF"
+                            color: VYXTheme.divider
                         }
                     }
 

@@ -40,14 +40,14 @@ DownloadsViewModel::DownloadsViewModel(QObject *parent) : QObject(parent)
     };
 }
 
-QObject *DownloadsViewModel::managerObject() const
+MovieDownloadManager *DownloadsViewModel::managerObject() const
 {
     return m_manager.data();
 }
 
-void DownloadsViewModel::setManagerObject(QObject *manager)
+void DownloadsViewModel::setManagerObject(MovieDownloadManager *manager)
 {
-    auto *typed = qobject_cast<MovieDownloadManager *>(manager);
+    auto *typed = manager;
     if (typed == m_manager)
         return;
     if (m_manager)
@@ -59,14 +59,14 @@ void DownloadsViewModel::setManagerObject(QObject *manager)
     Q_EMIT managerChanged();
 }
 
-QObject *DownloadsViewModel::routerObject() const
+AppRouter *DownloadsViewModel::routerObject() const
 {
     return m_router.data();
 }
 
-void DownloadsViewModel::setRouterObject(QObject *router)
+void DownloadsViewModel::setRouterObject(AppRouter *router)
 {
-    auto *typed = qobject_cast<AppRouter *>(router);
+    auto *typed = router;
     if (typed == m_router)
         return;
     m_router = typed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "data/downloads/movie_download_manager.h"
 #include "ui/screens/downloads/downloads_list_model.h"
 
 #include <QCoroTask>
@@ -10,16 +12,14 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class AppRouter;
-class MovieDownloadManager;
 
 /// The downloads screen's controller: follows the download manager's list,
 /// and opens, plays, reveals, cancels, deletes and retries its entries.
 class DownloadsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *manager READ managerObject WRITE setManagerObject NOTIFY managerChanged)
-    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY routerChanged)
+    Q_PROPERTY(MovieDownloadManager *manager READ managerObject WRITE setManagerObject NOTIFY managerChanged)
+    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY routerChanged)
     Q_PROPERTY(DownloadsListModel *model READ model CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 public:
@@ -30,10 +30,10 @@ public:
 
     explicit DownloadsViewModel(QObject *parent = nullptr);
 
-    QObject *managerObject() const;
-    void setManagerObject(QObject *manager);
-    QObject *routerObject() const;
-    void setRouterObject(QObject *router);
+    MovieDownloadManager *managerObject() const;
+    void setManagerObject(MovieDownloadManager *manager);
+    AppRouter *routerObject() const;
+    void setRouterObject(AppRouter *router);
     DownloadsListModel *model() { return &m_model; }
     bool empty() const { return m_model.rowCount() == 0; }
 

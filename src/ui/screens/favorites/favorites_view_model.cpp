@@ -80,7 +80,7 @@ void FavoritesViewModel::clear()
     emit itemsChanged();
 }
 
-void FavoritesViewModel::openFilm(int index, QObject *router)
+void FavoritesViewModel::openFilm(int index, AppRouter *router)
 {
     const QList<FavoriteDto> list = entries(m_currentTab);
     if (index < 0 || index >= list.size())

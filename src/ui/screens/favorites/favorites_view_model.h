@@ -1,8 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/favorite_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -40,7 +41,7 @@ public:
     /// Deletes every bookmark of all three lists; the pages empty at once.
     Q_INVOKABLE void clear();
     /// Opens the film of the current tab's entry through the router.
-    Q_INVOKABLE void openFilm(int index, QObject *router);
+    Q_INVOKABLE void openFilm(int index, AppRouter *router);
 
 signals:
     void currentTabChanged();

@@ -64,7 +64,7 @@ void HistoryViewModel::clear()
     emit itemsChanged();
 }
 
-void HistoryViewModel::openFilm(int index, QObject *router)
+void HistoryViewModel::openFilm(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_movies.size())
         return;

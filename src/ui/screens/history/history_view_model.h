@@ -1,8 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/movie_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -33,7 +34,7 @@ public:
 
     /// Forgets every viewing and watched episode; the list empties at once.
     Q_INVOKABLE void clear();
-    Q_INVOKABLE void openFilm(int index, QObject *router);
+    Q_INVOKABLE void openFilm(int index, AppRouter *router);
 
 signals:
     void itemsChanged();

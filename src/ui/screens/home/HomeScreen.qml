@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "HomeScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     // none, "search" or "filter"
     property string openOverlay: ""
     property var searchHistory: []
@@ -204,12 +204,38 @@ AppScaffold {
                     text: "Произошла ошибка при загрузке"
                     textStyle: VYXTheme.bodyLarge
                 }
+                AppText {
+                    objectName: "loadFailureText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: vm.failureText
+                    textStyle: VYXTheme.bodyMedium
+                }
                 AppButtonPrimary {
                     objectName: "retryButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "Повторить"
-                    onClicked: vm.refreshAllTabs(false)
+                    onClicked: vm.retry()
                 }
+            }
+        }
+
+        // A next page failed under the films already shown.
+        RowLayout {
+            objectName: "pageError"
+            visible: vm.showPageError
+            Layout.fillWidth: true
+            spacing: 12
+            AppIcon { text: VYXTheme.icons.wifiOff; color: VYXTheme.error }
+            AppText {
+                Layout.fillWidth: true
+                text: vm.failureText
+                textStyle: VYXTheme.bodyLarge
+                wrapMode: Text.Wrap
+            }
+            AppTextButton {
+                objectName: "pageRetryButton"
+                text: "Повторить"
+                onClicked: vm.retry()
             }
         }
     }

@@ -15,6 +15,7 @@
 #include <QNetworkInformation>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <typeinfo>
 
 Q_LOGGING_CATEGORY(lcHomeViewModel, "vyx.home")
@@ -33,6 +34,8 @@ HomeViewModel::HomeViewModel(QObject *parent)
         if (m_appViewModel)
             m_appViewModel->setSplashShown(true);
     });
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &HomeViewModel::retry);
 }
 
 HomeViewModel::HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences,
@@ -49,23 +52,25 @@ HomeViewModel::~HomeViewModel()
 {
     // dispose(): the feed subscription and the timer end with the view model.
     disconnect(m_feed);
+    disconnect(m_failureFeed);
     m_splashTimer.stop();
+    m_retryTimer.stop();
 }
 
-QObject *HomeViewModel::repositoryObject() const { return m_repository; }
-void HomeViewModel::setRepositoryObject(QObject *object)
+MainRepository *HomeViewModel::repositoryObject() const { return m_repository; }
+void HomeViewModel::setRepositoryObject(MainRepository *object)
 {
-    m_repository = qobject_cast<MainRepository *>(object);
+    m_repository = object;
 }
-QObject *HomeViewModel::appViewModelObject() const { return m_appViewModel; }
-void HomeViewModel::setAppViewModelObject(QObject *object)
+AppViewModel *HomeViewModel::appViewModelObject() const { return m_appViewModel; }
+void HomeViewModel::setAppViewModelObject(AppViewModel *object)
 {
-    m_appViewModel = qobject_cast<AppViewModel *>(object);
+    m_appViewModel = object;
 }
-QObject *HomeViewModel::preferencesObject() const { return m_preferences; }
-void HomeViewModel::setPreferencesObject(QObject *object)
+Preferences *HomeViewModel::preferencesObject() const { return m_preferences; }
+void HomeViewModel::setPreferencesObject(Preferences *object)
 {
-    m_preferences = qobject_cast<Preferences *>(object);
+    m_preferences = object;
     m_filter.setPreferences(m_preferences);
 }
 
@@ -74,6 +79,7 @@ void HomeViewModel::start()
     if (m_started || !m_repository)
         return;
     m_started = true;
+    m_failureFeed = connect(m_repository, &MainRepository::moviesFailed, this, &HomeViewModel::_onMoviesFailed);
     m_feed = connect(m_repository, &MainRepository::moviesFlow, this, &HomeViewModel::_onMovies);
     if (m_appViewModel) {
         connect(m_appViewModel, &AppViewModel::changed, this, &HomeViewModel::notify);
@@ -138,6 +144,8 @@ QCoro::Task<void> HomeViewModel::_refresh(bool updateSearchHistory)
     m_loading = true;
     m_lastLoadFailed = false;
     m_listingArrived = false;
+    m_failureText.clear();
+    cancelRetry();
     ++m_listing;
     m_reloadCategory.reset();
     notify();
@@ -186,7 +194,8 @@ QCoro::Task<void> HomeViewModel::_load(Category category, bool firstPage, bool u
 
 void HomeViewModel::requestNextPage()
 {
-    if (m_loading || !m_repository)
+    // While a failed page waits for its retry, scrolling asks for nothing.
+    if (m_loading || !m_repository || m_retryTimer.isActive())
         return;
     m_loading = true;
     notify();
@@ -212,20 +221,54 @@ void HomeViewModel::_onMovies(Category category, const std::optional<QList<Movie
     // A page of a listing that has been replaced since it was asked for (a
     // search, a filter or a tab change while it loaded) shows nothing and
     // ends no loading.
+    const std::optional<Failure> failure = std::exchange(m_failure, std::nullopt);
     if (const auto flight = m_inFlight.constFind(category); flight != m_inFlight.cend() && *flight != m_listing)
         return;
     m_loading = false;
     if (!films) {
         m_errorMessages.append(QString::fromUtf8(kLoadError));
         m_lastLoadFailed = true;
+        m_failureText = failure.value_or(Failure::unreadableAnswer()).message();
+        if (category == currentCategory()) {
+            m_retryFirstPage = m_movies.rowCount() == 0;
+            scheduleRetry();
+        }
         if (m_movies.rowCount() > 0)
             emit nextPageFailed();
     } else if (category == currentCategory()) {
         m_lastLoadFailed = false;
+        m_failureText.clear();
+        m_retryDelayMs = m_firstRetryMs;
         m_listingArrived = true;
         m_movies.append(*films);
     }
     notify();
+}
+
+void HomeViewModel::_onMoviesFailed(Category category, const Failure &failure)
+{
+    Q_UNUSED(category);
+    m_failure = failure;
+}
+
+void HomeViewModel::scheduleRetry()
+{
+    m_retryTimer.start(m_retryDelayMs);
+    m_retryDelayMs = std::min(m_retryDelayMs * 2, kMaxRetryMs);
+}
+
+void HomeViewModel::cancelRetry()
+{
+    m_retryTimer.stop();
+}
+
+void HomeViewModel::retry()
+{
+    m_retryTimer.stop();
+    if (m_retryFirstPage || m_movies.rowCount() == 0)
+        refreshAllTabs(false);
+    else
+        requestNextPage();
 }
 
 // ---- search and filter ----
@@ -376,11 +419,11 @@ void HomeViewModel::declineUpdate()
     m_update.decline();
 }
 
-void HomeViewModel::updateDialogClosed(bool accepted, QObject *router)
+void HomeViewModel::updateDialogClosed(bool accepted, AppRouter *router)
 {
     const std::optional<UpdateCheckResult> install = m_update.closed(accepted);
     if (accepted) {
-        if (auto *appRouter = qobject_cast<AppRouter *>(router); appRouter && install)
+        if (auto *appRouter = router; appRouter && install)
             appRouter->openUpdate(*install);
         emit updateAccepted();
     }
@@ -393,10 +436,10 @@ void HomeViewModel::dismissUpdate()
     notify();
 }
 
-void HomeViewModel::openMovie(int index, QObject *router)
+void HomeViewModel::openMovie(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_movies.rowCount())
         return;
-    if (auto *appRouter = qobject_cast<AppRouter *>(router))
+    if (auto *appRouter = router)
         appRouter->openMovie(m_movies.movies().at(index));
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "data/repository/main_repository.h"
+#include "data/prefs/preferences.h"
 #include "core/version.h"
 #include "data/api/content_filters.h"
+#include "data/api/failure.h"
 #include "data/dto/category.h"
 #include "data/dto/history_dto.h"
 #include "data/dto/movie_dto.h"
@@ -17,12 +22,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class AppRouter;
-class AppViewModel;
-class MainRepository;
-class Preferences;
 
 /// State and service traffic of the home screen: tabs, the listing with its
 /// paging, search, load errors and connectivity here; the filter form
@@ -31,9 +33,10 @@ class Preferences;
 /// three shared objects and calls start().
 class HomeViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
+    QML_ELEMENT
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
 
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
@@ -43,6 +46,8 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool showSpinner READ showSpinner NOTIFY changed)
     Q_PROPERTY(bool showLoadError READ showLoadError NOTIFY changed)
     Q_PROPERTY(bool showNothingFound READ showNothingFound NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(bool showPageError READ showPageError NOTIFY changed)
 
     Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
     Q_PROPERTY(bool hasActiveSearch READ hasActiveSearch NOTIFY changed)
@@ -70,6 +75,9 @@ public:
     static constexpr int kSplashMs = 1000;
     static constexpr int kGenreCount = HomeFilterForm::kGenreCount;
     static constexpr int kCountryCount = HomeFilterForm::kCountryCount;
+    // A failed page is asked for again after a delay that doubles up to the cap.
+    static constexpr int kFirstRetryMs = 2000;
+    static constexpr int kMaxRetryMs = 60000;
 
     explicit HomeViewModel(QObject *parent = nullptr);
     /// Convenience for C++ owners (tests): sets the shared objects.
@@ -94,6 +102,16 @@ public:
     bool showLoadError() const { return m_movies.rowCount() == 0 && !m_loading && m_lastLoadFailed; }
     /// The listing (a search, a filter or a category) came back empty.
     bool showNothingFound() const;
+    /// Why the last page of the listing failed; empty while nothing failed.
+    QString failureText() const { return m_failureText; }
+    /// A next page failed while films are shown.
+    bool showPageError() const { return m_movies.rowCount() > 0 && m_lastLoadFailed; }
+    /// "Повторить": the failed page at once. The retry timer does the same later.
+    Q_INVOKABLE void retry();
+    bool retryScheduled() const { return m_retryTimer.isActive(); }
+    int retryDelayMs() const { return m_retryDelayMs; }
+    /// For tests: the first retry delay (doubling from there).
+    void setFirstRetryDelay(int ms) { m_firstRetryMs = m_retryDelayMs = ms; }
 
     Q_INVOKABLE void refreshAllTabs(bool updateSearchHistory = false);
     Q_INVOKABLE void requestNextPage();
@@ -151,11 +169,11 @@ public:
     /// The dialog's skip action.
     Q_INVOKABLE void declineUpdate();
     /// The dialog closed: accepted opens the update screen through router.
-    Q_INVOKABLE void updateDialogClosed(bool accepted, QObject *router);
+    Q_INVOKABLE void updateDialogClosed(bool accepted, AppRouter *router);
     Q_INVOKABLE void dismissUpdate();
 
     /// Opens the film at index through the router's "open a film" callback.
-    Q_INVOKABLE void openMovie(int index, QObject *router);
+    Q_INVOKABLE void openMovie(int index, AppRouter *router);
 
     /// For tests: overrides what the connectivity service reported.
     void setOffline(bool offline);
@@ -171,14 +189,17 @@ signals:
     void updateAccepted();
 
 private:
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const;
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const;
-    void setPreferencesObject(QObject *object);
+    MainRepository *repositoryObject() const;
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const;
+    void setAppViewModelObject(AppViewModel *object);
+    Preferences *preferencesObject() const;
+    void setPreferencesObject(Preferences *object);
 
     void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
+    void _onMoviesFailed(Category category, const Failure &failure);
+    void scheduleRetry();
+    void cancelRetry();
     QCoro::Task<void> _refresh(bool updateSearchHistory);
     /// One page request of the current listing; records the search after a
     /// first page when asked, then runs a reload that waited for it.
@@ -206,6 +227,13 @@ private:
     // A page of the current listing has arrived (empty or not).
     bool m_listingArrived = false;
     QStringList m_errorMessages;
+    std::optional<Failure> m_failure;
+    QString m_failureText;
+    QTimer m_retryTimer;
+    int m_firstRetryMs = kFirstRetryMs;
+    int m_retryDelayMs = kFirstRetryMs;
+    // What the retry asks for again.
+    bool m_retryFirstPage = true;
 
     QString m_searchText;
     HomeFilterForm m_filter;
@@ -214,4 +242,5 @@ private:
     HomeUpdateOffer m_update{kLocalBuild};
     QTimer m_splashTimer;
     QMetaObject::Connection m_feed;
+    QMetaObject::Connection m_failureFeed;
 };

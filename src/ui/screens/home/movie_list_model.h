@@ -3,11 +3,14 @@
 #include "data/dto/movie_dto.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 /// The films of a listing as a list model for the tile grid; appending a
 /// page inserts rows instead of resetting, so a long grid keeps its place.
 class MovieListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by HomeViewModel")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 public:
     enum Role { Title = Qt::UserRole + 1, Genres, Year, Poster, Rating, Quality, Season, Series };

@@ -26,7 +26,7 @@ Rectangle {
 
     width: expanded ? 320 : 40
     Behavior on width { NumberAnimation { duration: 120 } }
-    color: "#80000000"
+    color: VYXTheme.scrim
     clip: true
 
     function _fmtGlyph() { return "\ue5cc" }
@@ -80,7 +80,7 @@ Rectangle {
         visible: !strip.expanded
         onClicked: strip.toggle()
         background: Rectangle {
-            color: tab.activeFocus ? "#33FFFFFF" : "transparent"
+            color: tab.activeFocus ? VYXTheme.videoFocus : "transparent"
             AppFocusRing { shown: tab.activeFocus; anchors.margins: 2; radius_: 0 }
         }
         contentItem: Item {
@@ -88,7 +88,7 @@ Rectangle {
                 anchors.centerIn: parent
                 rotation: -90
                 text: "Программа"
-                color: "white"
+                color: VYXTheme.textOnVideo
                 opacity: 0.7
                 textStyle: VYXTheme.labelLarge
             }
@@ -108,22 +108,22 @@ Rectangle {
             height: 44
             onClicked: strip.toggle()
             background: Rectangle {
-                color: header.activeFocus || header.hovered ? "#22FFFFFF" : "transparent"
+                color: header.activeFocus || header.hovered ? VYXTheme.videoHover : "transparent"
                 AppFocusRing { shown: header.activeFocus; anchors.margins: 2; radius_: 0 }
             }
             contentItem: Row {
                 leftPadding: 12
                 spacing: 4
-                AppIcon { anchors.verticalCenter: parent.verticalCenter; text: strip._fmtGlyph(); color: "white" }
+                AppIcon { anchors.verticalCenter: parent.verticalCenter; text: strip._fmtGlyph(); color: VYXTheme.textOnVideo }
                 AppText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Программа"
-                    color: "white"
+                    color: VYXTheme.textOnVideo
                     textStyle: VYXTheme.titleSmall
                 }
             }
         }
-        Rectangle { width: parent.width; height: 1; color: "#3DFFFFFF" }
+        Rectangle { width: parent.width; height: 1; color: VYXTheme.videoDivider }
 
         Item {
             width: parent.width
@@ -138,7 +138,7 @@ Rectangle {
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
                 text: "Нет программы передач"
-                color: "white"
+                color: VYXTheme.textOnVideo
                 opacity: 0.7
             }
 
@@ -170,13 +170,13 @@ Rectangle {
                     onClicked: if (strip.canRewind) strip.select(row.index)
                     hoverEnabled: strip.canRewind
                     background: Rectangle {
-                        color: row.index === strip.selectedIndex ? "#40FFFFFF"
-                               : row.hovered ? "#14FFFFFF" : "transparent"
+                        color: row.index === strip.selectedIndex ? VYXTheme.videoSelected
+                               : row.hovered ? VYXTheme.videoHoverFaint : "transparent"
                         AppFocusRing { shown: row.activeFocus; anchors.margins: 2; radius_: 4 }
                         Rectangle {
                             anchors.bottom: parent.bottom
                             width: parent.width; height: 1
-                            color: "#3DFFFFFF"
+                            color: VYXTheme.videoDivider
                         }
                     }
                     contentItem: Column {
@@ -187,7 +187,7 @@ Rectangle {
                         AppText {
                             width: row.width - 24
                             text: row.modelData.title
-                            color: "white"
+                            color: VYXTheme.textOnVideo
                             textStyle: VYXTheme.bodyMedium
                             wrapMode: Text.Wrap
                             maximumLineCount: 2
@@ -195,7 +195,7 @@ Rectangle {
                         }
                         AppText {
                             text: row.modelData.time
-                            color: "white"
+                            color: VYXTheme.textOnVideo
                             opacity: 0.85
                             textStyle: VYXTheme.labelLarge
                         }

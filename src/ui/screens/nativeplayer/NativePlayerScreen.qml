@@ -13,7 +13,7 @@ AppFocusTrap {
     id: screen
     objectName: "NativePlayerScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias controller: player
 
     readonly property QtObject _glyphs: QtObject {
@@ -84,7 +84,7 @@ AppFocusTrap {
             playPause.forceActiveFocus()
     }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle { anchors.fill: parent; color: VYXTheme.videoBackground }
 
     // 1. The stream.
     Repeater {
@@ -125,7 +125,7 @@ AppFocusTrap {
     Item {
         anchors.fill: parent
         visible: screen._fullscreen
-        Rectangle { anchors.fill: parent; color: "#01000000" }
+        Rectangle { anchors.fill: parent; color: VYXTheme.touchCatcher }
         TapHandler {
             onSingleTapped: player.showFsExitHint()
             onDoubleTapped: (point) => player.doubleTapAt(point.position.x, screen.width)
@@ -142,12 +142,12 @@ AppFocusTrap {
             anchors.right: parent.right
             anchors.margins: 16
             width: 48; height: 48; radius: 24
-            color: "#80000000"
+            color: VYXTheme.scrim
             AppIconButton {
                 objectName: "exitFullscreenButton"
                 anchors.centerIn: parent
                 glyph: screen._glyphs.fullscreenExit
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 tooltip: "Выйти из полноэкранного режима (Esc)"
                 onClicked: player.exitOsFullscreen()
             }
@@ -160,7 +160,7 @@ AppFocusTrap {
         anchors.centerIn: parent
         visible: player.flash !== ""
         size: 64
-        color: "white"
+        color: VYXTheme.textOnVideo
         text: player.flash === "rewind" ? screen._glyphs.replay10 : screen._glyphs.forward10
     }
 
@@ -179,7 +179,7 @@ AppFocusTrap {
             anchors.left: parent.left
             anchors.right: parent.right
             height: parent.height - screen._bottomSpace
-            color: "#66000000"
+            color: VYXTheme.scrimLight
             TapHandler {
                 onSingleTapped: player.hideControls()
                 onDoubleTapped: (point) => player.doubleTapAt(point.position.x, screen.width)
@@ -194,7 +194,7 @@ AppFocusTrap {
                 anchors.right: parent.right
                 anchors.rightMargin: (player.guideOpen ? 328 : 56) + 64
                 text: player.title
-                color: "white"
+                color: VYXTheme.textOnVideo
                 textStyle: ({ font: Qt.font({ family: VYXTheme.fontFamily, pixelSize: 18, weight: Font.Medium }), lineHeight: 22 })
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
@@ -210,7 +210,7 @@ AppFocusTrap {
                     visible: player.channelCount >= 2
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: screen._glyphs.previous
-                    iconColor: "white"
+                    iconColor: VYXTheme.textOnVideo
                     iconSize: 32
                     tooltip: "Предыдущий канал"
                     onClicked: player.prevChannel()
@@ -220,7 +220,7 @@ AppFocusTrap {
                     objectName: "playPauseButton"
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: player.paused ? screen._glyphs.play : screen._glyphs.pause
-                    iconColor: "white"
+                    iconColor: VYXTheme.textOnVideo
                     iconSize: 48
                     tooltip: player.paused ? "Продолжить" : "Пауза"
                     onClicked: player.togglePause()
@@ -230,7 +230,7 @@ AppFocusTrap {
                     visible: player.channelCount >= 2
                     anchors.verticalCenter: parent.verticalCenter
                     glyph: screen._glyphs.next
-                    iconColor: "white"
+                    iconColor: VYXTheme.textOnVideo
                     iconSize: 32
                     tooltip: "Следующий канал"
                     onClicked: player.nextChannel()
@@ -250,7 +250,7 @@ AppFocusTrap {
                 onClicked: player.goLive()
                 background: Rectangle {
                     radius: 16
-                    color: statusLine.activeFocus || statusLine.hovered ? "#33FFFFFF" : "transparent"
+                    color: statusLine.activeFocus || statusLine.hovered ? VYXTheme.videoFocus : "transparent"
                     AppFocusRing { shown: statusLine.activeFocus; radius_: 16 }
                 }
                 contentItem: Item {
@@ -261,13 +261,13 @@ AppFocusTrap {
                         Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 10; height: 10; radius: 5
-                            color: player.statusLive ? "#2ECC71" : "#FF3B30"
+                            color: player.statusLive ? VYXTheme.liveOn : VYXTheme.liveOff
                         }
                         AppText {
                             objectName: "statusText"
                             anchors.verticalCenter: parent.verticalCenter
                             text: player.statusText
-                            color: "white"
+                            color: VYXTheme.textOnVideo
                         }
                     }
                 }
@@ -301,7 +301,7 @@ AppFocusTrap {
             anchors.bottom: parent.bottom
             height: player.channelStripOpen ? 140 : 48
             Behavior on height { NumberAnimation { duration: 80 } }
-            color: "#80000000"
+            color: VYXTheme.scrim
             clip: true
 
             // Vertical drags open and close it.
@@ -327,7 +327,7 @@ AppFocusTrap {
                 visible: !player.channelStripOpen
                 anchors.centerIn: parent
                 glyph: screen._glyphs.up
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 tooltip: "Каналы"
                 onClicked: player.toggleChannelStrip()
             }
@@ -378,12 +378,12 @@ AppFocusTrap {
             anchors.left: parent.left
             anchors.margins: 16
             width: 48; height: 48; radius: 24
-            color: "#80000000"
+            color: VYXTheme.scrim
             AppIconButton {
                 objectName: "backButton"
                 anchors.centerIn: parent
                 glyph: screen._glyphs.back
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 tooltip: "Назад"
                 onClicked: player.leave()
             }
@@ -394,12 +394,12 @@ AppFocusTrap {
             anchors.right: parent.right
             anchors.rightMargin: player.guideOpen ? 328 : 56
             width: 48; height: 48; radius: 24
-            color: "#80000000"
+            color: VYXTheme.scrim
             AppIconButton {
                 objectName: "fullscreenButton"
                 anchors.centerIn: parent
                 glyph: screen._glyphs.fullscreen
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 tooltip: "Во весь экран (F11)"
                 onClicked: player.toggleOsFullscreen()
             }

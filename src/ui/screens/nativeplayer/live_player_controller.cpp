@@ -4,12 +4,12 @@
 #include "data/repository/main_repository.h"
 #include "player/tv_url_utils.h"
 #include "state/app_view_model.h"
-#include "ui/screens/nativeplayer/live_clock.h"
-#include "ui/screens/nativeplayer/player_window.h"
+#include "core/clock.h"
+#include "core/system_clock.h"
+#include "player/fullscreen_window.h"
 #include "ui/screens/nativeplayer/quick_player_window.h"
-#include "ui/screens/nativeplayer/system_live_clock.h"
-#include "state/app_live_tv_backend.h"
-#include "state/live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +59,7 @@ QJsonObject decodeMessage(QJsonValue value)
 } // namespace
 
 LivePlayerController::LivePlayerController(QObject *parent)
-    : QObject(parent), m_clock(std::make_shared<SystemLiveClock>())
+    : QObject(parent), m_clock(std::make_shared<SystemClock>())
 {
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
@@ -93,29 +93,29 @@ void LivePlayerController::setBackend(std::shared_ptr<LiveTvBackend> backend)
     m_backend = std::move(backend);
 }
 
-void LivePlayerController::setClock(std::shared_ptr<LiveClock> clock)
+void LivePlayerController::setClock(std::shared_ptr<Clock> clock)
 {
     m_clock = std::move(clock);
 }
 
-void LivePlayerController::setPlayerWindow(std::shared_ptr<PlayerWindow> window)
+void LivePlayerController::setPlayerWindow(std::shared_ptr<FullScreenWindow> window)
 {
     m_playerWindow = std::move(window);
 }
 
-void LivePlayerController::setRepositoryObject(QObject *object)
+void LivePlayerController::setRepositoryObject(MainRepository *object)
 {
     m_repositoryObject = object;
     emit sharedChanged();
 }
 
-void LivePlayerController::setAppViewModelObject(QObject *object)
+void LivePlayerController::setAppViewModelObject(AppViewModel *object)
 {
     m_appViewModelObject = object;
     emit sharedChanged();
 }
 
-void LivePlayerController::setPreferencesObject(QObject *object)
+void LivePlayerController::setPreferencesObject(Preferences *object)
 {
     m_preferencesObject = object;
     emit sharedChanged();

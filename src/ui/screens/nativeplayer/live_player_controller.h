@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/dto/tv_channel.h"
+#include "data/prefs/preferences.h"
+#include "data/repository/main_repository.h"
+#include "state/app_view_model.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -14,9 +17,9 @@
 #include <memory>
 #include <optional>
 
-class LiveClock;
+class Clock;
 class LiveTvBackend;
-class PlayerWindow;
+class FullScreenWindow;
 
 /// The live TV player's behaviour: which channel plays, the time-shift
 /// offset or picked guide entry behind its stream address, pause, channel
@@ -26,9 +29,9 @@ class PlayerWindow;
 class LivePlayerController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY sharedChanged)
     /// Set by the screen while the focus is on one of its controls: arrows
     /// and OK then move and activate instead of seeking.
@@ -71,8 +74,8 @@ public:
 
     // Seams; set before start().
     void setBackend(std::shared_ptr<LiveTvBackend> backend);
-    void setClock(std::shared_ptr<LiveClock> clock);
-    void setPlayerWindow(std::shared_ptr<PlayerWindow> window);
+    void setClock(std::shared_ptr<Clock> clock);
+    void setPlayerWindow(std::shared_ptr<FullScreenWindow> window);
 
     /// The route's parameters: url, categoryId, channelId (integers or
     /// null) and channel (a TvChannel or null).
@@ -177,12 +180,12 @@ signals:
 
 private:
     QVariantList programRows() const;
-    QObject *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(QObject *object);
+    MainRepository *repositoryObject() const { return m_repositoryObject; }
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
+    void setAppViewModelObject(AppViewModel *object);
+    Preferences *preferencesObject() const { return m_preferencesObject; }
+    void setPreferencesObject(Preferences *object);
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
     void ensureBackend();
@@ -217,14 +220,14 @@ private:
     void _stopTimer(int &id);
     qint64 nowMs() const;
 
-    QPointer<QObject> m_repositoryObject;
-    QPointer<QObject> m_appViewModelObject;
-    QPointer<QObject> m_preferencesObject;
+    QPointer<MainRepository> m_repositoryObject;
+    QPointer<AppViewModel> m_appViewModelObject;
+    QPointer<Preferences> m_preferencesObject;
     QPointer<QWindow> m_window;
     bool m_overlayFocused = false;
     std::shared_ptr<LiveTvBackend> m_backend;
-    std::shared_ptr<LiveClock> m_clock;
-    std::shared_ptr<PlayerWindow> m_playerWindow;
+    std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<FullScreenWindow> m_playerWindow;
     bool m_started = false;
 
     // Route parameters

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/screens/nativeplayer/player_window.h"
+#include "player/fullscreen_window.h"
 
 #include <QPointer>
 #include <QWindow>
 
 /// The application window: full screen on and off, remembering the state
 /// to go back to.
-class QuickPlayerWindow : public PlayerWindow {
+class QuickPlayerWindow : public FullScreenWindow {
 public:
     explicit QuickPlayerWindow(QWindow *window) : m_window(window) {}
     bool isFullScreen() const override;

@@ -12,7 +12,7 @@ AppFocusTrap {
     id: screen
     objectName: "PlayerScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias controller: controller
     readonly property alias webView: webView
     readonly property string fullscreenGlyph: "\ue5d0"
@@ -40,7 +40,7 @@ AppFocusTrap {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: VYXTheme.videoBackground
     }
 
     Rectangle {
@@ -51,7 +51,7 @@ AppFocusTrap {
         anchors.right: parent.right
         anchors.top: parent.top
         height: visible ? 56 : 0
-        color: "#B3000000"
+        color: VYXTheme.scrimStrong
         z: 1
 
         RowLayout {
@@ -64,14 +64,14 @@ AppFocusTrap {
                 objectName: "backButton"
                 glyph: VYXTheme.icons.arrowBack
                 tooltip: "Назад"
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 onClicked: controller.leave()
             }
             AppText {
                 objectName: "playerTitle"
                 Layout.fillWidth: true
                 text: controller.title
-                color: "white"
+                color: VYXTheme.textOnVideo
                 textStyle: VYXTheme.textStyle(16, Font.Medium, 20)
                 elide: Text.ElideRight
                 maximumLineCount: 1
@@ -80,7 +80,7 @@ AppFocusTrap {
                 objectName: "fullscreenButton"
                 glyph: screen.fullscreenGlyph
                 tooltip: "На весь экран (F)"
-                iconColor: "white"
+                iconColor: VYXTheme.textOnVideo
                 onClicked: controller.enterFullscreen()
             }
         }

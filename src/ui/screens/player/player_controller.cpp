@@ -6,8 +6,8 @@
 #include "player/desktop_player_handle.h"
 #include "state/app_view_model.h"
 #include "ui/screens/player/player_timer.h"
-#include "ui/screens/player/player_window.h"
-#include "ui/screens/player/window_fullscreen.h"
+#include "player/fullscreen_window.h"
+#include "player/window_fullscreen.h"
 #include "ui/screens/player/window_key_filter.h"
 
 #include <QJsonArray>
@@ -142,15 +142,15 @@ void PlayerController::setWindow(QWindow *window)
     Q_EMIT windowChanged();
 }
 
-void PlayerController::setWindowSeam(PlayerWindow *window)
+void PlayerController::setWindowSeam(FullScreenWindow *window)
 {
     if (m_windowSeam)
         disconnect(m_windowSeam, nullptr, this, nullptr);
     m_windowSeam = window;
     if (!window)
         return;
-    connect(window, &PlayerWindow::fullScreenEntered, this, [this] { setOsFullscreen(true); });
-    connect(window, &PlayerWindow::fullScreenLeft, this, [this] { setOsFullscreen(false); });
+    connect(window, &FullScreenWindow::fullScreenEntered, this, [this] { setOsFullscreen(true); });
+    connect(window, &FullScreenWindow::fullScreenLeft, this, [this] { setOsFullscreen(false); });
 }
 
 void PlayerController::setTimer(PlayerTimer *timer)

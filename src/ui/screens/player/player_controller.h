@@ -23,14 +23,14 @@
 
 class DesktopPlayerHandle;
 class PlayerTimer;
-class PlayerWindow;
+class FullScreenWindow;
 class WindowKeyFilter;
 
 /// The film player's behaviour: remote keys become page commands, the page's
 /// messages and full screen drive the window's full screen, the page is polled
 /// for the episode it plays (recorded as watched), and download offers go to
 /// the download engine. It reaches the page through the browser handle, the
-/// window through PlayerWindow and time through PlayerTimer, so it runs
+/// window through FullScreenWindow and time through PlayerTimer, so it runs
 /// without a window.
 class PlayerController : public QObject {
     Q_OBJECT
@@ -91,7 +91,7 @@ public:
 
     // Seams for tests and the command line.
     /// Not owned; replaces what setWindow installed for full screen.
-    void setWindowSeam(PlayerWindow *window);
+    void setWindowSeam(FullScreenWindow *window);
     /// Owned from now on; the default is a QTimer.
     void setTimer(PlayerTimer *timer);
     void setWatchedMarker(WatchedMarker marker) { m_markWatched = std::move(marker); }
@@ -158,8 +158,8 @@ private:
     std::optional<QString> m_markedEpisode;
 
     QPointer<QWindow> m_window;
-    PlayerWindow *m_ownWindow = nullptr;
-    QPointer<PlayerWindow> m_windowSeam;
+    FullScreenWindow *m_ownWindow = nullptr;
+    QPointer<FullScreenWindow> m_windowSeam;
     WindowKeyFilter *m_keyFilter = nullptr;
     QPointer<MainRepository> m_repository;
     QPointer<AppViewModel> m_appViewModel;

@@ -1,36 +1,39 @@
 #pragma once
 
-#include <QObject>
-#include <QTimer>
-#include <functional>
+#include "core/clock.h"
+#include "core/system_clock.h"
 
-/// A periodic timer; tests and the command line replace it with one they fire by hand.
+#include <QObject>
+#include <functional>
+#include <memory>
+
+/// A periodic timer on the players' clock seam: the wall clock unless a
+/// test or the command line gives one it moves by hand.
 class PlayerTimer : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    ~PlayerTimer() override = default;
+    explicit PlayerTimer(QObject *parent = nullptr) : PlayerTimer(std::make_shared<SystemClock>(), parent) {}
+    PlayerTimer(std::shared_ptr<Clock> clock, QObject *parent = nullptr) : QObject(parent), m_clock(std::move(clock)) {}
+    ~PlayerTimer() override { stop(); }
 
-    virtual void start(int intervalMs, std::function<void()> tick)
+    /// Restarts with the new interval and tick.
+    void start(int intervalMs, std::function<void()> tick)
     {
-        m_tick = std::move(tick);
-        if (!m_timer) {
-            m_timer = new QTimer(this);
-            connect(m_timer, &QTimer::timeout, this, [this] {
-                if (m_tick)
-                    m_tick();
-            });
-        }
-        m_timer->start(intervalMs);
+        stop();
+        m_interval = intervalMs;
+        m_id = m_clock->start(intervalMs, true, std::move(tick));
     }
-    virtual void stop()
+    void stop()
     {
-        if (m_timer)
-            m_timer->stop();
+        if (m_id)
+            m_clock->stop(m_id);
+        m_id = 0;
     }
-    virtual bool isActive() const { return m_timer && m_timer->isActive(); }
+    bool isActive() const { return m_id != 0; }
+    int interval() const { return m_interval; }
 
 private:
-    QTimer *m_timer = nullptr;
-    std::function<void()> m_tick;
+    std::shared_ptr<Clock> m_clock;
+    int m_id = 0;
+    int m_interval = 0;
 };

@@ -11,7 +11,7 @@ AppScaffold {
     id: screen
     objectName: "PlaylistScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
     property int _focusedIndex: -1
     // Whether the row's own delete button held the focus, so that after a

@@ -55,7 +55,7 @@ QVariantList PlaylistViewModel::items() const
     return out;
 }
 
-void PlaylistViewModel::play(int index, QObject *router)
+void PlaylistViewModel::play(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_rows.size())
         return;
@@ -63,7 +63,7 @@ void PlaylistViewModel::play(int index, QObject *router)
         appRouter->play(m_rows[index].item.url);
 }
 
-void PlaylistViewModel::openFilm(int index, QObject *router)
+void PlaylistViewModel::openFilm(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_rows.size())
         return;

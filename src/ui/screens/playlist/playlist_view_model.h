@@ -1,8 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/typed_feed.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -31,9 +32,9 @@ public:
     static QString detailLine(const PlaylistItem &item);
 
     /// Plays the row's address through the router.
-    Q_INVOKABLE void play(int index, QObject *router);
+    Q_INVOKABLE void play(int index, AppRouter *router);
     /// Opens the row's film through the router.
-    Q_INVOKABLE void openFilm(int index, QObject *router);
+    Q_INVOKABLE void openFilm(int index, AppRouter *router);
     /// Deletes the entry with that identifier (the row's "id"); -1 does nothing.
     Q_INVOKABLE void remove(qint64 id);
     /// Deletes every entry and the stored order.

@@ -20,6 +20,6 @@ Row {
         size: 20
         // check_circle / close
         text: label.on ? "\ue86c" : "\ue5cd"
-        color: label.on ? Qt.rgba(0, 150 / 255, 8 / 255, 1) : Qt.rgba(150 / 255, 0, 0, 1)
+        color: label.on ? VYXTheme.approved : VYXTheme.refused
     }
 }

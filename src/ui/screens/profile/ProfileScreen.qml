@@ -11,7 +11,7 @@ AppScaffold {
     id: screen
     objectName: "ProfileScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
     readonly property int accountIndent: VYXTheme.isWideMode ? 24 : 0
     readonly property var accountStyle: VYXTheme.isWideMode ? VYXTheme.titleMedium : VYXTheme.bodyMedium

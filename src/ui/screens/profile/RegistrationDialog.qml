@@ -20,7 +20,7 @@ AppDialog {
         implicitWidth: 200
         implicitHeight: 200
         radius: VYXTheme.shapeMedium
-        color: "white"
+        color: VYXTheme.qrBackground
         Image {
             objectName: "qrImage"
             anchors.fill: parent

@@ -36,7 +36,7 @@ AppButtonBase {
                 AppIcon {
                     size: 20
                     text: card.approved ? "\ue86c" : "\ue5cd"
-                    color: card.approved ? Qt.rgba(0, 150 / 255, 8 / 255, 1) : Qt.rgba(150 / 255, 0, 0, 1)
+                    color: card.approved ? VYXTheme.approved : VYXTheme.refused
                 }
                 AppText {
                     Layout.fillWidth: true

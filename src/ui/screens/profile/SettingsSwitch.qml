@@ -25,14 +25,14 @@ T.Switch {
         width: 52; height: 32; radius: 16
         color: control.checked ? VYXTheme.primary : VYXTheme.surfaceContainerHighest
         border.width: control.activeFocus ? 2 : (control.checked ? 0 : 2)
-        border.color: control.activeFocus ? VYXTheme.textOnSurface : "#80FCFCFF"
+        border.color: control.activeFocus ? VYXTheme.textOnSurface : VYXTheme.divider
         Rectangle {
             width: control.checked ? 24 : 16
             height: width
             radius: width / 2
             anchors.verticalCenter: parent.verticalCenter
             x: control.checked ? parent.width - width - 4 : 8
-            color: control.checked ? VYXTheme.textOnPrimary : "#B3FCFCFF"
+            color: control.checked ? VYXTheme.textOnPrimary : VYXTheme.textMuted
         }
     }
 }

@@ -45,7 +45,7 @@ AppDialog {
             radius: VYXTheme.shapeMedium
             color: "transparent"
             border.width: area.activeFocus ? 2 : 1
-            border.color: area.activeFocus ? VYXTheme.primary : "#80FCFCFF"
+            border.color: area.activeFocus ? VYXTheme.primary : VYXTheme.divider
             AppText {
                 x: 12
                 y: 4

@@ -30,16 +30,16 @@ ProfileViewModel::ProfileViewModel(MainRepository *repository, AppViewModel *app
     m_appViewModel = appViewModel;
 }
 
-QObject *ProfileViewModel::repositoryObject() const { return m_repository; }
-void ProfileViewModel::setRepositoryObject(QObject *object)
+MainRepository *ProfileViewModel::repositoryObject() const { return m_repository; }
+void ProfileViewModel::setRepositoryObject(MainRepository *object)
 {
-    m_repository = qobject_cast<MainRepository *>(object);
+    m_repository = object;
     emit dependenciesChanged();
 }
-QObject *ProfileViewModel::appViewModelObject() const { return m_appViewModel; }
-void ProfileViewModel::setAppViewModelObject(QObject *object)
+AppViewModel *ProfileViewModel::appViewModelObject() const { return m_appViewModel; }
+void ProfileViewModel::setAppViewModelObject(AppViewModel *object)
 {
-    m_appViewModel = qobject_cast<AppViewModel *>(object);
+    m_appViewModel = object;
     emit dependenciesChanged();
 }
 
@@ -283,11 +283,11 @@ QVariantList ProfileViewModel::requestsVariant() const
     return out;
 }
 
-void ProfileViewModel::openRequest(int index, QObject *router)
+void ProfileViewModel::openRequest(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_requests.size() || !present(m_requests[index].movieId))
         return;
-    if (auto *appRouter = qobject_cast<AppRouter *>(router))
+    if (auto *appRouter = router)
         appRouter->openMovieById(m_requests[index].movieId);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "data/repository/main_repository.h"
 #include "data/dto/request_dto.h"
 #include "data/dto/tv_server.h"
 
@@ -12,8 +15,6 @@
 #include <functional>
 #include <optional>
 
-class AppViewModel;
-class MainRepository;
 class Preferences;
 
 /// The account and settings page: signing in with a user key, registering,
@@ -24,8 +25,8 @@ class Preferences;
 class ProfileViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY dependenciesChanged)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY dependenciesChanged)
 
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
@@ -115,7 +116,7 @@ public:
     QCoro::Task<void> addRequest(QString value);
     Q_INVOKABLE void submitRequest(const QString &value);
     /// Opens the request's film through the router when the request names one.
-    Q_INVOKABLE void openRequest(int index, QObject *router);
+    Q_INVOKABLE void openRequest(int index, AppRouter *router);
 
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
 
@@ -141,10 +142,10 @@ signals:
 private:
     /// Stores one switch of the settings list and tells the view.
     void setSwitch(void (Preferences::*setter)(bool), bool on);
-    QObject *repositoryObject() const;
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const;
-    void setAppViewModelObject(QObject *object);
+    MainRepository *repositoryObject() const;
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const;
+    void setAppViewModelObject(AppViewModel *object);
     Preferences *preferences() const;
     std::optional<QString> storedKey() const;
     void setBusy(bool busy);

@@ -9,7 +9,7 @@ AppScaffold {
     id: screen
     objectName: "SubscriptionsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
     property int _focusedIndex: -1
 

@@ -34,7 +34,7 @@ QVariantList SubscriptionsViewModel::items() const
     return out;
 }
 
-void SubscriptionsViewModel::openFilm(int index, QObject *router)
+void SubscriptionsViewModel::openFilm(int index, AppRouter *router)
 {
     if (index < 0 || index >= m_list.size())
         return;

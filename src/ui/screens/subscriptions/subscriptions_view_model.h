@@ -1,8 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/notification_dto.h"
-#include "state/repository_view_model.h"
+#include "state/screen/repository_view_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -24,7 +25,7 @@ public:
     Q_INVOKABLE void start();
     const QList<NotificationDto> &subscriptions() const { return m_list; }
     QVariantList items() const;
-    Q_INVOKABLE void openFilm(int index, QObject *router);
+    Q_INVOKABLE void openFilm(int index, AppRouter *router);
 
 signals:
     void itemsChanged();

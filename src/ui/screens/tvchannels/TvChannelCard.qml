@@ -106,7 +106,7 @@ FocusScope {
             x: 6; y: 6
             width: 28; height: 28
             radius: 14
-            color: "#80000000"
+            color: VYXTheme.scrim
             AppIcon {
                 anchors.centerIn: parent
                 size: 18
@@ -135,7 +135,7 @@ FocusScope {
                     visible: modelData.shown
                     width: 24; height: 24
                     radius: 12
-                    color: "#80000000"
+                    color: VYXTheme.scrim
                     AppIcon { anchors.centerIn: parent; size: 16; text: badge.modelData.glyph }
                     HoverHandler { id: badgeHover }
                     ToolTip.visible: badgeHover.hovered

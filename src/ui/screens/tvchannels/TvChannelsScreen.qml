@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "TvChannelsScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     property bool searchOpen: false
     property var _pendingFocusId: -1
     readonly property alias viewModel: vm
@@ -162,12 +162,31 @@ AppScaffold {
                 anchors.centerIn: parent
                 visible: vm.loading
             }
-            AppText {
-                objectName: "noChannels"
+            Column {
                 anchors.centerIn: parent
                 visible: !vm.loading && vm.shownChannels.length === 0
-                text: "Нет каналов"
-                textStyle: VYXTheme.bodyLarge
+                spacing: 16
+                AppText {
+                    objectName: "noChannels"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Нет каналов"
+                    textStyle: VYXTheme.bodyLarge
+                }
+                AppText {
+                    objectName: "channelsFailure"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: vm.failureText !== ""
+                    text: vm.failureText
+                    textStyle: VYXTheme.bodyMedium
+                }
+                AppButtonPrimary {
+                    id: channelsRetry
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: vm.failureText !== ""
+                    text: "Повторить"
+                    onClicked: vm.retry()
+                }
             }
         }
     }
@@ -186,7 +205,9 @@ AppScaffold {
     }
 
     // One tab per category; a single inert "Загрузка…" until they arrive.
-    readonly property var _tabs: vm.categoryNames.length > 0 ? vm.categoryNames : ["Загрузка…"]
+    // No tab at all once loading them failed: the retry below says why.
+    readonly property var _tabs: vm.categoryNames.length > 0 ? vm.categoryNames
+                                 : vm.failureText !== "" ? [] : ["Загрузка…"]
     Component {
         id: tabDelegate
         AppTab {

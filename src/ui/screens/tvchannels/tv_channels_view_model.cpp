@@ -5,8 +5,8 @@
 #include "navigation/app_router.h"
 #include "player/tv_url_utils.h"
 #include "state/app_view_model.h"
-#include "state/app_live_tv_backend.h"
-#include "state/live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 #include "ui/screens/tvchannels/url_opener.h"
 
 #include <QLoggingCategory>
@@ -26,31 +26,31 @@ TvChannelsViewModel::TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend,
 
 TvChannelsViewModel::~TvChannelsViewModel() = default;
 
-void TvChannelsViewModel::setRepositoryObject(QObject *object)
+void TvChannelsViewModel::setRepositoryObject(MainRepository *object)
 {
     m_repositoryObject = object;
     emit sharedChanged();
 }
 
-void TvChannelsViewModel::setAppViewModelObject(QObject *object)
+void TvChannelsViewModel::setAppViewModelObject(AppViewModel *object)
 {
     if (m_appViewModelObject)
         disconnect(m_appViewModelObject, nullptr, this, nullptr);
     m_appViewModelObject = object;
-    if (auto *state = qobject_cast<AppViewModel *>(object))
+    if (auto *state = object)
         connect(state, &AppViewModel::changed, this, &TvChannelsViewModel::accountChanged);
     emit sharedChanged();
     emit accountChanged();
 }
 
-void TvChannelsViewModel::setPreferencesObject(QObject *object)
+void TvChannelsViewModel::setPreferencesObject(Preferences *object)
 {
     m_preferencesObject = object;
     emit sharedChanged();
     emit accountChanged();
 }
 
-void TvChannelsViewModel::setRouterObject(QObject *object)
+void TvChannelsViewModel::setRouterObject(AppRouter *object)
 {
     m_router = object;
     emit sharedChanged();
@@ -88,6 +88,7 @@ QCoro::Task<void> TvChannelsViewModel::_loadCategories()
     if (!self)
         co_return;
     m_categories = categories.value_or(QList<TvChannelCategory>());
+    noteFailure(!categories);
     m_loading = false;
     emit categoriesChanged();
     emit channelsChanged();
@@ -117,8 +118,32 @@ QCoro::Task<void> TvChannelsViewModel::_selectCategory(qint64 id, int index)
     if (!self || selection != m_selection)
         co_return;
     m_channels = channels.value_or(QList<TvChannel>());
+    noteFailure(!channels);
     m_loading = false;
     emit channelsChanged();
+}
+
+void TvChannelsViewModel::noteFailure(bool failed)
+{
+    if (!failed) {
+        m_failureText.clear();
+        return;
+    }
+    const std::optional<Failure> failure = m_backend ? m_backend->lastFailure() : std::nullopt;
+    m_failureText = failure ? failure->message() : kListFailed;
+}
+
+void TvChannelsViewModel::retry()
+{
+    if (!m_started || m_loading || !m_backend)
+        return;
+    if (m_categories.isEmpty()) {
+        m_loading = true;
+        emit channelsChanged();
+        _loadCategories();
+    } else if (m_selectedCategoryId) {
+        _selectCategory(*m_selectedCategoryId, m_selectedCategoryIndex);
+    }
 }
 
 QStringList TvChannelsViewModel::categoryNames() const

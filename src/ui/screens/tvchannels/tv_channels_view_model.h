@@ -1,5 +1,9 @@
 #pragma once
 
+#include "navigation/app_router.h"
+#include "state/app_view_model.h"
+#include "data/repository/main_repository.h"
+#include "data/prefs/preferences.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 
@@ -22,14 +26,15 @@ class UrlOpener;
 class TvChannelsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
+    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
+    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
+    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
+    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
 
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY channelsChanged)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY channelsChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY channelsChanged)
     Q_PROPERTY(QVariantList shownChannels READ shownChannelsVariant NOTIFY channelsChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
@@ -49,6 +54,7 @@ public:
         QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
     static inline const QString kNoTvServer = QStringLiteral("Не удалось получить ТВ-сервер");
     static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
+    static inline const QString kListFailed = QStringLiteral("Не удалось загрузить список каналов");
     static constexpr int kSnackMs = 4000;
 
     explicit TvChannelsViewModel(QObject *parent = nullptr);
@@ -67,6 +73,10 @@ public:
     int selectedCategoryIndex() const { return m_selectedCategoryIndex; }
     std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
     bool loading() const { return m_loading; }
+    /// Why the categories or channels could not be loaded; empty when they were.
+    QString failureText() const { return m_failureText; }
+    /// "Повторить": the categories again, or the selected category's channels.
+    Q_INVOKABLE void retry();
     QString query() const { return m_query; }
     void setQuery(const QString &query);
     const QList<TvChannel> &channels() const { return m_channels; }
@@ -110,20 +120,21 @@ signals:
     void externalOpened(const QString &address);
 
 private:
-    QObject *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(QObject *object);
-    QObject *routerObject() const { return m_router; }
-    void setRouterObject(QObject *object);
+    MainRepository *repositoryObject() const { return m_repositoryObject; }
+    void setRepositoryObject(MainRepository *object);
+    AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
+    void setAppViewModelObject(AppViewModel *object);
+    Preferences *preferencesObject() const { return m_preferencesObject; }
+    void setPreferencesObject(Preferences *object);
+    AppRouter *routerObject() const { return m_router; }
+    void setRouterObject(AppRouter *object);
     void ensureBackend();
+    void noteFailure(bool failed);
 
-    QPointer<QObject> m_repositoryObject;
-    QPointer<QObject> m_appViewModelObject;
-    QPointer<QObject> m_preferencesObject;
-    QPointer<QObject> m_router;
+    QPointer<MainRepository> m_repositoryObject;
+    QPointer<AppViewModel> m_appViewModelObject;
+    QPointer<Preferences> m_preferencesObject;
+    QPointer<AppRouter> m_router;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<UrlOpener> m_opener;
     bool m_started = false;
@@ -133,6 +144,7 @@ private:
     std::optional<qint64> m_selectedCategoryId;
     int m_selectedCategoryIndex = 0;
     bool m_loading = true;
+    QString m_failureText;
     QString m_query;
     // Bumped by each selection: channels of an earlier selection are dropped.
     int m_selection = 0;

@@ -10,7 +10,7 @@ AppScaffold {
     id: screen
     objectName: "UpdateScreen"
     required property var entry
-    required property var shell
+    required property AppShell shell
     readonly property alias viewModel: vm
 
     onLeaveRequested: screen.shell.leave()
@@ -45,23 +45,23 @@ AppScaffold {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             textStyle: VYXTheme.titleMedium
-            text: vm.stage === "downloading" ? "Загрузка обновления…"
-                : vm.stage === "failed" ? "Ошибка!"
-                : vm.stage === "ready" ? "Обновление загружено!"
+            text: vm.stage === UpdateViewModel.Downloading ? "Загрузка обновления…"
+                : vm.stage === UpdateViewModel.Failed ? "Ошибка!"
+                : vm.stage === UpdateViewModel.Ready ? "Обновление загружено!"
                 : "Установка обновления…"
         }
         AppProgressBar {
             objectName: "updateProgress"
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 280
-            visible: vm.stage === "downloading" || vm.stage === "installing"
-            indeterminate: vm.stage === "installing" || vm.progress <= 0
+            visible: vm.stage === UpdateViewModel.Downloading || vm.stage === UpdateViewModel.Installing
+            indeterminate: vm.stage === UpdateViewModel.Installing || vm.progress <= 0
             value: vm.progress
         }
         AppText {
             objectName: "errorText"
             Layout.fillWidth: true
-            visible: vm.stage === "failed" && vm.errorText.length > 0
+            visible: vm.stage === UpdateViewModel.Failed && vm.errorText.length > 0
             text: vm.errorText
             textStyle: VYXTheme.labelMedium
             horizontalAlignment: Text.AlignHCenter
@@ -71,7 +71,7 @@ AppScaffold {
             id: retryButton
             objectName: "retryButton"
             Layout.fillWidth: true
-            visible: vm.stage === "failed"
+            visible: vm.stage === UpdateViewModel.Failed
             label: "Заново"
             onClicked: vm.download()
         }
@@ -79,7 +79,7 @@ AppScaffold {
             id: installButton
             objectName: "installButton"
             Layout.fillWidth: true
-            visible: vm.stage === "ready"
+            visible: vm.stage === UpdateViewModel.Ready
             label: "Установить"
             onClicked: vm.install()
         }

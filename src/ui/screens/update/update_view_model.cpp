@@ -130,10 +130,10 @@ void UpdateViewModel::setVersionVariant(const QVariant &value)
 QString UpdateViewModel::stageName() const
 {
     switch (m_stage) {
-    case Stage::downloading: return QStringLiteral("downloading");
-    case Stage::failed: return QStringLiteral("failed");
-    case Stage::ready: return QStringLiteral("ready");
-    case Stage::installing: return QStringLiteral("installing");
+    case Stage::Downloading: return QStringLiteral("downloading");
+    case Stage::Failed: return QStringLiteral("failed");
+    case Stage::Ready: return QStringLiteral("ready");
+    case Stage::Installing: return QStringLiteral("installing");
     }
     return {};
 }
@@ -147,7 +147,7 @@ void UpdateViewModel::setStage(Stage stage)
 void UpdateViewModel::fail(const QString &text)
 {
     m_errorText = text;
-    setStage(Stage::failed);
+    setStage(Stage::Failed);
 }
 
 void UpdateViewModel::download()
@@ -160,7 +160,7 @@ void UpdateViewModel::download()
     m_errorText.reset();
     m_filePath.reset();
     Q_EMIT progressChanged();
-    setStage(Stage::downloading);
+    setStage(Stage::Downloading);
 
     const QString address = m_url.trimmed();
     if (address.isEmpty() || !address.startsWith(QLatin1String("http"))) {
@@ -193,7 +193,7 @@ QCoro::Task<void> UpdateViewModel::_download(std::shared_ptr<CancelToken> token)
         if (!current())
             co_return;
         m_filePath = path;
-        setStage(Stage::ready);
+        setStage(Stage::Ready);
     } catch (const UpdateHttpError &e) {
         if (e.isCancel())
             co_return;
@@ -211,12 +211,12 @@ QCoro::Task<void> UpdateViewModel::_download(std::shared_ptr<CancelToken> token)
 
 void UpdateViewModel::install()
 {
-    if (!m_filePath || m_stage != Stage::ready)
+    if (!m_filePath || m_stage != Stage::Ready)
         return;
     m_progress = 0;
     m_errorText.reset();
     Q_EMIT progressChanged();
-    setStage(Stage::installing);
+    setStage(Stage::Installing);
     _install(*m_filePath);
 }
 

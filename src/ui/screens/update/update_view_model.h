@@ -21,12 +21,13 @@ class UpdateViewModel : public QObject {
     Q_PROPERTY(QVariant sha256 READ sha256Variant WRITE setSha256Variant NOTIFY inputChanged)
     Q_PROPERTY(QVariant signature READ signatureVariant WRITE setSignatureVariant NOTIFY inputChanged)
     Q_PROPERTY(QVariant version READ versionVariant WRITE setVersionVariant NOTIFY inputChanged)
-    Q_PROPERTY(QString stage READ stageName NOTIFY stageChanged)
+    Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stageChanged)
     Q_PROPERTY(QString filePath READ filePath NOTIFY stageChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 public:
-    enum class Stage { downloading, failed, ready, installing };
+    enum class Stage { Downloading, Failed, Ready, Installing };
+    Q_ENUM(Stage)
     using Progress = std::function<void(double)>;
     using Downloader = std::function<QCoro::Task<QString>(std::shared_ptr<CancelToken>, std::optional<QString>,
                                                           Progress, QString, std::optional<int>, std::optional<QString>)>;
@@ -47,6 +48,7 @@ public:
     void setVersion(const std::optional<int> &version);
 
     Stage stage() const { return m_stage; }
+    /// The stage as a word, for the command line and logs.
     QString stageName() const;
     QString errorText() const { return m_errorText.value_or(QString()); }
     QString filePath() const { return m_filePath.value_or(QString()); }
@@ -86,7 +88,7 @@ private:
     std::optional<QString> m_sha256;
     std::optional<QString> m_signature;
     std::optional<int> m_version;
-    Stage m_stage = Stage::downloading;
+    Stage m_stage = Stage::Downloading;
     double m_progress = 0;
     std::optional<QString> m_filePath;
     std::optional<QString> m_errorText;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QQmlEngine>
 #include <QTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -116,6 +117,26 @@ private slots:
         env.reset();
     }
     void cleanupTestCase() { m_demo.stop(); }
+
+    // The service knows no such film: the page says what it answered and
+    // its "Повторить" is reached by keys from the tabs.
+    void failedLoadIsSaidWithARetry()
+    {
+        QVERIFY(start());
+        env->router->openMovie(DetailsTestEnv::tile(QStringLiteral("999999"), QStringLiteral("Неизвестный")));
+        QTRY_VERIFY(vm() && !vm()->loading());
+        QCOMPARE(vm()->failureText(), (Failure{Failure::Kind::Refused, 404, QStringLiteral("Фильм не найден")}.message()));
+        QQuickItem *bar = h->findAnywhere(QStringLiteral("failureBar"));
+        QVERIFY(bar && bar->isVisible());
+        QTRY_VERIFY(focusedIs(QStringLiteral("tab0")));
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("failureRetryButton"), 3));
+        QSignalSpy loaded(vm(), &DetailsViewModel::loaded);
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(loaded.count(), 1);
+        QVERIFY(bar->isVisible());
+        h->key(Qt::Key_Down);
+        QVERIFY(focusedIs(QStringLiteral("tab0")));
+    }
 
     void fromTileToThePlayerByKeyboard()
     {

@@ -1,5 +1,6 @@
 // The film page's controller against the demo service.
 #include "details_test_env.h"
+#include "storage_test_env.h"
 #include "ui/screens/details/details_view_model.h"
 
 #include <QSignalSpy>
@@ -88,6 +89,69 @@ private slots:
         QVERIFY(!vm->selectTab(1));
         QVERIFY(!vm->selectTab(3));
         QVERIFY(vm->selectTab(4));
+    }
+
+    // The service down, stalled or failing: the page says which, with or
+    // without a cached copy, and "Повторить" loads the film again.
+    void serviceFailureIsSaid_data()
+    {
+        QTest::addColumn<QString>("peer");
+        QTest::addColumn<bool>("cached");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        for (const bool cached : {false, true}) {
+            const char *copy = cached ? ", cached copy" : "";
+            QTest::addRow("offline%s", copy) << "closed" << cached << int(Failure::Kind::Offline) << -1;
+            QTest::addRow("timeout%s", copy) << "stall" << cached << int(Failure::Kind::Timeout) << -1;
+            QTest::addRow("server error%s", copy) << "503" << cached << int(Failure::Kind::ServerError) << 503;
+        }
+    }
+    void serviceFailureIsSaid()
+    {
+        QFETCH(QString, peer);
+        QFETCH(bool, cached);
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        cleanup();
+        StorageTestEnv local({"127.0.0.1"});
+        local.repository->api().client().setTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
+        AppViewModel app(*local.prefs, *local.repository);
+        bool answers = false;
+        local.server.setHandler([&](const RecordedRequest &r) {
+            if (answers && r.path == QLatin1String("/api-vyx/content/77/"))
+                return ScriptedResponse::json(QByteArray("{\"id\":\"77\",\"title\":\"Из сервиса\"}"));
+            if (answers)
+                return ScriptedResponse::empty(404);
+            if (peer == QLatin1String("stall"))
+                return r.path.contains(QLatin1String("/content/")) ? ScriptedResponse::stall()
+                                                                   : ScriptedResponse::empty(404);
+            return ScriptedResponse::empty(503);
+        });
+        if (peer == QLatin1String("closed"))
+            local.server.close();
+        if (cached) {
+            MovieDto copy = DetailsTestEnv::tile(QStringLiteral("77"), QStringLiteral("Из кэша"));
+            local.database->upsertMovie(copy);
+        }
+        app.setSelectedMovie(DetailsTestEnv::tile(QStringLiteral("77"), QStringLiteral("С плитки")));
+        DetailsViewModel page(local.repository.get(), &app, local.prefs.get(), nullptr);
+        page.start();
+        QVERIFY(waitLoaded(page));
+        Failure expected{Failure::Kind(kind), status < 0 ? std::nullopt : std::optional<int>(status), {}};
+        QCOMPARE(page.failureText(), expected.message());
+        QCOMPARE(page.title(), cached ? QStringLiteral("Из кэша") : QStringLiteral("С плитки"));
+        QCOMPARE(page.loadError(),
+                 cached ? QString() : QStringLiteral("Не удалось загрузить информацию о фильме"));
+
+        if (peer == QLatin1String("closed"))
+            return;
+        answers = true;
+        page.retry();
+        QVERIFY(page.loading());
+        QVERIFY(waitLoaded(page));
+        QVERIFY(page.failureText().isEmpty());
+        QVERIFY(page.loadError().isEmpty());
+        QCOMPARE(page.title(), QStringLiteral("Из сервиса"));
     }
 
     void favourites()

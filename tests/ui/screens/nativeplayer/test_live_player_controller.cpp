@@ -3,8 +3,8 @@
 #include "../tvchannels/tv_test_data.h"
 
 #include "ui/screens/nativeplayer/live_player_controller.h"
-#include "ui/screens/nativeplayer/manual_live_clock.h"
-#include "ui/screens/nativeplayer/player_window.h"
+#include "testing/manual_clock.h"
+#include "testing/memory_player_window.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -52,7 +52,7 @@ class TestLivePlayerController : public QObject {
 
     QTemporaryDir dir;
     std::shared_ptr<FixedLiveTvBackend> backend;
-    std::shared_ptr<ManualLiveClock> clock;
+    std::shared_ptr<ManualClock> clock;
     std::shared_ptr<MemoryPlayerWindow> window;
 
     std::unique_ptr<LivePlayerController> player(std::optional<qint64> categoryId, std::optional<qint64> channelId,
@@ -73,7 +73,7 @@ private slots:
     void init()
     {
         backend = tvtest::backend(dir);
-        clock = std::make_shared<ManualLiveClock>(kNow);
+        clock = std::make_shared<ManualClock>(kNow);
         window = std::make_shared<MemoryPlayerWindow>();
     }
 

@@ -3,12 +3,12 @@
 // page, window and timer that the command line uses.
 #include "core/app_config.h"
 #include "core/state_error.h"
-#include "ui/screens/player/manual_player_timer.h"
+#include "testing/manual_player_timer.h"
 #include "ui/screens/player/player_controller.h"
-#include "ui/screens/player/player_session.h"
-#include "ui/screens/player/scripted_player_page.h"
-#include "ui/screens/player/scripted_player_window.h"
-#include "ui/screens/player/window_fullscreen.h"
+#include "testing/player_session.h"
+#include "testing/scripted_player_page.h"
+#include "testing/scripted_player_window.h"
+#include "player/window_fullscreen.h"
 #include "ui/screens/player/window_key_filter.h"
 
 #include <QJsonArray>
@@ -553,8 +553,8 @@ private slots:
         const QWindow::Visibility before = window.visibility();
         WindowFullscreen fs(&window);
         QStringList events;
-        connect(&fs, &PlayerWindow::fullScreenEntered, &fs, [&] { events << "entered"; });
-        connect(&fs, &PlayerWindow::fullScreenLeft, &fs, [&] { events << "left"; });
+        connect(&fs, &FullScreenWindow::fullScreenEntered, &fs, [&] { events << "entered"; });
+        connect(&fs, &FullScreenWindow::fullScreenLeft, &fs, [&] { events << "left"; });
         QVERIFY(!fs.isFullScreen());
         fs.setFullScreen(true);
         QTRY_COMPARE(window.visibility(), QWindow::FullScreen);

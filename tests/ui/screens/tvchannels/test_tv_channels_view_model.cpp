@@ -1,5 +1,9 @@
 // The channel list's order, pinning and the refusals of opening a channel.
 #include "tv_test_data.h"
+#include "storage_test_env.h"
+
+#include "state/livetv/app_live_tv_backend.h"
+#include "state/app_view_model.h"
 
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 #include "ui/screens/tvchannels/url_opener.h"
@@ -115,8 +119,49 @@ private slots:
         QTRY_VERIFY(!vm.loading());
         QVERIFY(vm.categoryNames().isEmpty());
         QVERIFY(vm.shownChannelsVariant().isEmpty());
+        QCOMPARE(vm.failureText(), TvChannelsViewModel::kListFailed);
         // Opening needs a selected category.
         QVERIFY(!awaitTask(vm._openChannel(kList.first())).has_value());
+    }
+
+    // Against the service: a failing list says why and "Повторить" asks again,
+    // for the categories and for one category's channels.
+    void failedListsAreSaidAndRetried_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addRow("categories") << "/api-vyx/channels/";
+        QTest::addRow("channels") << "/api-vyx/channels/10";
+    }
+    void failedListsAreSaidAndRetried()
+    {
+        QFETCH(QString, failing);
+        StorageTestEnv env({"127.0.0.1"});
+        AppViewModel app(*env.prefs, *env.repository);
+        bool down = true;
+        env.server.setHandler([&](const RecordedRequest &r) {
+            if (down && r.path == failing)
+                return ScriptedResponse::empty(503);
+            if (r.path == QLatin1String("/api-vyx/channels/"))
+                return ScriptedResponse::json(QByteArray("[{\"id\":10,\"name\":\"Общие\"}]"));
+            if (r.path == QLatin1String("/api-vyx/channels/10"))
+                return ScriptedResponse::json(QByteArray("[{\"id\":1,\"name\":\"Первый\",\"online\":\"true\"}]"));
+            return ScriptedResponse::empty(404);
+        });
+        auto backend = std::make_shared<AppLiveTvBackend>(env.repository.get(), &app, env.prefs.get());
+        TvChannelsViewModel vm(backend, std::make_shared<RecordingOpener>());
+        vm.start();
+        QTRY_VERIFY(!vm.failureText().isEmpty());
+        QVERIFY(!vm.loading());
+        QCOMPARE(vm.failureText(), (Failure{Failure::Kind::ServerError, 503, {}}.message()));
+        QVERIFY(vm.shownChannelsVariant().isEmpty());
+
+        down = false;
+        vm.retry();
+        QVERIFY(vm.loading());
+        QTRY_COMPARE(vm.shownChannelsVariant().size(), 1);
+        QVERIFY(!vm.loading());
+        QVERIFY(vm.failureText().isEmpty());
+        QCOMPARE(vm.categoryNames(), QStringList{QStringLiteral("Общие")});
     }
 
     void openChannel_data()

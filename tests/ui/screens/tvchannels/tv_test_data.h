@@ -3,7 +3,7 @@
 #include "await_task.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"
-#include "state/fixed_live_tv_backend.h"
+#include "testing/fixed_live_tv_backend.h"
 
 #include <QTemporaryDir>
 #include <memory>

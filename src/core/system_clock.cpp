@@ -1,18 +1,18 @@
-#include "ui/screens/nativeplayer/system_live_clock.h"
+#include "core/system_clock.h"
 
 #include <QDateTime>
 
-SystemLiveClock::~SystemLiveClock()
+SystemClock::~SystemClock()
 {
     qDeleteAll(m_timers);
 }
 
-qint64 SystemLiveClock::nowMs() const
+qint64 SystemClock::nowMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-int SystemLiveClock::start(int ms, bool repeat, std::function<void()> fn)
+int SystemClock::start(int ms, bool repeat, std::function<void()> fn)
 {
     const int id = ++m_next;
     auto *timer = new QTimer;
@@ -27,7 +27,7 @@ int SystemLiveClock::start(int ms, bool repeat, std::function<void()> fn)
     return id;
 }
 
-void SystemLiveClock::stop(int id)
+void SystemClock::stop(int id)
 {
     if (QTimer *timer = m_timers.take(id)) {
         timer->stop();

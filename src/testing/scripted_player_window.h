@@ -1,16 +1,16 @@
 #pragma once
 
-#include "ui/screens/player/player_window.h"
+#include "player/fullscreen_window.h"
 
 #include <QStringList>
 #include <stdexcept>
 
 /// A window without a screen: it switches full screen at once and reports
 /// it like a real one; it can be told to fail when asked.
-class ScriptedPlayerWindow : public PlayerWindow {
+class ScriptedPlayerWindow : public FullScreenWindow {
     Q_OBJECT
 public:
-    using PlayerWindow::PlayerWindow;
+    using FullScreenWindow::FullScreenWindow;
 
     bool isFullScreen() const override
     {

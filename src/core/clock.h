@@ -3,11 +3,11 @@
 #include <QtGlobal>
 #include <functional>
 
-/// The live player's clock and timers. The application runs on the wall
-/// clock; tests and the command line move a manual one by hand.
-class LiveClock {
+/// The players' clock and timers. The application runs on the wall clock
+/// (SystemClock); tests and the command line move a manual one by hand.
+class Clock {
 public:
-    virtual ~LiveClock() = default;
+    virtual ~Clock() = default;
     /// Milliseconds since the epoch.
     virtual qint64 nowMs() const = 0;
     /// Calls fn after ms (and every ms when repeat); returns an id for stop().

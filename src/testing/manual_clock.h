@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/screens/nativeplayer/live_clock.h"
+#include "core/clock.h"
 
 #include <QMap>
 
 /// A clock that only moves when told to; advancing runs the timers that
 /// fall due on the way, in order, each at its own moment.
-class ManualLiveClock : public LiveClock {
+class ManualClock : public Clock {
 public:
-    explicit ManualLiveClock(qint64 nowMs) : m_now(nowMs) {}
+    explicit ManualClock(qint64 nowMs) : m_now(nowMs) {}
 
     qint64 nowMs() const override { return m_now; }
     int start(int ms, bool repeat, std::function<void()> fn) override;

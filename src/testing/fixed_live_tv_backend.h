@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 
 #include <QHash>
 #include <memory>

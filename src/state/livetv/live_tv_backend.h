@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/api/failure.h"
 #include "data/dto/player_info.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
@@ -29,6 +30,8 @@ public:
     /// None on failure.
     virtual QCoro::Task<std::optional<QList<TvChannelCategory>>> categories() = 0;
     virtual QCoro::Task<std::optional<QList<TvChannel>>> channels(qint64 categoryId) = 0;
+    /// Why the last categories() or channels() gave none; none when unknown.
+    virtual std::optional<Failure> lastFailure() const { return std::nullopt; }
     virtual QCoro::Task<std::optional<TvChannel>> fullChannel(qint64 categoryId, qint64 channelId) = 0;
     /// The channel with the best guide; never fails.
     virtual QCoro::Task<TvChannel> mergeBest(TvChannel channel) = 0;

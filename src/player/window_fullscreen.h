@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/screens/player/player_window.h"
+#include "player/fullscreen_window.h"
 
 #include <QPointer>
 #include <QWindow>
 
 /// Full screen of a real window through its visibility: FullScreen, and back
 /// to the windowed state it had before (maximized or normal).
-class WindowFullscreen : public PlayerWindow {
+class WindowFullscreen : public FullScreenWindow {
     Q_OBJECT
 public:
     explicit WindowFullscreen(QWindow *window, QObject *parent = nullptr);

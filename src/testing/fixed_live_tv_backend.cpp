@@ -1,4 +1,4 @@
-#include "state/fixed_live_tv_backend.h"
+#include "testing/fixed_live_tv_backend.h"
 
 #include "data/prefs/preferences.h"
 #include "data/api/tv_epg.h"

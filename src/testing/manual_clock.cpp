@@ -1,18 +1,18 @@
-#include "ui/screens/nativeplayer/manual_live_clock.h"
+#include "testing/manual_clock.h"
 
-int ManualLiveClock::start(int ms, bool repeat, std::function<void()> fn)
+int ManualClock::start(int ms, bool repeat, std::function<void()> fn)
 {
     const int id = ++m_next;
     m_timers.insert(id, Timer{m_now + qMax(0, ms), qMax(1, ms), repeat, std::move(fn)});
     return id;
 }
 
-void ManualLiveClock::stop(int id)
+void ManualClock::stop(int id)
 {
     m_timers.remove(id);
 }
 
-void ManualLiveClock::advance(qint64 ms)
+void ManualClock::advance(qint64 ms)
 {
     const qint64 target = m_now + qMax<qint64>(0, ms);
     for (;;) {

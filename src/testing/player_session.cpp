@@ -1,8 +1,8 @@
-#include "ui/screens/player/player_session.h"
+#include "testing/player_session.h"
 
-#include "ui/screens/player/manual_player_timer.h"
-#include "ui/screens/player/scripted_player_page.h"
-#include "ui/screens/player/scripted_player_window.h"
+#include "testing/manual_player_timer.h"
+#include "testing/scripted_player_page.h"
+#include "testing/scripted_player_window.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/live_tv_backend.h"
+#include "state/livetv/live_tv_backend.h"
 
 #include <QPointer>
 
@@ -21,6 +21,7 @@ public:
     QCoro::Task<void> loadPlayerInfo() override;
     QCoro::Task<std::optional<QList<TvChannelCategory>>> categories() override;
     QCoro::Task<std::optional<QList<TvChannel>>> channels(qint64 categoryId) override;
+    std::optional<Failure> lastFailure() const override { return m_lastFailure; }
     QCoro::Task<std::optional<TvChannel>> fullChannel(qint64 categoryId, qint64 channelId) override;
     QCoro::Task<TvChannel> mergeBest(TvChannel channel) override;
 
@@ -28,4 +29,5 @@ private:
     QPointer<MainRepository> m_repository;
     QPointer<AppViewModel> m_appViewModel;
     QPointer<Preferences> m_preferences;
+    std::optional<Failure> m_lastFailure;
 };

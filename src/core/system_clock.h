@@ -1,15 +1,15 @@
 #pragma once
 
-#include "ui/screens/nativeplayer/live_clock.h"
+#include "core/clock.h"
 
 #include <QHash>
 #include <QTimer>
 #include <memory>
 
 /// The wall clock with Qt timers.
-class SystemLiveClock : public LiveClock {
+class SystemClock : public Clock {
 public:
-    ~SystemLiveClock() override;
+    ~SystemClock() override;
     qint64 nowMs() const override;
     int start(int ms, bool repeat, std::function<void()> fn) override;
     void stop(int id) override;

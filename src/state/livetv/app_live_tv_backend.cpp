@@ -1,4 +1,4 @@
-#include "state/app_live_tv_backend.h"
+#include "state/livetv/app_live_tv_backend.h"
 
 #include "data/repository/main_repository.h"
 #include "data/api/tv_epg.h"
@@ -50,7 +50,9 @@ QCoro::Task<std::optional<QList<TvChannelCategory>>> AppLiveTvBackend::categorie
     QPointer<MainRepository> repository = m_repository;
     if (!repository)
         co_return std::nullopt;
-    co_return co_await repository->getTvChannelCategories();
+    const Result<QList<TvChannelCategory>> categories = co_await repository->fetchTvChannelCategories();
+    m_lastFailure = categories ? std::nullopt : std::optional<Failure>(categories.failure());
+    co_return categories.toOptional();
 }
 
 QCoro::Task<std::optional<QList<TvChannel>>> AppLiveTvBackend::channels(qint64 categoryId)
@@ -58,7 +60,9 @@ QCoro::Task<std::optional<QList<TvChannel>>> AppLiveTvBackend::channels(qint64 c
     QPointer<MainRepository> repository = m_repository;
     if (!repository)
         co_return std::nullopt;
-    co_return co_await repository->getTvChannels(categoryId);
+    const Result<QList<TvChannel>> channels = co_await repository->fetchTvChannels(categoryId);
+    m_lastFailure = channels ? std::nullopt : std::optional<Failure>(channels.failure());
+    co_return channels.toOptional();
 }
 
 QCoro::Task<std::optional<TvChannel>> AppLiveTvBackend::fullChannel(qint64 categoryId, qint64 channelId)

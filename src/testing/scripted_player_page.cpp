@@ -1,4 +1,4 @@
-#include "ui/screens/player/scripted_player_page.h"
+#include "testing/scripted_player_page.h"
 
 #include "ui/screens/player/player_controller.h"
 

@@ -1,8 +1,8 @@
-#include "ui/screens/player/window_fullscreen.h"
+#include "player/window_fullscreen.h"
 
 #include <stdexcept>
 
-WindowFullscreen::WindowFullscreen(QWindow *window, QObject *parent) : PlayerWindow(parent), m_window(window)
+WindowFullscreen::WindowFullscreen(QWindow *window, QObject *parent) : FullScreenWindow(parent), m_window(window)
 {
     if (!m_window)
         return;

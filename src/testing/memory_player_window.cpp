@@ -1,4 +1,4 @@
-#include "ui/screens/nativeplayer/player_window.h"
+#include "testing/memory_player_window.h"
 
 #include <stdexcept>
 

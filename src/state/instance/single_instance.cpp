@@ -1,4 +1,4 @@
-#include "state/single_instance.h"
+#include "state/instance/single_instance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
