@@ -19,6 +19,11 @@ const QString kTvToken = QStringLiteral("tvToken");
 Preferences::Preferences(std::unique_ptr<SettingsStore> store, std::unique_ptr<SecretStore> secrets)
     : m_store(std::move(store)), m_secrets(std::move(secrets))
 {
+    // The store writes on its own thread and is flushed before this object goes.
+    m_store->setWriteFailureHandler([this](const FileWriteFailure &failure) {
+        const QString message = failure.userMessage();
+        QMetaObject::invokeMethod(this, [this, message] { emit saveFailed(message); }, Qt::QueuedConnection);
+    });
 }
 
 Preferences::~Preferences()
