@@ -140,6 +140,13 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    // The user key and TV token never reach the log or the console.
+    const auto maskSecrets = [prefs = preferences.get()] {
+        LogFile::setSecrets({prefs->userKey().value_or(QString()), prefs->tvToken().value_or(QString())});
+    };
+    maskSecrets();
+    QObject::connect(preferences.get(), &Preferences::changed, preferences.get(), maskSecrets);
+
     // Step 7: the database (a failed directory resolution in step 5 is retried here).
     AppDatabase *database = nullptr;
     try {

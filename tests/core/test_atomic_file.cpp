@@ -145,7 +145,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/secret.json"));
         QVERIFY(!AtomicFile::write(path, "x"));
-        QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions{});
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(readAll(path), QByteArray("x"));
     }
 

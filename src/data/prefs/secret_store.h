@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -34,3 +35,9 @@ private:
 /// Masks all but the last four characters, for the rare log line that must
 /// mention a secret.
 QString maskSecret(const QString &secret);
+
+/// The text with every occurrence of each secret replaced by "***" (the
+/// longer ones first, so one containing another is hidden whole). Empty
+/// secrets and ones shorter than four characters are left alone: they would
+/// blank out ordinary words.
+QString maskSecretsIn(QString text, QStringList secrets);

@@ -165,6 +165,34 @@ private slots:
         }
     }
 
+    // The cookie of a download stays off the console and out of the registry.
+    void downloadKeepsTheCookieOffTheConsole()
+    {
+        QTemporaryDir dir;
+        const QString cookie = QStringLiteral("session=cookie-secret-0815");
+        ScriptedHttpServer server;
+        server.route(QStringLiteral("/film.mp4"), ScriptedResponse::text(QByteArray(4096, 'v'), "video/mp4"));
+        server.route(QStringLiteral("/gone.mp4"), ScriptedResponse::empty(404));
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))), qPrintable(server.errorString()));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vyx.*=true"));
+        const QString registry = dir.filePath(QStringLiteral("downloads.json"));
+        for (const char *name : {"film.mp4", "gone.mp4"}) {
+            const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.port()) + QLatin1String(name);
+            const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QLatin1String(name)),
+                                          QStringLiteral("--cookie"), cookie, QStringLiteral("--registry"), registry},
+                                         env);
+            QVERIFY2(!r.err.contains(QStringLiteral("cookie-secret")), qPrintable(r.err));
+            QVERIFY(!r.out.contains(QStringLiteral("cookie-secret")));
+        }
+        QFile f(registry);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("cookie-secret"));
+        QVERIFY(server.requests().first().header("cookie").contains("cookie-secret"));
+    }
+
     // A registry on a full disk: the old file keeps its bytes and the command
     // says it could not write it instead of "completed".
     void downloadReportsARegistryItCannotWrite_data()
