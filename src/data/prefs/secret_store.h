@@ -13,6 +13,8 @@ public:
     virtual ~SecretStore() = default;
     /// The stored value, or none when absent or unreadable.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    /// True only when protected storage took the value (a value kept in
+    /// memory for want of one is a failed write).
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
 
