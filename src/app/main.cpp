@@ -87,6 +87,12 @@ int main(int argc, char *argv[])
         dataBase = AppPaths::applicationSupportDirectory();
     SingleInstance instance(SingleInstance::keyFor(dataBase + QStringLiteral("/VYX")));
     if (!instance.claim(app.arguments())) {
+        if (instance.busy()) {
+            // Its socket and log stay as they are: the next start reaches it again.
+            std::fprintf(stderr, "VYX is already running but busy (%s); start it again in a moment\n",
+                         qPrintable(instance.errorString()));
+            return 1;
+        }
         std::fprintf(stderr, "VYX is already running: its window was brought forward\n");
         return 0;
     }
