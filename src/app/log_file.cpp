@@ -88,6 +88,12 @@ void install()
 
 bool openIn(const QString &dataDir)
 {
+    {
+        // Once per run: a start-up tried again must not rotate its own log away.
+        QMutexLocker lock(&g_mutex);
+        if (g_log)
+            return true;
+    }
     const QDir dir(dataDir);
     const QString path = dir.filePath(QStringLiteral("vyx.log"));
     const QString previous = dir.filePath(QStringLiteral("vyx.previous.log"));
