@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
@@ -116,4 +117,12 @@ std::optional<FileWriteFailure> AtomicFile::write(const QString &path, const QBy
         return failure(kindOf(out, error), path, out.errorString());
     }
     return std::nullopt;
+}
+
+std::optional<FileWriteFailure> AtomicFile::probeBeside(const QString &path)
+{
+    const QString probe = path + QStringLiteral(".probe");
+    auto failed = write(probe, QByteArrayLiteral("probe"));
+    QFile::remove(probe);
+    return failed;
 }

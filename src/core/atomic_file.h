@@ -35,6 +35,10 @@ public:
     static bool writeAll(QFileDevice &file, const QByteArray &bytes, FileWriteFailure *failure);
     static bool writeAll(QFileDevice &file, const char *data, qint64 size, FileWriteFailure *failure);
 
+    /// Why a small file cannot be made beside path (for a lock file that
+    /// could not be created); none when one can. The probe is removed.
+    static std::optional<FileWriteFailure> probeBeside(const QString &path);
+
     static QFileDevice::Permissions ownerOnly() { return QFileDevice::ReadOwner | QFileDevice::WriteOwner; }
 
     /// The kind of a failure from errno (ENOSPC, EFBIG, EDQUOT count as no

@@ -113,9 +113,7 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
                                     + QStringLiteral(".lock); close it and try again"),
                                 DatabaseError::Kind::Locked);
         // Nobody holds it: the folder refuses the lock file. A probe says why.
-        const QString probe = filePath + QStringLiteral(".probe");
-        const auto failed = AtomicFile::write(probe, QByteArrayLiteral("probe"));
-        QFile::remove(probe);
+        const auto failed = AtomicFile::probeBeside(filePath);
         if (failed && failed->kind == FileWriteFailure::Kind::NoSpace)
             throw DatabaseError(QStringLiteral("AppDatabase: no space left for the database lock file ") + filePath
                                     + QStringLiteral(".lock"),

@@ -99,9 +99,7 @@ std::unique_ptr<QLockFile> DownloadRegistry::tryLock(QString *refusal) const
         return lock;
     if (lock->error() != QLockFile::LockFailedError && refusal) {
         // Not held by anyone: the folder refuses the lock file. A probe tells why.
-        const QString probe = m_path + QStringLiteral(".probe");
-        const auto failed = AtomicFile::write(probe, QByteArrayLiteral("probe"));
-        QFile::remove(probe);
+        const auto failed = AtomicFile::probeBeside(m_path);
         const auto kind = failed ? failed->kind
                                  : lock->error() == QLockFile::PermissionError ? FileWriteFailure::Kind::NoPermission
                                                                                : FileWriteFailure::Kind::Other;
