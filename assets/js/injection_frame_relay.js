@@ -17,10 +17,14 @@
     }
   }
 
-  relay.sendData = function (data) {
+  // origins: the frames the data came through, innermost first; none for
+  // this document's own.
+  relay.sendData = function (data, origins) {
+    origins = origins || [];
     relay.data = data;
+    relay.dataOrigins = origins;
     if (!isTop) {
-      try { window.parent.postMessage({ __vyxData: data }, '*'); } catch (e) {}
+      try { window.parent.postMessage({ __vyxData: data, __vyxOrigins: origins }, '*'); } catch (e) {}
     }
   };
 
@@ -45,7 +49,8 @@
         try { window.parent.postMessage({ __vyxRelay: m.__vyxRelay, __vyxOrigins: origins }, '*'); } catch (e) {}
       }
     } else if ('__vyxData' in m) {
-      relay.sendData(m.__vyxData);
+      relay.sendData(m.__vyxData,
+                     (Array.isArray(m.__vyxOrigins) ? m.__vyxOrigins : []).concat([String(event.origin)]));
     } else if ('__vyxCommand' in m && event.source === window.parent && window.__davEzCommand) {
       window.__davEzCommand(String(m.__vyxCommand));
     }

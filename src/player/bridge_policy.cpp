@@ -46,6 +46,16 @@ BridgePolicy::Message BridgePolicy::unwrap(const QJsonValue &posted)
     return m;
 }
 
+BridgePolicy::Message BridgePolicy::unwrapData(const QJsonValue &data)
+{
+    if (!data.isObject() || !data.toObject().contains(kRelayed))
+        return {data, {}, false};
+    QJsonObject record = data.toObject();
+    const QJsonValue origins = record.take(kRelayed);
+    Message m = unwrap(QJsonObject{{kRelayed, origins}, {QStringLiteral("message"), record}});
+    return m;
+}
+
 bool BridgePolicy::trusts(const QString &urlOrOrigin) const
 {
     const QString host = hostOf(urlOrOrigin);

@@ -29,6 +29,9 @@ public:
     explicit BridgePolicy(const QString &watchUrl = QString());
 
     static Message unwrap(const QJsonValue &posted);
+    /// The page's player data as the poll reads it: a record that came from
+    /// a frame names the frames in "__vyxRelayedFrom".
+    static Message unwrapData(const QJsonValue &data);
 
     /// True for an http(s) address or origin on a trusted host.
     bool trusts(const QString &urlOrOrigin) const;

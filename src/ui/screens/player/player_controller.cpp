@@ -505,10 +505,16 @@ QCoro::Task<> PlayerController::pollWatched()
         const std::optional<QJsonValue> data = parseAnyJson(text);
         if (!data)
             throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
-        if (data->isObject()) {
-            if (const QString played = collapseIdOf(data->toObject()); !played.isEmpty())
+        // Data from another site, or from a frame of one, is no player's.
+        const QString page = self->m_pageUrl.isEmpty() ? self->m_url : self->m_pageUrl;
+        const BridgePolicy::Message asPosted = BridgePolicy::unwrapData(*data);
+        if (!BridgePolicy(self->m_url).accepts(page, asPosted))
+            co_return;
+        if (asPosted.value.isObject()) {
+            const QJsonObject record = asPosted.value.toObject();
+            if (const QString played = collapseIdOf(record); !played.isEmpty())
                 self->m_playedCollapseId = played;
-            self->markFromPlayerData(data->toObject());
+            self->markFromPlayerData(record);
         }
     } catch (const std::exception &e) {
         qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen watched poll: ") + errorText(e);

@@ -314,6 +314,14 @@ private slots:
         QTest::addRow("watched for the film played")
             << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched7)}
             << true;
+        QTest::addRow("player data from the player's frame")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"__vyxRelayedFrom\":[\"") + player + QStringLiteral("\"]}")}
+            << true;
+        QTest::addRow("player data from another origin's frame")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"9\",\"__vyxRelayedFrom\":[\"") + evil + QStringLiteral("\"]}")}
+            << false;
+        QTest::addRow("player data of another site")
+            << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("poll {\"collapse_id\":\"9\"}")} << false;
         QTest::addRow("watched for another film once it is known")
             << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched8)}
             << false;
