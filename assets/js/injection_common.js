@@ -70,6 +70,14 @@
       var own = window.__vyxReadPlayerData();
       if (own) return own;
     }
-    return relay.data || null;
+    var data = relay.data || null;
+    // Data a frame sent says which frames it passed, so the host can judge it.
+    if (data && typeof data === 'object' && relay.dataOrigins && relay.dataOrigins.length) {
+      var copy = {};
+      for (var k in data) copy[k] = data[k];
+      copy.__vyxRelayedFrom = relay.dataOrigins;
+      return copy;
+    }
+    return data;
   };
 })();

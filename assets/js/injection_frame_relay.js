@@ -1,5 +1,5 @@
 // Message plumbing between frames: postMessage from any frame reaches the
-// host, remote commands reach the frame that holds the video, and player
+// host with the origins of the frames it passed, remote commands reach the frame that holds the video, and player
 // data flows up to the top document. Safe to run more than once.
 (function () {
   if (window.__vyxRelay) return;
@@ -17,10 +17,14 @@
     }
   }
 
-  relay.sendData = function (data) {
+  // origins: the frames the data came through, innermost first; none for
+  // this document's own.
+  relay.sendData = function (data, origins) {
+    origins = origins || [];
     relay.data = data;
+    relay.dataOrigins = origins;
     if (!isTop) {
-      try { window.parent.postMessage({ __vyxData: data }, '*'); } catch (e) {}
+      try { window.parent.postMessage({ __vyxData: data, __vyxOrigins: origins }, '*'); } catch (e) {}
     }
   };
 
@@ -34,10 +38,19 @@
   window.addEventListener('message', function (event) {
     var m = event.data;
     if (!m || typeof m !== 'object') return;
-    if ('__vyxRelay' in m && window.chrome.webview.postMessage) {
-      window.chrome.webview.postMessage(m.__vyxRelay);
+    if ('__vyxRelay' in m) {
+      // Every frame a message passes adds the origin the browser reports for
+      // its sender; the host trusts the message only if it trusts them all.
+      var origins = (Array.isArray(m.__vyxOrigins) ? m.__vyxOrigins : []).concat([String(event.origin)]);
+      if (isTop) {
+        if (window.chrome.webview.postMessage)
+          window.chrome.webview.postMessage({ __vyxRelayedFrom: origins, message: m.__vyxRelay });
+      } else {
+        try { window.parent.postMessage({ __vyxRelay: m.__vyxRelay, __vyxOrigins: origins }, '*'); } catch (e) {}
+      }
     } else if ('__vyxData' in m) {
-      relay.sendData(m.__vyxData);
+      relay.sendData(m.__vyxData,
+                     (Array.isArray(m.__vyxOrigins) ? m.__vyxOrigins : []).concat([String(event.origin)]));
     } else if ('__vyxCommand' in m && event.source === window.parent && window.__davEzCommand) {
       window.__davEzCommand(String(m.__vyxCommand));
     }

@@ -1,5 +1,7 @@
 #include "app/log_file.h"
 
+#include "data/prefs/secret_store.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #define STDERR_FILENO 2
 #endif
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,6 +31,30 @@ QStringList g_waiting;
 FILE *g_log = nullptr;      // the log file once open
 FILE *g_console = stderr;   // the user's terminal (a copy of the original stderr once redirected)
 constexpr qsizetype kMaxWaiting = 2000;
+QStringList g_secrets;
+
+// Called with g_mutex held.
+QString masked(const QString &line)
+{
+    return g_secrets.isEmpty() ? line : maskSecretsIn(line, g_secrets);
+}
+
+// The log holds addresses and account details: for the user only.
+FILE *openForUser(const QString &path)
+{
+#ifdef Q_OS_WIN
+    return std::fopen(QFile::encodeName(path).constData(), "a");
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    ::fchmod(fd, 0600);
+    FILE *file = ::fdopen(fd, "a");
+    if (!file)
+        ::close(fd);
+    return file;
+#endif
+}
 
 QString stamped(QtMsgType type, const QString &message)
 {
@@ -38,8 +66,8 @@ QString stamped(QtMsgType type, const QString &message)
 
 void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    const QString line = stamped(type, message);
     QMutexLocker lock(&g_mutex);
+    const QString line = masked(stamped(type, message));
     if (g_log) {
         std::fprintf(g_log, "%s\n", qPrintable(line));
         std::fflush(g_log);
@@ -47,7 +75,7 @@ void handler(QtMsgType type, const QMessageLogContext &, const QString &message)
         g_waiting.append(line);
     }
     if (type == QtFatalMsg) {
-        std::fprintf(g_console, "%s\n", qPrintable(message));
+        std::fprintf(g_console, "%s\n", qPrintable(masked(message)));
         std::fflush(g_console);
     }
 }
@@ -60,12 +88,19 @@ void install()
 
 bool openIn(const QString &dataDir)
 {
+    {
+        // Once per run: a start-up tried again must not rotate its own log away.
+        QMutexLocker lock(&g_mutex);
+        if (g_log)
+            return true;
+    }
     const QDir dir(dataDir);
     const QString path = dir.filePath(QStringLiteral("vyx.log"));
     const QString previous = dir.filePath(QStringLiteral("vyx.previous.log"));
     QFile::remove(previous);
     QFile::rename(path, previous);
-    FILE *file = std::fopen(QFile::encodeName(path).constData(), "a");
+    QFile::setPermissions(previous, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    FILE *file = openForUser(path);
     QMutexLocker lock(&g_mutex);
     if (!file) {
         // No log file: what waited goes to the console after all.
@@ -96,9 +131,19 @@ bool openIn(const QString &dataDir)
     return true;
 }
 
-void console(const QString &line)
+void setSecrets(const QStringList &secrets)
 {
     QMutexLocker lock(&g_mutex);
+    g_secrets.clear();
+    for (const QString &s : secrets)
+        if (!s.trimmed().isEmpty())
+            g_secrets.append(s.trimmed());
+}
+
+void console(const QString &text)
+{
+    QMutexLocker lock(&g_mutex);
+    const QString line = masked(text);
     if (!g_log) {
         // No log file (start-up failed before it): the details belong here.
         for (const QString &waiting : std::as_const(g_waiting))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 /// The client's diagnostic log. Every message (ours, Qt's and whatever the
 /// embedded browser's processes print on standard error) goes to "vyx.log"
@@ -17,4 +18,7 @@ void install();
 bool openIn(const QString &dataDir);
 /// A line for the user on the console (and in the log).
 void console(const QString &line);
+/// The secrets of the moment (user key, TV token): from now on every line,
+/// whoever wrote it, reaches the log and the console with them masked.
+void setSecrets(const QStringList &secrets);
 }

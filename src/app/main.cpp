@@ -7,8 +7,12 @@
 #include "ui/vyx_app.h"
 #include "core/app_paths.h"
 #include "state/instance/single_instance.h"
+#include "data/db/app_database.h"
+#include "ui/startup_failure.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QWindow>
@@ -87,6 +91,12 @@ int main(int argc, char *argv[])
         dataBase = AppPaths::applicationSupportDirectory();
     SingleInstance instance(SingleInstance::keyFor(dataBase + QStringLiteral("/VYX")));
     if (!instance.claim(app.arguments())) {
+        if (instance.busy()) {
+            // Its socket and log stay as they are: the next start reaches it again.
+            std::fprintf(stderr, "VYX is already running but busy (%s); start it again in a moment\n",
+                         qPrintable(instance.errorString()));
+            return 1;
+        }
         std::fprintf(stderr, "VYX is already running: its window was brought forward\n");
         return 0;
     }
@@ -104,14 +114,55 @@ int main(int argc, char *argv[])
             }
         }
     });
-    int exitCode = 0;
-    auto task = Startup::run(engine, [&](const QString &error) {
-        LogFile::console(QStringLiteral("VYX cannot start: ") + error);
-        exitCode = 1;
-        QCoreApplication::exit(1);
-    });
-    if (exitCode)  // failed before the event loop started
-        return exitCode;
-    const int rc = app.exec();
-    return exitCode ? exitCode : rc;
+    // A refusal is shown in a small window of its own; closing it ends the run.
+    std::function<void()> start;
+    auto showFailure = [&] {
+        const Startup::Failure failure = Startup::lastFailure();
+        qWarning().noquote() << "VYX start-up refused: " + failure.reason;
+        QString dataDir;
+        try {
+            dataDir = AppPaths::root();
+        } catch (const std::exception &) {
+            dataDir = dataBase + QStringLiteral("/VYX");
+        }
+        auto *model = new StartupFailure(failure.reason, QDir::toNativeSeparators(dataDir),
+                                         QDir(dataDir).filePath(QStringLiteral("vyx.log")), failure.damagedDatabase, &engine);
+        QObject::connect(model, &StartupFailure::closeRequested, &app, [] { QCoreApplication::exit(1); });
+        QObject::connect(model, &StartupFailure::startEmptyRequested, &app, [&, model, failure] {
+            try {
+                const QString aside = AppDatabase::keepDamagedAside(failure.databaseFile);
+                LogFile::console(QStringLiteral("VYX: the damaged database was kept as ") + aside);
+            } catch (const std::exception &e) {
+                LogFile::console(QStringLiteral("VYX cannot start: ") + QString::fromUtf8(e.what()));
+                return;
+            }
+            for (QObject *root : engine.rootObjects())
+                root->deleteLater();
+            model->deleteLater();
+            start();
+        });
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.setInitialProperties({{QStringLiteral("failure"), QVariant::fromValue(model)}});
+        engine.load(QUrl(QStringLiteral("qrc:/Vyx/qml/StartupFailureWindow.qml")));
+        engine.setInitialProperties({});
+        if (engine.rootObjects().isEmpty())
+            QCoreApplication::exit(1);
+    };
+    bool failedEarly = false;
+    bool looping = false;
+    std::optional<QCoro::Task<void>> task;
+    start = [&] {
+        task.emplace(Startup::run(engine, [&](const QString &error) {
+            LogFile::console(QStringLiteral("VYX cannot start: ") + error);
+            if (looping)
+                QTimer::singleShot(0, &app, showFailure);
+            else
+                failedEarly = true;
+        }));
+    };
+    start();
+    looping = true;
+    if (failedEarly)
+        QTimer::singleShot(0, &app, showFailure);
+    return app.exec();
 }

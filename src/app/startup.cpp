@@ -5,6 +5,7 @@
 #include "core/app_paths.h"
 #include "core/request_rules.h"
 #include "data/db/app_database.h"
+#include "data/db/database_error.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/update/update_start.h"
@@ -93,8 +94,42 @@ void logFirstFrame(QQmlApplicationEngine &engine)
 
 namespace Startup {
 
-QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QString &)> fail)
+namespace {
+Failure g_failure;
+
+QString reasonFor(const DatabaseError &e)
 {
+    switch (e.kind()) {
+    case DatabaseError::Kind::Locked:
+        return QStringLiteral("База данных занята другим процессом VYX. Закройте его и запустите VYX снова.");
+    case DatabaseError::Kind::NoPermission:
+        return QStringLiteral("Нет доступа к папке данных: она только для чтения или принадлежит другому пользователю.");
+    case DatabaseError::Kind::NoSpace:
+        return QStringLiteral("На диске нет места: VYX не может открыть свою базу данных.");
+    case DatabaseError::Kind::Damaged:
+        return QStringLiteral("База данных повреждена. Файл оставлен как есть. Можно начать с пустой базы: "
+                              "повреждённый файл сохранится рядом под именем с датой.");
+    case DatabaseError::Kind::Other:
+        break;
+    }
+    return QStringLiteral("Не удалось открыть базу данных: ") + e.message();
+}
+} // namespace
+
+Failure lastFailure()
+{
+    return g_failure;
+}
+
+QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QString &)> failed)
+{
+    g_failure = {};
+    // Every refusal is told in the window too, in words the user can act on.
+    const auto fail = [failed](const QString &error) {
+        if (g_failure.reason.isEmpty())
+            g_failure.reason = error;
+        failed(error);
+    };
     AppPaths::applyApplicationIdentity();
     UpdateStart::takeFromEnvironment();
     try {
@@ -142,10 +177,26 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    // The user key and TV token never reach the log or the console.
+    const auto maskSecrets = [prefs = preferences.get()] {
+        LogFile::setSecrets({prefs->userKey().value_or(QString()), prefs->tvToken().value_or(QString())});
+    };
+    maskSecrets();
+    QObject::connect(preferences.get(), &Preferences::changed, preferences.get(), maskSecrets);
+
     // Step 7: the database (a failed directory resolution in step 5 is retried here).
     AppDatabase *database = nullptr;
     try {
         database = &AppDatabase::open();
+    } catch (const DatabaseError &e) {
+        g_failure.reason = reasonFor(e);
+        g_failure.damagedDatabase = e.kind() == DatabaseError::Kind::Damaged;
+        try {
+            g_failure.databaseFile = AppPaths::databaseFile();
+        } catch (const std::exception &) {
+        }
+        fail(e.message());
+        co_return;
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         co_return;

@@ -63,6 +63,8 @@ QString AppPaths::root()
         base = applicationSupportDirectory();
     const QString dir = QDir::cleanPath(base + QStringLiteral("/VYX"));
     ensureDir(dir);
+    // The log, the database and the browser's cookies live here: for the user only.
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     migrateLegacyIfNeeded(dir);
     resolved() = dir;
     return dir;

@@ -7,7 +7,8 @@
 
 WinPlayerHandle::WinPlayerHandle(BrowserView *view, QObject *parent) : DesktopPlayerHandle(parent), m_view(view)
 {
-    connect(view, &BrowserView::webMessageReceived, this, &DesktopPlayerHandle::webMessage);
+    connect(view, &BrowserView::webMessageReceived, this, &WinPlayerHandle::deliverPosted);
+    connect(view, &BrowserView::urlChanged, this, &DesktopPlayerHandle::pageUrlChanged);
 }
 
 QCoro::Task<std::optional<QJsonValue>> WinPlayerHandle::executeScript(QString script)

@@ -112,6 +112,11 @@ void PlayerSession::dispatch(const QString &kind, const QString &rest)
     const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (kind == QLatin1String("message")) {
         m_page->post(QJsonValue(rest));
+    } else if (kind == QLatin1String("message-from") && !words.isEmpty()) {
+        // A frame of that origin posts the rest of the line through the relay.
+        m_page->postFrom(words[0], QJsonValue(rest.section(QLatin1Char(' '), 1)));
+    } else if (kind == QLatin1String("navigate") && words.size() == 1) {
+        m_page->navigate(words[0]);
     } else if (kind == QLatin1String("message-json")) {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(rest.toUtf8(), &error);

@@ -14,7 +14,9 @@ class ScriptedPlayerWindow;
 
 /// A player screen without a window: a PlayerController over a scripted
 /// page, window and timer, driven by one-line events ("key Left",
-/// "message TEXT", "poll TEXT", "offer URL NAME", ...). After each event it
+/// "message TEXT", "message-from ORIGIN TEXT" (a frame of that origin),
+/// "navigate URL" (the top-level page moved), "poll TEXT", "offer URL NAME",
+/// ...). After each event it
 /// reports the controller's state and what the event caused.
 class PlayerSession : public QObject {
     Q_OBJECT

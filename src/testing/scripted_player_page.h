@@ -2,6 +2,8 @@
 
 #include "player/desktop_player_handle.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QStringList>
 #include <optional>
 
@@ -20,7 +22,15 @@ public:
     /// Scripts fail with this message while it is set.
     void setFailure(std::optional<QString> message) { m_failure = std::move(message); }
     /// Posts a value as the page would.
-    void post(const QJsonValue &value) { Q_EMIT webMessage(value); }
+    void post(const QJsonValue &value) { deliverPosted(value); }
+    /// Posts a value as a frame of that origin would, through the relay.
+    void postFrom(const QString &origin, const QJsonValue &value)
+    {
+        deliverPosted(QJsonObject{{QStringLiteral("__vyxRelayedFrom"), QJsonArray{origin}},
+                                  {QStringLiteral("message"), value}});
+    }
+    /// The top-level page moved to url.
+    void navigate(const QString &url) { Q_EMIT pageUrlChanged(url); }
 
     QStringList scripts() const { return m_scripts; }
     /// The command words among the scripts run so far, in order.

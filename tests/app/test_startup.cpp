@@ -2,6 +2,7 @@
 // creates, and how failures that stop start-up are reported.
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addRow("not json") << QByteArray("{ nope") << QStringLiteral("not valid JSON");
         QTest::addRow("field missing") << QByteArray("{}") << QStringLiteral("\"catalogueHost\" is missing");
+        QTest::addRow("file missing") << QByteArray() << QStringLiteral("broken.json: file not found");
     }
 
     void badConfigurationStopsStartUp()
@@ -81,20 +83,75 @@ private slots:
         QFETCH(QString, expected);
         QTemporaryDir dir;
         const QString config = dir.filePath(QStringLiteral("broken.json"));
-        QFile f(config);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        f.close();
+        if (!content.isNull()) {
+            QFile f(config);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
         auto env = environment(dir);
-        env.insert(QStringLiteral("VYX_CONFIG"), config);
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(clientPath(), {});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 1);
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        p.start(clientPath(), {QStringLiteral("--config"), config});
+        QVERIFY(p.waitForStarted());
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(p.readAllStandardError())).contains(expected), 60000);
         QVERIFY2(err.contains(config), qPrintable(err));
-        QVERIFY2(err.contains(expected), qPrintable(err));
+        // The reason stays on screen in its window until the user closes it.
+        QVERIFY(!p.waitForFinished(1000));
+        p.kill();
+        p.waitForFinished();
+    }
+
+    // A database the client cannot use stops start-up with a window that names
+    // the cause, told apart from a lock held by another process; a damaged
+    // file stays where it is until the user chooses an empty database.
+    void refusedDatabaseIsExplained_data()
+    {
+        QTest::addColumn<QByteArray>("content");  // of storage105_6; "lock": held by another process
+        QTest::addColumn<QString>("reason");
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        header.append(QByteArray(4080, '\x5a'));
+        QTest::addRow("random bytes") << QByteArray(8192, '\x7f') << QStringLiteral("База данных повреждена");
+        QTest::addRow("bad header") << header << QStringLiteral("База данных повреждена");
+        QTest::addRow("held by another process") << QByteArray("lock") << QStringLiteral("занята другим процессом VYX");
+    }
+
+    void refusedDatabaseIsExplained()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("local/VYX"));
+        QVERIFY(QDir().mkpath(data));
+        const QString database = data + QStringLiteral("/storage105_6");
+        QLockFile other(database + QStringLiteral(".lock"));
+        if (content == "lock") {
+            QVERIFY(other.tryLock(0));
+        } else {
+            QFile f(database);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QProcess p;
+        p.setProcessEnvironment(environment(dir));
+        p.start(clientPath(), {});
+        QVERIFY(p.waitForStarted());
+        const QString log = data + QStringLiteral("/vyx.log");
+        auto logText = [&] {
+            QFile f(log);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QStringLiteral("VYX start-up refused: ")), 60000);
+        QVERIFY2(logText().contains(reason), qPrintable(logText()));
+        QVERIFY(!p.waitForFinished(1000));
+        p.kill();
+        p.waitForFinished();
+        if (content != "lock") {
+            QFile f(database);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
     }
 
     // Options the client answers before it opens a window.
@@ -109,8 +166,6 @@ private slots:
         QTest::addRow("help") << QStringList{"--help"} << 0 << QStringLiteral("--config FILE") << QString();
         QTest::addRow("config without file") << QStringList{"--config"} << 2 << QString()
                                              << QStringLiteral("--config needs a file name");
-        QTest::addRow("config file missing") << QStringList{"--config", "/nonexistent/vyx.json"} << 1 << QString()
-                                             << QStringLiteral("/nonexistent/vyx.json: file not found");
     }
 
     void commandLine()

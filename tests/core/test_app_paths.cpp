@@ -59,6 +59,19 @@ private slots:
         QVERIFY(QFileInfo(AppPaths::webviewUserData()).isDir());
     }
 
+    // The data folder holds the log, the database and the browser's cookies;
+    // one left open to others by an earlier version is closed too.
+    void dataDirectoryIsForTheUserOnly()
+    {
+        const QString local = m_tmp.path() + QStringLiteral("/local-private");
+        QVERIFY(QDir().mkpath(local + QStringLiteral("/VYX")));
+        QVERIFY(QFile::setPermissions(local + QStringLiteral("/VYX"), QFileDevice::Permissions(0x7755)));
+        qputenv("LOCALAPPDATA", local.toUtf8());
+        const QString root = AppPaths::root();
+        QCOMPARE(QFile::permissions(root) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+
     void legacyCopyNeverOverwrites()
     {
         const QString local = m_tmp.path() + QStringLiteral("/local-") + QString::fromLatin1(QTest::currentTestFunction());

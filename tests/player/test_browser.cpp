@@ -228,7 +228,15 @@ private slots:
                                   kWait);
 
         const QJsonObject data{{"collapse_id", collapse}, {"season", season}, {"episode", episode}};
-        QTRY_COMPARE_WITH_TIMEOUT(v->eval(QStringLiteral("_VYX_app_injected_API.fetchData()")).toObject(), data, kWait);
+        // Data that came up from the player's frame names the frame it passed.
+        auto fetched = [&] {
+            QJsonObject o = v->eval(QStringLiteral("_VYX_app_injected_API.fetchData()")).toObject();
+            const QJsonArray origins = o.take(QStringLiteral("__vyxRelayedFrom")).toArray();
+            if (throughWatchPage != (origins.size() == 1 && origins.first().toString().contains(QStringLiteral("127.0.0.3"))))
+                return QJsonObject{{"origins", origins}};
+            return o;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(fetched(), data, kWait);
         // "watched" comes from the player, decoded once: the page script's JSON text.
         QJsonObject watched = data;
         watched.insert(QStringLiteral("vyx"), QStringLiteral("watched"));

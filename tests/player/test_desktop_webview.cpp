@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "core/app_config.h"
+#include "player/bridge_policy.h"
 #include "player/desktop_download_offer.h"
 #include "player/desktop_player_handle.h"
 #include "player/desktop_webview_shared.h"
@@ -8,6 +9,7 @@
 #include "scripted_browser_view.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
@@ -338,6 +340,49 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "WindowsDesktopWebView loadUrl failed: 0x80004005 loadUrl refused");
         h.view->updateParams(h.params(QStringLiteral("https://players.example/embed/3")));
         QCOMPARE(h.pages().size(), 1);
+    }
+
+    // The relay's envelope comes off before the screen sees a frame's message;
+    // the frames it passed and the top page's moves go along.
+    void handlePassesFrameOriginsAndPageMoves()
+    {
+        Host h{QString()};
+        DesktopPlayerHandle *handle = h.handles.first();
+        QSignalSpy plain(handle, &DesktopPlayerHandle::webMessage);
+        QSignalSpy bridge(handle, &DesktopPlayerHandle::bridgeMessage);
+        QSignalSpy moves(handle, &DesktopPlayerHandle::pageUrlChanged);
+        const QJsonObject escape{{QStringLiteral("vyx"), QStringLiteral("escape")}};
+        Q_EMIT h.browser->webMessageReceived(QJsonObject{
+            {QStringLiteral("__vyxRelayedFrom"), QJsonArray{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}},
+            {QStringLiteral("message"), escape}});
+        Q_EMIT h.browser->webMessageReceived(
+            QJsonObject{{QStringLiteral("__vyxRelayedFrom"), 5}, {QStringLiteral("message"), escape}});
+        Q_EMIT h.browser->urlChanged(QStringLiteral("https://elsewhere.example/"));
+        QCOMPARE(plain.size(), 2);
+        QCOMPARE(plain.first().first().toJsonValue(), QJsonValue(escape));
+        QCOMPARE(bridge.at(0).at(1).toStringList(), (QStringList{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}));
+        QCOMPARE(bridge.at(1).at(1).toStringList(), QStringList{QString()});
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(moves.first().first().toString(), QStringLiteral("https://elsewhere.example/"));
+    }
+
+    void newWindows_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("userInitiated");
+        QTest::addColumn<bool>("opens");
+        QTest::addRow("link the user activated") << "https://help.example/faq" << true << true;
+        QTest::addRow("script's pop-up") << "https://ads.example/" << false << false;
+        QTest::addRow("user's click on a file address") << "file:///etc/passwd" << true << false;
+        QTest::addRow("user's click on a script address") << "javascript:alert(1)" << true << false;
+    }
+
+    void newWindows()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, userInitiated);
+        QFETCH(bool, opens);
+        QCOMPARE(BridgePolicy::opensInDesktopBrowser(QUrl(url), userInitiated), opens);
     }
 
     void handleDecodesScriptResults()

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -61,6 +62,51 @@ private Q_SLOTS:
             QVERIFY(startAgain(uniqueKey(), {}));
         }
         QVERIFY(startAgain(key, {}));
+    }
+
+    // A first client busy for a moment (its event loop blocked) still gets
+    // the later start; one busy for longer than a later start waits keeps
+    // its socket, so the start after that reaches it again.
+    void busyFirstInstanceKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("busyMs");
+        QTest::addColumn<bool>("handedOver");
+        QTest::addRow("busy for three seconds") << 3000 << true;
+        QTest::addRow("busy for longer than a start waits") << 1500 << false;
+    }
+    void busyFirstInstanceKeepsItsPlace()
+    {
+        QFETCH(int, busyMs);
+        QFETCH(bool, handedOver);
+        const int saved = SingleInstance::answerMs;
+        SingleInstance::answerMs = handedOver ? 10000 : 1000;
+        const QString key = uniqueKey();
+        SingleInstance first(key);
+        QVERIFY(first.claim({QStringLiteral("vyx")}));
+        QSignalSpy activated(&first, &SingleInstance::activated);
+
+        struct Outcome {
+            bool first;
+            bool busy;
+        };
+        QFuture<Outcome> later = QtConcurrent::run([key] {
+            SingleInstance second(key);
+            const bool isFirst = second.claim({QStringLiteral("vyx"), QStringLiteral("again")});
+            return Outcome{isFirst, second.busy()};
+        });
+        QThread::msleep(busyMs);  // the first client's event loop is stuck
+        QVERIFY(QTest::qWaitFor([&] { return later.isFinished(); }, 15000));
+        SingleInstance::answerMs = saved;
+        QVERIFY(!later.result().first);
+        QCOMPARE(later.result().busy, !handedOver);
+        if (handedOver)
+            QTRY_COMPARE(activated.size(), 1);
+
+        // Whatever happened, the next start hands over again.
+        activated.clear();
+        QVERIFY(!startAgain(key, {QStringLiteral("vyx"), QStringLiteral("third")}));
+        QTRY_VERIFY(!activated.isEmpty());
+        QCOMPARE(activated.last().first().toStringList(), (QStringList{QStringLiteral("vyx"), QStringLiteral("third")}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "ui/components/drawer_menu.h"
 #include "ui/components/window_placement.h"
 #include "ui/components/wrap_grid_layout.h"
+#include "ui/startup_failure.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -174,6 +175,40 @@ private slots:
         component.setData("import QtQuick\nimport Vyx\nItem { " + type + " {} }", QUrl(QStringLiteral("qrc:/vyx-test/Probe.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
+    // The window start-up shows when it stops: Enter closes; the keyboard
+    // reaches every action, and "Начать с пустой базы" only for a damaged database.
+    void startupFailureWindowByKeys_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addRow("damaged database") << true;
+        QTest::addRow("other refusal") << false;
+    }
+    void startupFailureWindowByKeys()
+    {
+        QFETCH(bool, damaged);
+        StartupFailure failure(QStringLiteral("База данных повреждена."), QStringLiteral("/data/VYX"),
+                               QStringLiteral("/data/VYX/vyx.log"), damaged);
+        QSignalSpy closed(&failure, &StartupFailure::closeRequested);
+        QSignalSpy empty(&failure, &StartupFailure::startEmptyRequested);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load("import Vyx\nStartupFailureWindow {}", {{QStringLiteral("failure"), QVariant::fromValue(&failure)}}));
+        QVERIFY(h.find("close")->hasActiveFocus());
+        QCOMPARE(h.find("startEmpty")->isVisible(), damaged);
+        QTest::keyClick(h.window(), Qt::Key_Left);
+        QVERIFY(h.find("openLog")->hasActiveFocus());
+        QTest::keyClick(h.window(), Qt::Key_Left);
+        QCOMPARE(h.find("startEmpty")->hasActiveFocus(), damaged);
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QCOMPARE(empty.size(), damaged ? 1 : 0);
+        QTest::keyClick(h.window(), Qt::Key_Right);
+        if (!damaged)
+            QVERIFY(h.find("close")->hasActiveFocus());
+        else
+            QTest::keyClick(h.window(), Qt::Key_Right);
+        QTest::keyClick(h.window(), Qt::Key_Return);
+        QCOMPARE(closed.size(), 1);
     }
 
     // Up from the top visible row of a scrolled grid goes to the row above and

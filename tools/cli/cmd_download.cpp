@@ -81,6 +81,12 @@ QCoro::Task<int> runDownload(QStringList arguments)
     }
     co_await manager._persist();
 
+    // The old file keeps its bytes; saying "completed" would hide that the list lost this download.
+    if (const auto failed = manager.registryFailure()) {
+        cliErr(QStringLiteral("download: cannot write the registry: ") + failed->userMessage() + QStringLiteral(" (")
+               + failed->detail + QLatin1Char(')'));
+        co_return 1;
+    }
     const auto e = manager.findById(id);
     if (e && e->status == DownloadStatus::completed) {
         cliErr(QStringLiteral("download: completed, %1 bytes in %2").arg(e->bytesReceived).arg(e->savePath));

@@ -1,6 +1,7 @@
 #include "data/db/app_database.h"
 
 #include "core/app_paths.h"
+#include "core/atomic_file.h"
 #include "data/db/db_reader.h"
 #include "data/db/db_schema.h"
 #include "data/db/db_sql.h"
@@ -15,6 +16,8 @@
 #include <QAtomicInt>
 #include <QLockFile>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -103,26 +106,59 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
     // file under each other. A lock left by a process that died is taken over.
     database->m_lock = std::make_unique<QLockFile>(filePath + QStringLiteral(".lock"));
     database->m_lock->setStaleLockTime(0);
-    if (!database->m_lock->tryLock(lockWaitMs))
-        throw DatabaseError(QStringLiteral("AppDatabase: the database file ") + filePath
-                            + QStringLiteral(" is in use by another VYX process (") + filePath
-                            + QStringLiteral(".lock); close it and try again"));
+    if (!database->m_lock->tryLock(lockWaitMs)) {
+        if (database->m_lock->error() == QLockFile::LockFailedError)
+            throw DatabaseError(QStringLiteral("AppDatabase: the database file ") + filePath
+                                    + QStringLiteral(" is in use by another VYX process (") + filePath
+                                    + QStringLiteral(".lock); close it and try again"),
+                                DatabaseError::Kind::Locked);
+        // Nobody holds it: the folder refuses the lock file. A probe says why.
+        const auto failed = AtomicFile::probeBeside(filePath);
+        if (failed && failed->kind == FileWriteFailure::Kind::NoSpace)
+            throw DatabaseError(QStringLiteral("AppDatabase: no space left for the database lock file ") + filePath
+                                    + QStringLiteral(".lock"),
+                                DatabaseError::Kind::NoSpace);
+        throw DatabaseError(QStringLiteral("AppDatabase: the data folder of ") + filePath
+                                + QStringLiteral(" cannot be written (read-only or not this user's)"),
+                            DatabaseError::Kind::NoPermission);
+    }
     {
         QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         connection.setDatabaseName(filePath);
         connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!connection.open())
-            throw DatabaseError(QStringLiteral("AppDatabase: cannot open the database file ") + filePath + ": "
-                                + DbSql::describe(connection.lastError()));
+        if (!connection.open()) {
+            const QString why = DbSql::describe(connection.lastError());
+            throw DatabaseError(QStringLiteral("AppDatabase: cannot open the database file ") + filePath + ": " + why,
+                                DatabaseError::kindOfSqliteMessage(why));
+        }
     }
     try {
         database->initialise();
     } catch (const DatabaseError &e) {
         throw DatabaseError(QStringLiteral("AppDatabase: cannot open the database file ") + filePath + ": "
-                            + e.message());
+                                + e.message(),
+                            e.kind() != DatabaseError::Kind::Other ? e.kind()
+                                                                   : DatabaseError::kindOfSqliteMessage(e.message()));
     }
     database->m_reader = new DbReader(filePath, database.get());
     return database;
+}
+
+QString AppDatabase::keepDamagedAside(const QString &filePath)
+{
+    const QString base = filePath + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(filePath, aside))
+        throw DatabaseError(QStringLiteral("AppDatabase: cannot move the damaged database ") + filePath
+                            + QStringLiteral(" aside"));
+    // Its journal belongs to it, not to the new database.
+    for (const char *companion : {"-wal", "-shm"})
+        if (QFileInfo::exists(filePath + QLatin1String(companion)))
+            QFile::rename(filePath + QLatin1String(companion), aside + QLatin1String(companion));
+    return aside;
 }
 
 QSqlDatabase AppDatabase::db() const

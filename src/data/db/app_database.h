@@ -41,6 +41,10 @@ public:
     /// opened, is not a database, is damaged or has a newer schema; the file
     /// is left untouched then.
     static std::unique_ptr<AppDatabase> openFile(const QString &filePath);
+    /// Moves a damaged database file (and its journal) to
+    /// "<file>.damaged-<time>", never over an earlier copy, so that the next
+    /// open starts empty; returns the new path. Throws DatabaseError.
+    static QString keepDamagedAside(const QString &filePath);
     /// How long openFile waits for another process to let go of the file.
     static inline int lockWaitMs = 3000;
 

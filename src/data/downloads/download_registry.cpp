@@ -1,12 +1,14 @@
 #include "data/downloads/download_registry.h"
 
+#include "core/atomic_file.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -55,7 +57,7 @@ std::optional<QString> withoutCredentials(const std::optional<QString> &address,
 
 DownloadRegistry::DownloadRegistry(QString path) : m_path(std::move(path)) {}
 
-std::optional<QList<DownloadEntry>> DownloadRegistry::load() const
+std::optional<QList<DownloadEntry>> DownloadRegistry::load(QString *keptAside) const
 {
     removeStaleTemporaries();
     if (!QFileInfo::exists(m_path))
@@ -67,9 +69,11 @@ std::optional<QList<DownloadEntry>> DownloadRegistry::load() const
         const QByteArray text = file.readAll();
         QList<DownloadEntry> list = DownloadEntry::decodeList(text);
         if (!hasRegistryShape(text)) {
+            const QString copy = keepAside();
             qCWarning(lcRegistry).noquote() << QStringLiteral("MovieDownloadManager load: ") + m_path
-                    + QStringLiteral(" is not a list of downloads; kept aside as .unreadable");
-            keepAside();
+                    + QStringLiteral(" is not a list of downloads; kept aside as ") + copy;
+            if (keptAside)
+                *keptAside = copy;
         }
         for (auto &e : list)
             e = repairInterrupted(e);
@@ -77,20 +81,36 @@ std::optional<QList<DownloadEntry>> DownloadRegistry::load() const
     } catch (const std::exception &) {
         // The next write replaces the file; keep the unreadable one aside so
         // that no record is lost for good.
-        keepAside();
+        const QString copy = keepAside();
+        if (keptAside)
+            *keptAside = copy;
         throw;
     }
 }
 
-std::unique_ptr<QLockFile> DownloadRegistry::tryLock() const
+std::unique_ptr<QLockFile> DownloadRegistry::tryLock(QString *refusal) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString dir = QFileInfo(m_path).absolutePath();
+    QDir().mkpath(dir);
     auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
     // Never considered stale while its process lives, however long it runs.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() != QLockFile::LockFailedError && refusal) {
+        // Not held by anyone: the folder refuses the lock file. A probe tells why.
+        const auto failed = AtomicFile::probeBeside(m_path);
+        const auto kind = failed ? failed->kind
+                                 : lock->error() == QLockFile::PermissionError ? FileWriteFailure::Kind::NoPermission
+                                                                               : FileWriteFailure::Kind::Other;
+        *refusal = kind == FileWriteFailure::Kind::NoSpace
+                ? QStringLiteral("Не удалось открыть список загрузок: на диске нет места (") + dir + QLatin1Char(')')
+                : kind == FileWriteFailure::Kind::NoPermission
+                ? QStringLiteral("Не удалось открыть список загрузок: нет доступа к папке ") + dir
+                    + QStringLiteral(" (папка только для чтения или чужая)")
+                : QStringLiteral("Не удалось открыть список загрузок: не удаётся создать ") + lock->fileName();
+    }
+    return nullptr;
 }
 
 // QSaveFile writes "<name>.XXXXXX" beside the file and renames it; a process
@@ -115,11 +135,20 @@ DownloadEntry DownloadRegistry::forStorage(const DownloadEntry &entry)
     return stored;
 }
 
-void DownloadRegistry::keepAside() const
+// Never replaces an earlier copy: each damage may hold records the other lacks.
+QString DownloadRegistry::keepAside() const
 {
-    const QString keep = m_path + QStringLiteral(".unreadable");
-    QFile::remove(keep);
-    QFile::copy(m_path, keep);
+    const QString base = m_path + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    QString keep = base;
+    for (int n = 2; QFileInfo::exists(keep); ++n)
+        keep = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::copy(m_path, keep)) {
+        qCWarning(lcRegistry).noquote() << QStringLiteral("MovieDownloadManager load: could not copy ") + m_path
+                + QStringLiteral(" to ") + keep;
+        return QString();
+    }
+    return keep;
 }
 
 DownloadEntry DownloadRegistry::repairInterrupted(const DownloadEntry &e)
@@ -143,25 +172,11 @@ DownloadEntry DownloadRegistry::repairInterrupted(const DownloadEntry &e)
 }
 
 // Replaces the registry in one step: a crash mid-write leaves the old file.
-QString DownloadRegistry::write(const QString &path, const QList<DownloadEntry> &entries)
+std::optional<FileWriteFailure> DownloadRegistry::write(const QString &path, const QList<DownloadEntry> &entries)
 {
     QList<DownloadEntry> stored;
     stored.reserve(entries.size());
     for (const auto &e : entries)
         stored.append(forStorage(e));
-    const QByteArray bytes = DownloadEntry::encodeList(stored);
-    const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
-        return QStringLiteral("cannot create directory ") + dir;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    if (out.write(bytes) != bytes.size()) {
-        const QString err = out.errorString();
-        out.cancelWriting();
-        return err;
-    }
-    if (!out.commit())
-        return out.errorString();
-    return QString();
+    return AtomicFile::write(path, DownloadEntry::encodeList(stored));
 }

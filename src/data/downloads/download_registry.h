@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/atomic_file.h"
 #include "data/downloads/download_entry.h"
 
 #include <QList>
@@ -22,19 +23,21 @@ public:
     static inline int lockWaitMs = 3000;
     /// Holds "<path>.lock" for the life of the result; null while another
     /// process (or another manager in this one) holds it. A lock left by a
-    /// process that died is taken over.
-    std::unique_ptr<QLockFile> tryLock() const;
+    /// process that died is taken over. When the lock file cannot be made at
+    /// all (no space, no permission) refusal says so, for the user.
+    std::unique_ptr<QLockFile> tryLock(QString *refusal = nullptr) const;
 
     /// The stored list with interrupted downloads repaired, or none when no
     /// file exists. Throws std::runtime_error for a file it cannot read; that
-    /// file, like one of another shape than a list of objects, is then kept
-    /// aside as "<name>.unreadable". Removes temporary files that a write
-    /// cut short left behind (call it with the lock held).
-    std::optional<QList<DownloadEntry>> load() const;
+    /// file, like one of another shape than a list of objects, is then copied
+    /// to "<name>.damaged-<time>" (each damage its own copy), whose path goes
+    /// to keptAside. Removes temporary files that a write cut short left
+    /// behind (call it with the lock held).
+    std::optional<QList<DownloadEntry>> load(QString *keptAside = nullptr) const;
 
-    /// Replaces the file with the list as stored (see forStorage); returns the failure's text, or an
-    /// empty text on success. Safe to call from a worker thread.
-    static QString write(const QString &path, const QList<DownloadEntry> &entries);
+    /// Replaces the file with the list as stored (see forStorage); none on success. A failed
+    /// write leaves the old file's bytes. Safe to call from a worker thread.
+    static std::optional<FileWriteFailure> write(const QString &path, const QList<DownloadEntry> &entries);
 
     /// A download found "downloading" at start ended with the process: it
     /// finished (target file there) or was interrupted.
@@ -47,7 +50,7 @@ public:
 private:
     void removeStaleTemporaries() const;
 
-    void keepAside() const;
+    QString keepAside() const;
 
     QString m_path;
 };

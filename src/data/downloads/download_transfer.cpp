@@ -1,5 +1,7 @@
 #include "data/downloads/download_transfer.h"
 
+#include "core/atomic_file.h"
+
 #include "data/downloads/checked_download.h"
 #include "data/downloads/download_answer.h"
 #include "core/cancel_token.h"
@@ -14,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QNetworkReply>
 #include <QUrl>
 #include <stdexcept>
@@ -92,11 +93,9 @@ void writeMeta(const QString &path, const PartMeta &meta)
     QJsonObject o;
     o.insert(QStringLiteral("validator"), QString::fromUtf8(meta.validator));
     o.insert(QStringLiteral("total"), meta.total);
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(o).toJson(QJsonDocument::Compact));
-        f.commit();
-    }
+    // Without it a resume starts over; the transfer itself goes on.
+    if (const auto failed = AtomicFile::write(path, QJsonDocument(o).toJson(QJsonDocument::Compact)))
+        qCWarning(lcTransfer).noquote() << "DownloadTransfer: cannot write " + failed->detail;
 }
 
 // A strong ETag, else Last-Modified: what If-Range may carry. A weak ETag

@@ -123,7 +123,13 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
     QPointer<MovieDownloadManager> self = this;
     QElapsedTimer waited;
     waited.start();
-    while (!(m_registryLock = registry.tryLock())) {
+    QString refusal;
+    while (!(m_registryLock = registry.tryLock(&refusal))) {
+        if (!refusal.isEmpty()) {
+            m_lockRefusal = refusal;
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + m_lockRefusal;
+            throw StateError(m_lockRefusal);
+        }
         if (waited.elapsed() >= DownloadRegistry::lockWaitMs) {
             m_lockRefusal = QStringLiteral("Загрузки уже открыты в другом процессе VYX (") + path
                 + QStringLiteral(".lock). Закройте его и повторите.");
@@ -135,13 +141,16 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
             co_return;
     }
     try {
-        const auto stored = registry.load();
+        const auto stored = registry.load(&m_damagedCopy);
         if (!stored)
             co_return;
         m_entries = *stored;
     } catch (const std::exception &e) {
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
     }
+    if (!m_damagedCopy.isEmpty())
+        qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: the damaged registry was kept as ")
+                + m_damagedCopy;
     Q_EMIT entriesChanged();
     co_await _persist();
 }
@@ -460,20 +469,24 @@ QCoro::Task<void> MovieDownloadManager::_persist()
         const quint64 generation = m_persistRequested;
         const QList<DownloadEntry> entries = m_entries;
         QString path;
-        QString error;
+        std::optional<FileWriteFailure> failed;
         try {
             path = registryFile();
         } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
+            failed = FileWriteFailure{FileWriteFailure::Kind::Other, QString::fromUtf8(e.what())};
         }
-        if (error.isEmpty()) {
-            QFuture<QString> write = QtConcurrent::run([path, entries] { return DownloadRegistry::write(path, entries); });
-            error = co_await write;
+        if (!failed) {
+            QFuture<std::optional<FileWriteFailure>> write
+                = QtConcurrent::run([path, entries] { return DownloadRegistry::write(path, entries); });
+            failed = co_await write;
         }
         if (!self)
             co_return;
-        if (!error.isEmpty())
-            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager persist: ") + error;
+        m_registryFailure = failed;
+        if (failed) {
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager persist: ") + failed->detail;
+            Q_EMIT registryWriteFailed(failed->userMessage());
+        }
         m_persistWritten = generation;
         Q_EMIT registryWritten();
     }

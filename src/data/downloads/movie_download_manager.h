@@ -1,7 +1,8 @@
 #pragma once
 
-#include "data/downloads/download_entry.h"
+#include "core/atomic_file.h"
 #include "core/request_rules.h"
+#include "data/downloads/download_entry.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CancelToken;
 class QLockFile;
@@ -62,6 +64,11 @@ public:
     /// The registry file; AppPaths::downloadsRegistryFile() unless set.
     void setRegistryFile(const QString &path);
     QString registryFile() const;
+    /// The failure of the latest registry write, or none when it succeeded.
+    std::optional<FileWriteFailure> registryFailure() const { return m_registryFailure; }
+    /// The copy of a damaged registry that loading kept aside, once: later
+    /// calls give an empty text.
+    QString takeDamagedCopy() { return std::exchange(m_damagedCopy, QString()); }
 
     /// Loads the registry once per process and repairs downloads that were
     /// running when the application ended; later calls return at once.
@@ -117,6 +124,8 @@ Q_SIGNALS:
     /// A transfer ended, whatever its outcome.
     void transferFinished(const QString &id);
     void registryWritten();
+    /// The registry file could not be written (it keeps its old bytes); text for the user.
+    void registryWriteFailed(const QString &message);
 
 private:
     QCoro::Task<void> _runDownload(QString id);
@@ -134,6 +143,8 @@ private:
     QHash<QString, SpeedSample> m_speedSamples;
     std::unique_ptr<QLockFile> m_registryLock;
     QString m_lockRefusal;
+    std::optional<FileWriteFailure> m_registryFailure;
+    QString m_damagedCopy;
     bool m_loaded = false;
     bool m_persisting = false;
     quint64 m_persistRequested = 0;

@@ -1,11 +1,12 @@
 #include "data/prefs/device_id.h"
 
+#include "core/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 #include <optional>
@@ -51,9 +52,8 @@ QString DeviceId::getId()
         }
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(id.toUtf8()) < 0 || !out.commit())
-        qCWarning(lcDeviceId).noquote() << "DeviceId: cannot write " + path + ": " + out.errorString();
+    if (const auto failed = AtomicFile::write(path, id.toUtf8()))
+        qCWarning(lcDeviceId).noquote() << "DeviceId: cannot write " + failed->detail;
     cachedId() = id;
     return id;
 }

@@ -39,16 +39,20 @@ QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value)
     // The fallback always mirrors the latest value, so a store that fails
     // later in the run still answers reads.
     co_await m_fallback.write(key, value);
+    // Memory is no protected storage: a caller that keeps another copy must
+    // keep it.
     if (m_unavailable)
-        co_return true;
+        co_return false;
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setAutoDelete(true);
     job->setKey(key);
     job->setTextData(value);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError)
+    if (job->error() != QKeychain::NoError) {
         noteUnavailable(job->errorString());
+        co_return false;
+    }
     co_return true;
 }
 
@@ -56,13 +60,15 @@ QCoro::Task<bool> KeychainSecretStore::remove(QString key)
 {
     co_await m_fallback.remove(key);
     if (m_unavailable)
-        co_return true;
+        co_return false;
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setAutoDelete(true);
     job->setKey(key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound) {
         noteUnavailable(job->errorString());
+        co_return false;
+    }
     co_return true;
 }

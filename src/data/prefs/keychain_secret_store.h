@@ -4,7 +4,8 @@
 
 /// Secrets in the platform's credential store (Windows Credential Store,
 /// Secret Service on Linux). When the store cannot be reached, the values
-/// are kept in memory for the run and that is logged once.
+/// are kept in memory for the run, that is logged once, and every write and
+/// removal reports failure.
 class KeychainSecretStore : public SecretStore {
 public:
     explicit KeychainSecretStore(QString service);

@@ -19,6 +19,11 @@ const QString kTvToken = QStringLiteral("tvToken");
 Preferences::Preferences(std::unique_ptr<SettingsStore> store, std::unique_ptr<SecretStore> secrets)
     : m_store(std::move(store)), m_secrets(std::move(secrets))
 {
+    // The store writes on its own thread and is flushed before this object goes.
+    m_store->setWriteFailureHandler([this](const FileWriteFailure &failure) {
+        const QString message = failure.userMessage();
+        QMetaObject::invokeMethod(this, [this, message] { emit saveFailed(message); }, Qt::QueuedConnection);
+    });
 }
 
 Preferences::~Preferences()
@@ -61,8 +66,14 @@ QCoro::Task<void> Preferences::migratePlainSecret(const QString &key, std::optio
         co_return;
     if (!slot && plain->isString()) {
         const QString value = plain->toString();
-        co_await m_secrets->write(key, value);
+        const bool stored = co_await m_secrets->write(key, value);
         slot = value;
+        if (!stored) {
+            // It is the only copy: it stays where it is until a real store takes it.
+            qCWarning(lcPrefs).noquote() << "Preferences: no protected storage took " + key
+                    + "; it stays in the settings file for now";
+            co_return;
+        }
     }
     m_store->remove(key);
     m_store->flush();
@@ -80,6 +91,9 @@ QCoro::Task<void> Preferences::flush()
 void Preferences::setSecret(const QString &key, std::optional<QString> &slot, const std::optional<QString> &value)
 {
     slot = value;
+    // A plain copy an earlier installation left is outdated now (signed out,
+    // or another key); the new value never goes to the file.
+    m_store->remove(key);
     // Drop finished writes so the list does not grow for the whole run.
     m_secretWrites.erase(std::remove_if(m_secretWrites.begin(), m_secretWrites.end(),
                                         [](const QCoro::Task<bool> &t) { return t.isReady(); }),

@@ -60,6 +60,8 @@ public:
 
 signals:
     void changed();
+    /// A write of the settings file or of a secret failed; text for the user.
+    void saveFailed(const QString &message);
 
 private:
     Preferences(std::unique_ptr<SettingsStore> store, std::unique_ptr<SecretStore> secrets);

@@ -2,6 +2,8 @@
 
 #include "data/prefs/keychain_secret_store.h"
 
+#include <algorithm>
+
 std::unique_ptr<SecretStore> SecretStore::createDefault()
 {
     if (qEnvironmentVariable("VYX_SECRET_STORE") == QLatin1String("memory"))
@@ -34,4 +36,13 @@ QString maskSecret(const QString &secret)
     if (secret.size() <= 4)
         return QString(secret.size(), QLatin1Char('*'));
     return QString(secret.size() - 4, QLatin1Char('*')) + secret.right(4);
+}
+
+QString maskSecretsIn(QString text, QStringList secrets)
+{
+    std::sort(secrets.begin(), secrets.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &s : std::as_const(secrets))
+        if (s.size() >= 4)
+            text.replace(s, QStringLiteral("***"));
+    return text;
 }

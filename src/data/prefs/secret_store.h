@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -12,6 +13,8 @@ public:
     virtual ~SecretStore() = default;
     /// The stored value, or none when absent or unreadable.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    /// True only when protected storage took the value (a value kept in
+    /// memory for want of one is a failed write).
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
 
@@ -34,3 +37,9 @@ private:
 /// Masks all but the last four characters, for the rare log line that must
 /// mention a secret.
 QString maskSecret(const QString &secret);
+
+/// The text with every occurrence of each secret replaced by "***" (the
+/// longer ones first, so one containing another is hidden whole). Empty
+/// secrets and ones shorter than four characters are left alone: they would
+/// blank out ordinary words.
+QString maskSecretsIn(QString text, QStringList secrets);

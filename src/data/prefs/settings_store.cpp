@@ -1,12 +1,13 @@
 #include "data/prefs/settings_store.h"
 
+#include "core/atomic_file.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcSettings, "vyx.settings")
 
@@ -103,11 +104,30 @@ void SettingsStore::writePending()
             }
             bytes = *std::exchange(m_pending, std::nullopt);
         }
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        QSaveFile out(m_path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            qCWarning(lcSettings).noquote() << "SettingsStore: cannot write " + m_path + ": " + out.errorString();
+        const auto failed = AtomicFile::write(m_path, bytes);
+        if (failed)
+            qCWarning(lcSettings).noquote() << "SettingsStore: cannot write " + failed->detail;
+        std::function<void(const FileWriteFailure &)> report;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_lastFailure = failed;
+            report = m_onWriteFailure;
+        }
+        if (failed && report)
+            report(*failed);
     }
+}
+
+void SettingsStore::setWriteFailureHandler(std::function<void(const FileWriteFailure &)> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_onWriteFailure = std::move(handler);
+}
+
+std::optional<FileWriteFailure> SettingsStore::lastWriteFailure() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastFailure;
 }
 
 void SettingsStore::flush()

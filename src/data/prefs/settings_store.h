@@ -1,16 +1,19 @@
 #pragma once
 
+#include "core/atomic_file.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
 #include <QString>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <optional>
 
 /// Key-value settings in one JSON file. Values live in memory; every change
-/// is written in the background through QSaveFile, so a crash never leaves a
-/// half-written file. Keys are stored under the prefix "vyx.".
+/// is written in the background through AtomicFile, so a crash or a full disk
+/// never leaves a half-written file. Keys are stored under the prefix "vyx.".
 class SettingsStore {
 public:
     static constexpr const char *kPrefix = "vyx.";
@@ -30,6 +33,12 @@ public:
 
     QString filePath() const { return m_path; }
 
+    /// Called on the writer's thread for every write that failed (the file
+    /// keeps its old bytes; the values stay changed in memory).
+    void setWriteFailureHandler(std::function<void(const FileWriteFailure &)> handler);
+    /// The failure of the latest write, or none when it succeeded.
+    std::optional<FileWriteFailure> lastWriteFailure() const;
+
 private:
     void load();
     void scheduleWrite();
@@ -38,7 +47,9 @@ private:
     QString m_path;
     QJsonObject m_file;  // the whole file, prefixed keys and anything else found there
     QThreadPool m_pool;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
+    std::optional<FileWriteFailure> m_lastFailure;
+    std::function<void(const FileWriteFailure &)> m_onWriteFailure;
     std::optional<QByteArray> m_pending;
     bool m_writerRunning = false;
 };

@@ -1,4 +1,5 @@
 #include "data/update/vyx_package_installer.h"
+#include "core/atomic_file.h"
 
 #include "core/state_error.h"
 #include "data/update/event_loop_yielder.h"
@@ -113,7 +114,7 @@ void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, const QStr
     if (!zf)
         fileError(QStringLiteral("cannot read package entry"), target, QString::fromUtf8(zip_strerror(za)));
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         fileError(QStringLiteral("cannot write"), target, out.errorString());
     QByteArray buffer(VyxPackageInstaller::kCopyPiece, Qt::Uninitialized);
     qint64 written = 0;
@@ -126,8 +127,9 @@ void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, const QStr
         written += n;
         if (written > declared)
             throw StateError(QStringLiteral("Пакет обновления повреждён (размер записи: %1)").arg(name));
-        if (out.write(buffer.constData(), n) != n)
-            fileError(QStringLiteral("cannot write"), target, out.errorString());
+        FileWriteFailure failed;
+        if (!AtomicFile::writeAll(out, buffer.constData(), n, &failed))
+            fileError(QStringLiteral("cannot write"), target, failed.detail);
     }
     if (written != declared)
         throw StateError(QStringLiteral("Пакет обновления повреждён (размер записи: %1)").arg(name));
@@ -166,7 +168,7 @@ QCoro::Task<> copyPayload(QFile &package, const VyxPackageTrailer &t, const QStr
                           const VyxPackageInstaller::Progress &onProgress, EventLoopYielder &yielder)
 {
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         fileError(QStringLiteral("cannot write"), target, out.errorString());
     if (!package.seek(t.zipOffset))
         fileError(QStringLiteral("cannot read"), package.fileName(), package.errorString());
@@ -179,8 +181,9 @@ QCoro::Task<> copyPayload(QFile &package, const VyxPackageTrailer &t, const QStr
             fileError(QStringLiteral("cannot read"), package.fileName(), package.errorString());
         if (n == 0)
             break;
-        if (out.write(buffer.constData(), n) != n)
-            fileError(QStringLiteral("cannot write"), target, out.errorString());
+        FileWriteFailure failed;
+        if (!AtomicFile::writeAll(out, buffer.constData(), n, &failed))
+            fileError(QStringLiteral("cannot write"), target, failed.detail);
         copied += n;
         if (onProgress)
             onProgress(0.45 * double(copied) / double(total));
@@ -384,10 +387,9 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
             fileError(QStringLiteral("cannot create directory"), staging, QStringLiteral("mkpath failed"));
 
         const QString stamp = co_await extractPackage(staging, onProgress, packagePath);
-        QFile stampFile(staging + QStringLiteral("/.vyx_pkg_stamp"));
-        if (!stampFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || stampFile.write(stamp.toUtf8()) < 0)
-            fileError(QStringLiteral("cannot write"), stampFile.fileName(), stampFile.errorString());
-        stampFile.close();
+        const QString stampPath = staging + QStringLiteral("/.vyx_pkg_stamp");
+        if (const auto failed = AtomicFile::write(stampPath, stamp.toUtf8()))
+            fileError(QStringLiteral("cannot write"), stampPath, failed->detail);
         _appendLog(logPath, QStringLiteral("extracted stamp=") + PrintableText::escape(stamp));
 
         if (!QFileInfo(staging + QLatin1Char('/') + UpdatePlatform::programFileName()).isFile())

@@ -1,4 +1,5 @@
 #include "data/update/windows_update.h"
+#include "core/atomic_file.h"
 
 #include "core/app_config.h"
 #include "core/cancel_token.h"
@@ -76,7 +77,8 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
         throw UpdateHttpError(UpdateHttpError::Kind::Cancel, QStringLiteral("The request was canceled: %1").arg(token->reason()));
 
     QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Unbuffered: a full disk shows at the write that hit it, not in a flush nobody checks.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()).toStdString());
 
     QNetworkRequest request(url);
@@ -104,8 +106,9 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
     QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] { headersSeen = true; });
     QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
         const QByteArray chunk = r->readAll();
-        if (file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
+        FileWriteFailure failed;
+        if (writeError.isEmpty() && !AtomicFile::writeAll(file, chunk, &failed)) {
+            writeError = failed.detail;
             r->abort();
         }
     });
@@ -124,10 +127,11 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
         co_await qCoro(r, &QNetworkReply::finished);
     connectTimer.stop();
     if (!writeError.isEmpty())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, writeError).toStdString());
+        throw std::runtime_error(QStringLiteral("cannot write %1").arg(writeError).toStdString());
     const QByteArray rest = r->isOpen() ? r->readAll() : QByteArray();
-    if (file.write(rest) != rest.size())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(target, file.errorString()).toStdString());
+    FileWriteFailure failed;
+    if (!AtomicFile::writeAll(file, rest, &failed))
+        throw std::runtime_error(QStringLiteral("cannot write %1").arg(failed.detail).toStdString());
     file.close();
 
     if (canceled)

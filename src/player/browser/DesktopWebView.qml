@@ -63,9 +63,10 @@ Item {
             if (request.isMainFrame && host.refusesAddress(request.url))
                 request.action = WebEngineNavigationRequest.IgnoreRequest
         }
+        // A page's new window opens nothing here: a pop-up would take the
+        // player (and its message bridge) to another site.
         onNewWindowRequested: function (request) {
-            if (host.opensPopupsInPlace())
-                web.url = request.requestedUrl
+            host.handleNewWindow(request.requestedUrl, request.userInitiated)
         }
         onCertificateError: function (error) {
             if (host.trustsCertificate(error))

@@ -1,5 +1,6 @@
 #include "player/browser/desktop_webview.h"
 
+#include "player/bridge_policy.h"
 #include "player/browser/browser_environment.h"
 #include "player/browser/browser_request_interceptor.h"
 #include "player/browser/web_message_sink.h"
@@ -7,6 +8,7 @@
 #include "player/desktop_player_handle.h"
 #include "player/windows_desktop_webview.h"
 
+#include <QDesktopServices>
 #include <QQmlWebChannel>
 #include <QTimer>
 #include <QWebEngineCertificateError>
@@ -132,6 +134,12 @@ bool DesktopWebView::trustsCertificate(const QWebEngineCertificateError &error) 
 bool DesktopWebView::opensPopupsInPlace() const
 {
     return !m_browser || m_browser->popupWindowPolicy() == 2;
+}
+
+void DesktopWebView::handleNewWindow(const QUrl &url, bool userInitiated)
+{
+    if (BridgePolicy::opensInDesktopBrowser(url, userInitiated) && !refusesAddress(url))
+        QDesktopServices::openUrl(url);
 }
 
 bool DesktopWebView::refusesAddress(const QUrl &url) const

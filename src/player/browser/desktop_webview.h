@@ -51,6 +51,9 @@ public:
     Q_INVOKABLE void reportScriptResult(int id, const QString &json);
     Q_INVOKABLE bool trustsCertificate(const QWebEngineCertificateError &error) const;
     Q_INVOKABLE bool opensPopupsInPlace() const;
+    /// A page asked for a new window: nothing opens, except that a link the
+    /// user activated goes to the desktop browser.
+    Q_INVOKABLE void handleNewWindow(const QUrl &url, bool userInitiated);
     Q_INVOKABLE bool refusesAddress(const QUrl &url) const;
 
 Q_SIGNALS:

@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -451,6 +453,7 @@ private slots:
             QFAIL("opened a file in use");
         } catch (const DatabaseError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("in use by another VYX process")), qPrintable(e.message()));
+            QCOMPARE(e.kind(), DatabaseError::Kind::Locked);
         }
         first.reset();
         QVERIFY(AppDatabase::openFile(path));
@@ -483,10 +486,55 @@ private slots:
         } catch (const DatabaseError &e) {
             QVERIFY2(e.message().contains(path), qPrintable(e.message()));
             QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+            QCOMPARE(e.kind(), DatabaseError::Kind::Damaged);
         }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
+    }
+
+    // "Начать с пустой базы": each damaged file is kept under its own dated
+    // name, and the next open starts empty.
+    void damagedFilesAreKeptAsideEachUnderItsOwnName()
+    {
+        const QString path = nextPath();
+        QStringList copies;
+        for (const QByteArray &bad : {QByteArray(4096, '\x01'), QByteArray(4096, '\x02')}) {
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bad);
+            }
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
+            const QString aside = AppDatabase::keepDamagedAside(path);
+            QVERIFY(aside.startsWith(path + QStringLiteral(".damaged-")));
+            QFile kept(aside);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), bad);
+            copies << aside;
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(AppDatabase::openFile(path));
+            QFile::remove(path);
+        }
+        QVERIFY(copies.at(0) != copies.at(1));
+    }
+
+    // A disk with no room for even the lock file is no "other process".
+    void fullDiskIsToldApart()
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit none{0, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &none);
+        std::optional<DatabaseError::Kind> kind;
+        try {
+            AppDatabase::openFile(nextPath());
+        } catch (const DatabaseError &e) {
+            kind = e.kind();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(kind, std::optional(DatabaseError::Kind::NoSpace));
     }
 
     void refusesNewerSchema()

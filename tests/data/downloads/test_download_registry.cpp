@@ -73,9 +73,10 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MovieDownloadManager load: ")));
         QCoro::waitFor(m.ensureLoaded());
         QCOMPARE(m.entries().size(), entries);
-        QCOMPARE(QFile::exists(path + QStringLiteral(".unreadable")), keptAside);
+        const QString copy = m.takeDamagedCopy();
+        QCOMPARE(!copy.isEmpty(), keptAside);
         if (keptAside)
-            QCOMPARE(readFile(path + QStringLiteral(".unreadable")), text);
+            QCOMPARE(readFile(copy), text);
     }
 
     // Temporary files of writes that a killed process cut short go at load;
@@ -171,7 +172,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("downloads.json"));
         const auto ref = referer.isEmpty() ? std::nullopt : std::optional<QString>(referer);
-        QCOMPARE(DownloadRegistry::write(path, {entry(QStringLiteral("a"), url, ref)}), QString());
+        QVERIFY(!DownloadRegistry::write(path, {entry(QStringLiteral("a"), url, ref)}));
         const QByteArray text = readFile(path);
         for (const char *secret : {"pass", "SECRET", "u:p@", "#x"})
             QVERIFY2(!text.contains(secret), text.constData());

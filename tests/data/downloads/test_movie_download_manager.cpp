@@ -689,20 +689,30 @@ private Q_SLOTS:
     }
 
     // An unreadable registry starts empty and is replaced, but its text is
-    // kept aside rather than lost.
+    // kept aside rather than lost; a second damage keeps its own copy beside
+    // the first, and each copy is told once.
     void unreadableRegistryIsKeptAside()
     {
         QTemporaryDir dir;
         const QString registry = dir.filePath(QStringLiteral("downloads.json"));
-        const QByteArray bad = R"([{"id":"a","bytesReceived":"12"}])";
-        writeFile(registry, bad);
-        MovieDownloadManager m([] { return RequestRules(); });
-        m.setRegistryFile(registry);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MovieDownloadManager load: ")));
-        awaitTask(m.ensureLoaded());
-        QVERIFY(m.entries().isEmpty());
-        QCOMPARE(readFile(registry), QByteArray("[]"));
-        QCOMPARE(readFile(registry + QStringLiteral(".unreadable")), bad);
+        const QList<QByteArray> damages{R"([{"id":"a","bytesReceived":"12"}])", QByteArray("[{\"id\":\"b\",")};
+        QStringList copies;
+        for (const QByteArray &bad : damages) {
+            writeFile(registry, bad);
+            MovieDownloadManager m([] { return RequestRules(); });
+            m.setRegistryFile(registry);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^MovieDownloadManager load: ")));
+            awaitTask(m.ensureLoaded());
+            QVERIFY(m.entries().isEmpty());
+            QCOMPARE(readFile(registry), QByteArray("[]"));
+            const QString copy = m.takeDamagedCopy();
+            QVERIFY(copy.startsWith(registry + QStringLiteral(".damaged-")));
+            QCOMPARE(m.takeDamagedCopy(), QString());
+            copies.append(copy);
+        }
+        QVERIFY(copies.at(0) != copies.at(1));
+        QCOMPARE(readFile(copies.at(0)), damages.at(0));
+        QCOMPARE(readFile(copies.at(1)), damages.at(1));
     }
 
     // A write requested while another runs must still reach the file, and

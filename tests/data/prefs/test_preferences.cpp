@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "data/prefs/keychain_secret_store.h"
 #include "data/prefs/preferences.h"
 
 #include <QDir>
@@ -151,6 +152,40 @@ private slots:
         const QByteArray onDisk = readAll(file);
         QVERIFY(!onDisk.contains("user-key-123456"));
         QVERIFY(!onDisk.contains("tv-token-9876"));
+    }
+
+    // Without protected storage the plain key of an earlier install is the
+    // only copy: it is used and kept, until the user signs out or a store
+    // takes it on a later start.
+    void plainSecretStaysWithoutProtectedStorage()
+    {
+        const QString file = freshFile();
+        writeAll(file, R"({"vyx.userKey2": "user-key-123456"})");
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        auto p = open(file, std::make_unique<KeychainSecretStore>(QStringLiteral("VYX-test-%1").arg(QCoreApplication::applicationPid())));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        QCOMPARE(p->userKey().value_or(QString()), QStringLiteral("user-key-123456"));
+        awaitTask(p->flush());
+        QVERIFY(readAll(file).contains("user-key-123456"));
+        p.reset();
+
+        auto again = open(file, std::make_unique<RecordingSecretStore>());
+        QCOMPARE(again->userKey().value_or(QString()), QStringLiteral("user-key-123456"));
+        awaitTask(again->flush());
+        QVERIFY(!readAll(file).contains("user-key-123456"));
+    }
+
+    void signingOutRemovesAKeptPlainKey()
+    {
+        const QString file = freshFile();
+        writeAll(file, R"({"vyx.userKey2": "user-key-123456"})");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        auto p = open(file, std::make_unique<KeychainSecretStore>(QStringLiteral("VYX-test-out")));
+        QVERIFY(p->isSignedIn());
+        p->setUserKey(std::nullopt);
+        awaitTask(p->flush());
+        QVERIFY(!readAll(file).contains("user-key-123456"));
     }
 
     void protectedValueWinsOverPlainCopy()

@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 namespace {
 struct Result {
@@ -31,10 +34,13 @@ Result runCli(const QStringList &args, const QProcessEnvironment &env = QProcess
 
 /// Runs vyx-cli while this process keeps its event loop turning, so that a
 /// loopback server living here can answer it.
-Result runCliServing(const QStringList &args, const QProcessEnvironment &env)
+Result runCliServing(const QStringList &args, const QProcessEnvironment &env,
+                     const std::function<void()> &inChild = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"), args);
     if (!p.waitForStarted(10000))
         return {-1, {}, QStringLiteral("did not start")};
@@ -213,6 +219,80 @@ private slots:
             QVERIFY(!QFile::exists(target));
             QVERIFY(server.requests().isEmpty());
         }
+    }
+
+    // The cookie of a download stays off the console and out of the registry.
+    void downloadKeepsTheCookieOffTheConsole()
+    {
+        QTemporaryDir dir;
+        const QString cookie = QStringLiteral("session=cookie-secret-0815");
+        ScriptedHttpServer server;
+        server.route(QStringLiteral("/film.mp4"), ScriptedResponse::text(QByteArray(4096, 'v'), "video/mp4"));
+        server.route(QStringLiteral("/gone.mp4"), ScriptedResponse::empty(404));
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))), qPrintable(server.errorString()));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vyx.*=true"));
+        const QString registry = dir.filePath(QStringLiteral("downloads.json"));
+        for (const char *name : {"film.mp4", "gone.mp4"}) {
+            const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.port()) + QLatin1String(name);
+            const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QLatin1String(name)),
+                                          QStringLiteral("--cookie"), cookie, QStringLiteral("--registry"), registry},
+                                         env);
+            QVERIFY2(!r.err.contains(QStringLiteral("cookie-secret")), qPrintable(r.err));
+            QVERIFY(!r.out.contains(QStringLiteral("cookie-secret")));
+        }
+        QFile f(registry);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains("cookie-secret"));
+        QVERIFY(server.requests().first().header("cookie").contains("cookie-secret"));
+    }
+
+    // A registry on a full disk: the old file keeps its bytes and the command
+    // says it could not write it instead of "completed".
+    void downloadReportsARegistryItCannotWrite_data()
+    {
+        QTest::addColumn<rlim_t>("limit");
+        QTest::addRow("no space at all") << rlim_t(0);
+        QTest::addRow("space for half") << rlim_t(200);
+    }
+
+    void downloadReportsARegistryItCannotWrite()
+    {
+        QFETCH(rlim_t, limit);
+        QTemporaryDir dir;
+        const QString registry = dir.filePath(QStringLiteral("downloads.json"));
+        const QByteArray old = R"([{"id":"old||","movieId":"old","movieTitle":"Старый","poster":null,"voice":"v",)"
+                               R"("season":null,"episode":null,"url":"https://a.example/f.mp4","savePath":"/tmp/f.mp4",)"
+                               R"("referer":null,"cookie":null,"status":"completed","bytesReceived":1,"totalBytes":1,)"
+                               R"("speedBps":0.0,"error":null,"updatedAt":"2026-01-01T10:00:00.000","createdAt":"2026-01-01T10:00:00.000"}])";
+        {
+            QFile f(registry);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        ScriptedHttpServer server;
+        server.route(QStringLiteral("/film.mp4"), ScriptedResponse::text(QByteArray(16, 'v'), "video/mp4"));
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))), qPrintable(server.errorString()));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/film.mp4").arg(server.port());
+        const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QStringLiteral("f.mp4")),
+                                      QStringLiteral("--registry"), registry},
+                                     env, [limit] {
+                                         // A file size limit stands in for a full disk: writes past it fail with EFBIG.
+                                         std::signal(SIGXFSZ, SIG_IGN);
+                                         const rlimit l{limit, limit};
+                                         setrlimit(RLIMIT_FSIZE, &l);
+                                     });
+        QVERIFY2(r.code == 1, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("на диске нет места")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("completed")), qPrintable(r.err));
+        QFile f(registry);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
     }
 };
 

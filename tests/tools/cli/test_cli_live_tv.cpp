@@ -20,12 +20,12 @@ QString data(const char *name)
     return QStringLiteral(VYX_TEST_DATA_DIR "/tv/") + QLatin1String(name);
 }
 
-Result runCli(const QStringList &args, const QByteArray &input = {})
+Result runCli(const QStringList &args, const QByteArray &input = {}, bool logging = false)
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vyx.*=false"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), logging ? QStringLiteral("vyx.*=true") : QStringLiteral("vyx.*=false"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"), args);
     p.write(input);
@@ -201,6 +201,22 @@ private slots:
         const QJsonObject refreshed = object(r.lines[13]);
         QCOMPARE(refreshed.value("url").toString(), base + QStringLiteral("hd/video.m3u8?utc=1772366420"));
         QCOMPARE(refreshed.value("futureStart").toInt(), 1);
+    }
+
+    // A signed-in session logs every address it loads; the console shows
+    // them with the user key and the TV token masked.
+    void liveSessionKeepsSecretsOffTheConsole()
+    {
+        const QString key = QStringLiteral("secret-user-key-4711");
+        const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
+                                 QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"),
+                                 data("user.json"), QStringLiteral("--user-key"), key, QStringLiteral("--now"),
+                                 QStringLiteral("1772366400")},
+                                "key Left\npick 0\nkey K\n", true);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("NativePlayer: load")), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(key), qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("tvtok")), qPrintable(r.err));
     }
 
     void liveSessionRejectsUnknownEvents()

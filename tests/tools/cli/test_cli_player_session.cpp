@@ -39,6 +39,24 @@ QJsonObject json(const char *text)
 class TestCliPlayerSession : public QObject {
     Q_OBJECT
 private slots:
+    // Frames and the top page's moves: a message counts only from the
+    // player's own sites, which "left" shows.
+    void framesAndNavigation()
+    {
+        const auto r = session({QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1")},
+                               {QStringLiteral("message-from https://evil.example {\"vyx\":\"escape\"}"),
+                                QStringLiteral("navigate https://evil.example/"),
+                                QStringLiteral("message {\"vyx\":\"escape\"}"),
+                                QStringLiteral("navigate https://p.example/video.watch.php?c=1"),
+                                QStringLiteral("message-from https://cdn.p.example {\"vyx\":\"escape\"}")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.states.size(), 5);
+        QList<bool> left;
+        for (const QJsonObject &s : r.states)
+            left << s.value("left").toBool();
+        QCOMPARE(left, (QList<bool>{false, false, false, false, true}));
+    }
+
     void transcript()
     {
         const auto r = session({QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1"),

@@ -53,8 +53,10 @@ void DownloadsViewModel::setManagerObject(MovieDownloadManager *manager)
     if (m_manager)
         disconnect(m_manager, nullptr, this, nullptr);
     m_manager = typed;
-    if (m_manager)
+    if (m_manager) {
         connect(m_manager, &MovieDownloadManager::entriesChanged, this, &DownloadsViewModel::onEntriesChanged);
+        connect(m_manager, &MovieDownloadManager::registryWriteFailed, this, &DownloadsViewModel::message);
+    }
     sync();
     Q_EMIT managerChanged();
 }
@@ -76,9 +78,27 @@ void DownloadsViewModel::setRouterObject(AppRouter *router)
 void DownloadsViewModel::start()
 {
     QTimer::singleShot(0, this, [this] {
-        if (m_manager)
-            m_manager->ensureLoaded();
+        auto task = _load();
+        Q_UNUSED(task);
     });
+}
+
+QCoro::Task<void> DownloadsViewModel::_load()
+{
+    QPointer<DownloadsViewModel> self = this;
+    QPointer<MovieDownloadManager> manager = m_manager;
+    if (!manager)
+        co_return;
+    try {
+        co_await manager->ensureLoaded();
+    } catch (const std::exception &) {
+        // The manager logged it; the list stays as it is.
+    }
+    if (!self || !manager)
+        co_return;
+    const QString copy = manager->takeDamagedCopy();
+    if (!copy.isEmpty())
+        Q_EMIT message(QStringLiteral("Список загрузок был повреждён; копия сохранена: ") + copy);
 }
 
 void DownloadsViewModel::onEntriesChanged()

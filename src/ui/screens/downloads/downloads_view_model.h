@@ -59,6 +59,7 @@ private:
     void onEntriesChanged();
     void sync();
     QCoro::Task<void> _retry(QString id);
+    QCoro::Task<void> _load();
 
     QPointer<MovieDownloadManager> m_manager;
     QPointer<AppRouter> m_router;

@@ -415,7 +415,8 @@ void LivePlayerController::_refreshPlaybackUrl()
         return;
     qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: load offset=") + QString::number(_offsetSeconds)
                                             + QStringLiteral(" jumpto=") + _jumpto.value_or(QStringLiteral("null"))
-                                            + QStringLiteral(" → ") + address;
+                                            + QStringLiteral(" → ")
+                                            + maskSecretsIn(address, {context.userToken, context.tvToken});
     _playbackUrl = address;
     emit changed();
 }

@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/repository/main_repository.h"
+#include "player/bridge_policy.h"
 #include "player/desktop_player_handle.h"
 #include "state/app_view_model.h"
 #include "ui/screens/player/player_timer.h"
@@ -100,6 +101,8 @@ void PlayerController::setUrl(const QString &url)
     if (url == m_url)
         return;
     m_url = url;
+    m_pageUrl.clear();
+    m_playedCollapseId.reset();
     Q_EMIT urlChanged();
     if (m_handle)
         restartWatchedPoll();
@@ -206,9 +209,14 @@ void PlayerController::setHandle(QObject *handle)
 void PlayerController::setHandle(DesktopPlayerHandle *handle)
 {
     disconnect(m_messageSubscription);
+    disconnect(m_pageUrlSubscription);
     m_handle = handle;
-    if (handle)
-        m_messageSubscription = connect(handle, &DesktopPlayerHandle::webMessage, this, &PlayerController::handleWebMessage);
+    m_pageUrl.clear();
+    if (handle) {
+        m_messageSubscription = connect(handle, &DesktopPlayerHandle::bridgeMessage, this,
+                                        &PlayerController::handleBridgeMessage);
+        m_pageUrlSubscription = connect(handle, &DesktopPlayerHandle::pageUrlChanged, this, &PlayerController::setPageUrl);
+    }
     restartWatchedPoll();
 }
 
@@ -421,9 +429,21 @@ std::optional<QJsonObject> PlayerController::decodeMessage(const QJsonValue &mes
 
 void PlayerController::handleWebMessage(const QJsonValue &message)
 {
+    handleBridgeMessage(message, {});
+}
+
+bool PlayerController::handleBridgeMessage(const QJsonValue &message, const QStringList &frameOrigins)
+{
+    // Another site in the view, or a frame of one, must not drive the player.
+    const QString page = m_pageUrl.isEmpty() ? m_url : m_pageUrl;
+    if (!BridgePolicy(m_url).accepts(page, {message, frameOrigins, false})) {
+        qCDebug(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen: message ignored from ")
+                + (frameOrigins.isEmpty() ? page : frameOrigins.join(QStringLiteral(" < ")));
+        return false;
+    }
     const std::optional<QJsonObject> record = decodeMessage(message);
     if (!record)
-        return;
+        return false;
     const QString kind = textOf(record->value(kVyx)).value_or(QString());
     if (kind == QLatin1String("toggleFullscreen")) {
         toggleFullscreen();
@@ -434,6 +454,9 @@ void PlayerController::handleWebMessage(const QJsonValue &message)
     } else if (kind == QLatin1String("escape")) {
         handleEscape();
     } else if (kind == QLatin1String("watched")) {
+        // Once the page said which film it plays, a mark for another is no player's.
+        if (m_playedCollapseId && collapseIdOf(*record) != *m_playedCollapseId)
+            return false;
         markFromPlayerData(*record);
     } else if (kind == QLatin1String("htmlFullscreen")) {
         const QJsonValue v = record->value(QStringLiteral("value"));
@@ -444,7 +467,18 @@ void PlayerController::handleWebMessage(const QJsonValue &message)
             enterFullscreen();
         else
             exitFullscreen();
+    } else {
+        return false;
     }
+    return true;
+}
+
+QString PlayerController::collapseIdOf(const QJsonObject &record)
+{
+    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
+    if (idValue.isUndefined() || idValue.isNull())
+        idValue = record.value(QStringLiteral("collapseId"));
+    return textOf(idValue).value_or(QString());
 }
 
 QCoro::Task<> PlayerController::pollWatched()
@@ -471,8 +505,17 @@ QCoro::Task<> PlayerController::pollWatched()
         const std::optional<QJsonValue> data = parseAnyJson(text);
         if (!data)
             throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
-        if (data->isObject())
-            self->markFromPlayerData(data->toObject());
+        // Data from another site, or from a frame of one, is no player's.
+        const QString page = self->m_pageUrl.isEmpty() ? self->m_url : self->m_pageUrl;
+        const BridgePolicy::Message asPosted = BridgePolicy::unwrapData(*data);
+        if (!BridgePolicy(self->m_url).accepts(page, asPosted))
+            co_return;
+        if (asPosted.value.isObject()) {
+            const QJsonObject record = asPosted.value.toObject();
+            if (const QString played = collapseIdOf(record); !played.isEmpty())
+                self->m_playedCollapseId = played;
+            self->markFromPlayerData(record);
+        }
     } catch (const std::exception &e) {
         qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen watched poll: ") + errorText(e);
     }
@@ -480,10 +523,7 @@ QCoro::Task<> PlayerController::pollWatched()
 
 void PlayerController::markFromPlayerData(const QJsonObject &record)
 {
-    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
-    if (idValue.isUndefined() || idValue.isNull())
-        idValue = record.value(QStringLiteral("collapseId"));
-    const QString collapseId = textOf(idValue).value_or(QString());
+    const QString collapseId = collapseIdOf(record);
     if (collapseId.isEmpty())
         return;
     const std::optional<QString> season = textOf(record.value(QStringLiteral("season")));

@@ -114,7 +114,15 @@ public:
     Q_INVOKABLE void syncFullscreenFlag();
     Q_INVOKABLE void handleDownloadOffer(const QVariant &offer);
     void handleDownloadOffer(const DesktopDownloadOffer &offer);
+    /// A message of the top page itself.
     void handleWebMessage(const QJsonValue &message);
+    /// A message that came through the frames with these origins (innermost
+    /// first; none for the top page's own). Handled only while the top-level
+    /// page and every one of those frames are on a trusted host
+    /// (BridgePolicy); true when it was handled.
+    bool handleBridgeMessage(const QJsonValue &message, const QStringList &frameOrigins);
+    /// The top-level page moved (the browser's address feed).
+    void setPageUrl(const QString &url) { m_pageUrl = url; }
     /// One watched poll; completes when its page script has answered.
     QCoro::Task<> pollWatched();
     void markFromPlayerData(const QJsonObject &record);
@@ -126,6 +134,8 @@ public:
     /// The script whose result is the JSON text of the page's player data.
     static QString pageDataScript();
     static QString exitHtmlFullscreenScript();
+    /// The film identity of a player record: "collapse_id", else "collapseId".
+    static QString collapseIdOf(const QJsonObject &record);
 
 Q_SIGNALS:
     void urlChanged();
@@ -147,8 +157,13 @@ private:
     void restartWatchedPoll();
 
     QString m_url;
+    /// The top-level page's address as last reported; empty: the watch address.
+    QString m_pageUrl;
+    /// The film the page reports playing, once its data has been read.
+    std::optional<QString> m_playedCollapseId;
     QPointer<DesktopPlayerHandle> m_handle;
     QMetaObject::Connection m_messageSubscription;
+    QMetaObject::Connection m_pageUrlSubscription;
     bool m_osFullscreen = false;
     bool m_controlsActive = false;
     bool m_adActive = false;

@@ -66,6 +66,7 @@ void ProfileViewModel::start()
         emit serversChanged();
     });
     connect(&m_repository->preferences(), &Preferences::changed, this, &ProfileViewModel::settingsChanged);
+    connect(&m_repository->preferences(), &Preferences::saveFailed, this, &ProfileViewModel::notice);
     // Bindings read before QML set the dependencies hold empty values: refresh them all.
     emit dependenciesChanged();
     emit accountChanged();

@@ -260,13 +260,7 @@ QCoro::Task<void> TvChannelsViewModel::ensureAccount(std::shared_ptr<LiveTvBacke
 
 QString TvChannelsViewModel::maskTokens(QString address, const QString &userToken, const QString &tvToken)
 {
-    // The longer token first, so that one containing the other is still hidden whole.
-    QStringList tokens{userToken, tvToken};
-    std::sort(tokens.begin(), tokens.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &t : std::as_const(tokens))
-        if (!t.isEmpty())
-            address.replace(t, QStringLiteral("***"));
-    return address;
+    return maskSecretsIn(std::move(address), {userToken, tvToken});
 }
 
 TvChannelsViewModel::OpenDecision TvChannelsViewModel::decideWithAccount(const TvChannel &channel,

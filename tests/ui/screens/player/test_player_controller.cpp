@@ -274,6 +274,69 @@ private slots:
         QVERIFY(state.value("commands").toArray().isEmpty());
     }
 
+    // Who may drive the bridge: (top-level page, frame origin, message) →
+    // handled or ignored. The last event's "marked" and "left" tell.
+    void bridgeIsolation_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("handled");
+        const QString player = QStringLiteral("https://") + AppConfig::instance().playerPagesHost;
+        const QString escape = QStringLiteral("{\"vyx\":\"escape\"}");
+        const QString watched7 = QStringLiteral("{\"vyx\":\"watched\",\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}");
+        const QString watched8 = QStringLiteral("{\"vyx\":\"watched\",\"collapse_id\":\"8\"}");
+        auto from = [](const QString &origin, const QString &text) { return QStringLiteral("message-from ") + origin + ' ' + text; };
+        const QString evil = QStringLiteral("https://evil.example");
+        QTest::addRow("watch page's own message") << QStringList{QStringLiteral("message ") + escape} << true;
+        QTest::addRow("frame on the player host") << QStringList{from(player, escape)} << true;
+        QTest::addRow("frame on the player host, port") << QStringList{from(player + QStringLiteral(":8443"), escape)} << true;
+        QTest::addRow("frame on the watch host") << QStringList{from(QStringLiteral("https://players.example"), watched8)} << true;
+        QTest::addRow("frame on a sub-domain") << QStringList{from(QStringLiteral("https://cdn.players.example"), escape)} << true;
+        QTest::addRow("frame of another origin") << QStringList{from(evil, escape)} << false;
+        QTest::addRow("watched from another origin") << QStringList{from(evil, watched8)} << false;
+        QTest::addRow("look-alike host") << QStringList{from(QStringLiteral("https://players.example.evil.example"), escape)} << false;
+        QTest::addRow("host ending alike") << QStringList{from(QStringLiteral("https://badplayers.example"), escape)} << false;
+        QTest::addRow("sandboxed frame") << QStringList{from(QStringLiteral("null"), escape)} << false;
+        QTest::addRow("not a web origin") << QStringList{from(QStringLiteral("file://players.example"), escape)} << false;
+        QTest::addRow("relay envelope without origins")
+            << QStringList{QStringLiteral("message-json {\"__vyxRelayedFrom\":\"https://players.example\",\"message\":") + escape + '}'}
+            << false;
+        QTest::addRow("top page moved to another site")
+            << QStringList{QStringLiteral("navigate ") + evil + QStringLiteral("/page"), QStringLiteral("message ") + escape} << false;
+        QTest::addRow("player frame under another site")
+            << QStringList{QStringLiteral("navigate ") + evil + QStringLiteral("/page"), from(player, escape)} << false;
+        QTest::addRow("top page on about:blank")
+            << QStringList{QStringLiteral("navigate about:blank"), QStringLiteral("message ") + escape} << false;
+        QTest::addRow("back on the watch page")
+            << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("navigate ") + kWatch, QStringLiteral("message ") + escape}
+            << true;
+        QTest::addRow("top page moved to the player host")
+            << QStringList{QStringLiteral("navigate ") + player + QStringLiteral("/embed/movie/1"), from(player, escape)} << true;
+        QTest::addRow("watched for the film played")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched7)}
+            << true;
+        QTest::addRow("player data from the player's frame")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"__vyxRelayedFrom\":[\"") + player + QStringLiteral("\"]}")}
+            << true;
+        QTest::addRow("player data from another origin's frame")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"9\",\"__vyxRelayedFrom\":[\"") + evil + QStringLiteral("\"]}")}
+            << false;
+        QTest::addRow("player data of another site")
+            << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("poll {\"collapse_id\":\"9\"}")} << false;
+        QTest::addRow("watched for another film once it is known")
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched8)}
+            << false;
+    }
+
+    void bridgeIsolation()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(bool, handled);
+        auto s = session();
+        const QJsonObject state = run(*s, events);
+        const bool acted = state.value("left").toBool() || state.value("marked").isObject();
+        QCOMPARE(acted, handled);
+    }
+
     // Which polls and "watched" messages reach the repository, and with which pair.
     void watched_data()
     {
