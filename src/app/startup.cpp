@@ -12,7 +12,11 @@
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
 #include "player/browser/browser_environment.h"
+#include "state/app_live_tv_backend.h"
 #include "state/app_view_model.h"
+#include "state/desktop_notifier.h"
+#include "state/tv_reminders.h"
+#include "ui/screens/tvguide/tv_guide_controller.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
@@ -47,6 +51,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvguidePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
@@ -169,8 +174,21 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    // Programme reminders: the in-app notice, a desktop notification where
+    // the platform has the service, and the switch to the channel.
+    auto *reminders = new TvReminders(*database);
+    auto *notifier = new DesktopNotifier(reminders);
+    reminders->setNotifier([notifier](const TvReminder &r) {
+        notifier->notify(r.title, QStringLiteral("Через минуту на канале «%1»").arg(r.channelName));
+    });
+
     // Step 12: the root component.
-    VyxApp::install({prefs, repository, appViewModel, downloads});
+    VyxApp::install({prefs, repository, appViewModel, downloads, reminders});
+    auto liveTv = std::make_shared<AppLiveTvBackend>(repository, appViewModel, prefs);
+    QObject::connect(reminders, &TvReminders::switchRequested, reminders, [liveTv](qint64 channelId, const QString &) {
+        TvGuideController::openChannelById(liveTv, VyxApp::instance()->router(), channelId);
+    });
+    reminders->start();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Vyx/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -13,6 +13,7 @@ Item {
     property var appViewModel: null
     property var preferences: null
     property var downloadManager: null
+    property var reminders: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
@@ -80,4 +81,6 @@ Item {
     Component { id: notBuilt; NotBuiltScreen {} }
 
     AppDialogHost { id: dialogHost }
+
+    ReminderNotice { reminders: shell.reminders }
 }

@@ -194,6 +194,7 @@ void LivePlayerController::configure(const QVariantMap &params)
         channel = ch.value<TvChannel>();
     configure(params.value(QStringLiteral("url")).toString(), integer(params.value(QStringLiteral("categoryId"))),
               integer(params.value(QStringLiteral("channelId"))), channel);
+    setProgrammeStart(integer(params.value(QStringLiteral("programmeStart"))));
 }
 
 void LivePlayerController::configure(const QString &url, std::optional<qint64> categoryId,
@@ -239,6 +240,8 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
                                             + tvg + QStringLiteral(" urlLen=") + QString::number(m_url.size());
     if (m_givenChannel) {
         _setChannel(m_givenChannel);
+        if (m_programmeStart)
+            _openAtProgrammeStart(*m_programmeStart);
         _refreshPlaybackUrl();
         TvChannel given = *m_givenChannel;
         _applyEpg(given);
@@ -491,6 +494,20 @@ void LivePlayerController::pickProgram(int index)
     if (index < 0 || index >= programs.size())
         return;
     _setOffsetToProgram(programs.at(index));
+}
+
+void LivePlayerController::_openAtProgrammeStart(qint64 start)
+{
+    for (const TvProgram &p : _programs()) {
+        const std::optional<QDateTime> t = p.start();
+        if (t && t->toSecsSinceEpoch() == start) {
+            _setOffsetToProgram(p);
+            return;
+        }
+    }
+    TvProgram bare;
+    bare.startText = QDateTime::fromSecsSinceEpoch(start).toString(Qt::ISODate);
+    _setOffsetToProgram(bare);
 }
 
 void LivePlayerController::_setOffsetToProgram(const TvProgram &program)

@@ -79,6 +79,9 @@ public:
     Q_INVOKABLE void configure(const QVariantMap &params);
     void configure(const QString &url, std::optional<qint64> categoryId, std::optional<qint64> channelId,
                    std::optional<TvChannel> channel);
+    /// Start at the guide entry of the given channel that begins then (Unix
+    /// seconds) instead of live; set before start().
+    void setProgrammeStart(std::optional<qint64> start) { m_programmeStart = start; }
     /// initState: timers, controls, bootstrap, first address.
     Q_INVOKABLE void start();
 
@@ -201,6 +204,8 @@ private:
     void _rewind(int step);
     void _togglePause();
     void _setOffsetToProgram(const TvProgram &program);
+    /// The given programme start: its guide entry when there is one, else the offset to it.
+    void _openAtProgrammeStart(qint64 start);
     void _nextChannel();
     void _prevChannel();
     void _showControls();
@@ -232,6 +237,7 @@ private:
     std::optional<qint64> m_categoryId;
     std::optional<qint64> m_channelId;
     std::optional<TvChannel> m_givenChannel;
+    std::optional<qint64> m_programmeStart;
 
     std::optional<TvChannel> _channel;
     QList<TvChannel> _channels;
