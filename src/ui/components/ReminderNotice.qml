@@ -13,8 +13,10 @@ Rectangle {
     visible: notice.reminders !== null && notice.reminders.noticeVisible
     z: 1000
     anchors.right: parent.right
-    anchors.top: parent.top
+    anchors.bottom: parent.bottom
     anchors.margins: VYXTheme.pageMarginH
+    // Above the snack bars' line.
+    anchors.bottomMargin: 96
     width: Math.min(380, parent.width - 2 * VYXTheme.pageMarginH)
     height: content.implicitHeight + 32
     radius: VYXTheme.shapeMedium

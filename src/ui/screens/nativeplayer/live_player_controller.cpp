@@ -10,6 +10,7 @@
 #include "ui/screens/nativeplayer/system_live_clock.h"
 #include "state/app_live_tv_backend.h"
 #include "state/live_tv_backend.h"
+#include "state/tv_reminders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,13 +64,27 @@ LivePlayerController::LivePlayerController(QObject *parent)
 {
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
-    connect(this, &LivePlayerController::guideChanged, this, [this] {
-        QVariantList rows = programRows();
-        if (rows == m_shownPrograms)
-            return;
-        m_shownPrograms = std::move(rows);
-        emit programsChanged();
-    });
+    connect(this, &LivePlayerController::guideChanged, this, &LivePlayerController::updateProgramRows);
+}
+
+void LivePlayerController::updateProgramRows()
+{
+    QVariantList rows = programRows();
+    if (rows == m_shownPrograms)
+        return;
+    m_shownPrograms = std::move(rows);
+    emit programsChanged();
+}
+
+void LivePlayerController::setRemindersObject(QObject *object)
+{
+    if (m_reminders)
+        disconnect(m_reminders, nullptr, this, nullptr);
+    m_reminders = qobject_cast<TvReminders *>(object);
+    if (auto *reminders = qobject_cast<TvReminders *>(m_reminders.data()))
+        connect(reminders, &TvReminders::remindersChanged, this, &LivePlayerController::updateProgramRows);
+    emit sharedChanged();
+    updateProgramRows();
 }
 
 LivePlayerController::~LivePlayerController()
@@ -946,10 +961,15 @@ QVariantList LivePlayerController::programRows() const
     QVariantList out;
     const QList<TvProgram> programs = _programs();
     const int future = _futureStartIndex();
-    for (int i = 0; i < programs.size(); ++i)
+    auto *reminders = qobject_cast<TvReminders *>(m_reminders.data());
+    for (int i = 0; i < programs.size(); ++i) {
+        const std::optional<QDateTime> start = programs[i].start();
+        const bool reminded = reminders && _channel && start && reminders->contains(_channel->id, start->toSecsSinceEpoch());
         out << QVariantMap{{QStringLiteral("title"), programs[i].title},
                            {QStringLiteral("time"), timeRange(programs[i])},
-                           {QStringLiteral("future"), i >= future}};
+                           {QStringLiteral("future"), i >= future},
+                           {QStringLiteral("reminded"), reminded}};
+    }
     return out;
 }
 

@@ -30,6 +30,8 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
     Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY sharedChanged)
+    /// The run's programme reminders (TvReminders): the guide rows carry their bell.
+    Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
     /// Set by the screen while the focus is on one of its controls: arrows
     /// and OK then move and activate instead of seeking.
     Q_PROPERTY(bool overlayFocused MEMBER m_overlayFocused NOTIFY sharedChanged)
@@ -180,12 +182,15 @@ signals:
 
 private:
     QVariantList programRows() const;
+    void updateProgramRows();
     QObject *repositoryObject() const { return m_repositoryObject; }
     void setRepositoryObject(QObject *object);
     QObject *appViewModelObject() const { return m_appViewModelObject; }
     void setAppViewModelObject(QObject *object);
     QObject *preferencesObject() const { return m_preferencesObject; }
     void setPreferencesObject(QObject *object);
+    QObject *remindersObject() const { return m_reminders; }
+    void setRemindersObject(QObject *object);
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
     void ensureBackend();
@@ -226,6 +231,7 @@ private:
     QPointer<QObject> m_appViewModelObject;
     QPointer<QObject> m_preferencesObject;
     QPointer<QWindow> m_window;
+    QPointer<QObject> m_reminders;
     bool m_overlayFocused = false;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<LiveClock> m_clock;

@@ -99,6 +99,8 @@ AppScaffold {
                 model: vm.timeMarks
                 delegate: AppText {
                     required property var modelData
+                    // A label that would be cut at the right edge is left out.
+                    visible: x + implicitWidth <= header.width
                     x: screen._nameColumn + modelData.x * (header.width - screen._nameColumn)
                     text: modelData.label
                     textStyle: VYXTheme.bodySmall
@@ -208,7 +210,7 @@ AppScaffold {
                                 }
                             }
                             AppIcon {
-                                objectName: "bell"
+                                objectName: cell.modelData.reminded ? "bell" : ""
                                 visible: cell.modelData.reminded
                                 anchors.right: parent.right
                                 anchors.top: parent.top
@@ -242,7 +244,7 @@ AppScaffold {
                 visible: at >= 0 && at <= 1
                 x: screen._nameColumn + at * gridArea.cellsWidth - 1
                 width: 2
-                height: parent.height
+                height: Math.min(parent.height, rows.contentHeight)
                 color: VYXTheme.primary
             }
 
