@@ -3,6 +3,8 @@
 #include "../tvchannels/tv_test_data.h"
 
 #include "data/db/app_database.h"
+#include "navigation/app_router.h"
+#include "navigation/route_table.h"
 #include "state/tv_reminders.h"
 #include "ui/screens/tvguide/tv_guide_controller.h"
 #include "ui/screens/tvguide/tv_guide_grid.h"
@@ -238,6 +240,32 @@ private slots:
         QVERIFY(db->reminders().isEmpty());
         QCOMPARE(opened.size(), 2);
         QCOMPARE(vm->focusedChannelId(), qint64(2));
+    }
+
+    void openedChannelsReachTheLivePlayersRoute()
+    {
+        auto backend = backendWithChannels();
+        auto router = createAppRouter(nullptr);
+        // A reminder names only the channel: its category is looked up.
+        awaitTask(TvGuideController::openChannelById(backend, router.get(), 2));
+        QCOMPARE(router->location(), QStringLiteral("/k"));
+        QCOMPARE(router->current().params.value(QStringLiteral("categoryId")).toLongLong(), qint64(10));
+        QCOMPARE(router->current().params.value(QStringLiteral("channelId")).toLongLong(), qint64(2));
+        QVERIFY(!router->current().params.contains(QStringLiteral("programmeStart")));
+
+        // A past programme from the grid carries its start to the player.
+        auto vm = started(backend, nullptr);
+        vm->setProperty("router", QVariant::fromValue<QObject *>(router.get()));
+        QTRY_VERIFY(!vm->loading());
+        vm->setVisibleRows(0, 0);
+        QTRY_VERIFY(vm->loadedChannel(1));
+        vm->handleKey(Qt::Key_Left);
+        const qint64 start = vm->focusedProgramme()->programStart;
+        vm->handleKey(Qt::Key_Return);
+        QTRY_COMPARE(router->depth(), 3);
+        QCOMPARE(router->current().params.value(QStringLiteral("programmeStart")).toLongLong(), start);
+        QCOMPARE(router->current().params.value(QStringLiteral("channel")).value<TvChannel>().past.size(),
+                 backend->fullChannels.value(1).past.size());
     }
 
     void favouritesTabWhileAChannelIsPinned()
