@@ -481,7 +481,6 @@ private slots:
         QVERIFY(waitFor([&] { return guide->focusedProgramme().has_value(); }, 20000));
         QVERIFY(waitFocus(QStringLiteral("guideGrid")));
         QCOMPARE(guide->focusedChannelId(), qint64(101));
-        shot(QStringLiteral("tv-guide-grid"));
         for (int i = 0; i < 4 && guide->focusedProgramme()->state != TvGuideCell::State::Past; ++i)
             key(Qt::Key_Left);
         QVERIFY(guide->focusedProgramme()->catchup);
@@ -490,7 +489,6 @@ private slots:
         LivePlayerController *player = livePlayer();
         QVERIFY(waitFor([&] { return player->offsetSeconds() < 0 && player->viewUrl().contains(QStringLiteral("utc=")); }));
         QTest::qWait(500);
-        shot(QStringLiteral("tv-guide-grid-past-plays"));
         for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
             key(Qt::Key_Escape);
             QTest::qWait(300);
