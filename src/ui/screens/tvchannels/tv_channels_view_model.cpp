@@ -1,16 +1,13 @@
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include "data/prefs/preferences.h"
-#include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
-#include "player/tv_url_utils.h"
 #include "state/app_view_model.h"
 #include "state/app_live_tv_backend.h"
 #include "state/live_tv_backend.h"
 #include "ui/screens/tvchannels/url_opener.h"
 
 #include <QLoggingCategory>
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTvChannels, "vyx.tvchannels")
 
@@ -58,13 +55,8 @@ void TvChannelsViewModel::setRouterObject(QObject *object)
 
 void TvChannelsViewModel::ensureBackend()
 {
-    if (m_backend)
-        return;
-    auto *repository = qobject_cast<MainRepository *>(m_repositoryObject.data());
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
-    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
-    if (repository && state && preferences)
-        m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
+    if (!m_backend)
+        m_backend = AppLiveTvBackend::fromShared(m_repositoryObject, m_appViewModelObject, m_preferencesObject);
 }
 
 void TvChannelsViewModel::start()

@@ -1,10 +1,8 @@
 #include "ui/screens/tvguide/tv_guide_controller.h"
 
 #include "data/prefs/preferences.h"
-#include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 #include "state/app_live_tv_backend.h"
-#include "state/app_view_model.h"
 #include "state/live_tv_backend.h"
 #include "state/tv_reminders.h"
 #include "state/live_tv_opening.h"
@@ -75,13 +73,8 @@ void TvGuideController::setRemindersObject(QObject *object)
 
 void TvGuideController::ensureBackend()
 {
-    if (m_backend)
-        return;
-    auto *repository = qobject_cast<MainRepository *>(m_repositoryObject.data());
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
-    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
-    if (repository && state && preferences)
-        m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
+    if (!m_backend)
+        m_backend = AppLiveTvBackend::fromShared(m_repositoryObject, m_appViewModelObject, m_preferencesObject);
 }
 
 void TvGuideController::setClock(std::function<qint64()> nowSeconds)
