@@ -14,6 +14,8 @@
 #include "state/app_view_model.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/screens/tvguide/tv_guide_controller.h"
+#include "state/tv_reminders.h"
+#include "ui/vyx_app.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
@@ -499,6 +501,25 @@ private slots:
         QVERIFY(waitLocation(QStringLiteral("/j")));
         QVERIFY(waitFor([&] { return focusedIs(QStringLiteral("TvChannelCard"))
                                     && focused()->property("name").toString() == QStringLiteral("Первый демо"); }));
+
+        // A reminder due now: its notice answers Enter over the screen and switches to the channel.
+        TvReminders *reminders = VyxApp::instance()->reminders();
+        QVERIFY(reminders);
+        const qint64 start = QDateTime::currentSecsSinceEpoch() + 30;
+        reminders->add(TvReminder{101, QStringLiteral("Первый демо"), QStringLiteral("Проверка"), start, start + 600});
+        reminders->check();
+        QVERIFY(waitFor([&] { return find(QStringLiteral("reminderNotice")) != nullptr; }));
+        QCOMPARE(reminders->noticeFocus(), 0);
+        key(Qt::Key_Return);
+        QVERIFY(!reminders->noticeVisible());
+        QVERIFY(waitFor([&] { return livePlayer() != nullptr && livePlayer()->channel(); }, 15000));
+        QCOMPARE(livePlayer()->channel()->id, qint64(101));
+        reminders->remove(101, start);
+        for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY(waitLocation(QStringLiteral("/j")));
     }
 
     void personalLists()
