@@ -548,6 +548,11 @@ int walkTv(Driver &d, const Shared &s, bool)
         return 1;
     d.key(Qt::Key_Down);
     d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+    // Pinned, the first channel makes the tab "Избранное".
+    d.key(Qt::Key_P);
+    d.step("P pins the channel: the favourites tab shows",
+           waitFor([&] { return vm->categoryNames().value(0) == TvChannelsViewModel::kFavorites; }, kUiWait));
+    waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait);
     d.key(Qt::Key_Right);
     d.grab(QStringLiteral("tvchannels"));
 

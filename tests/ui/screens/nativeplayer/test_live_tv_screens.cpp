@@ -332,6 +332,13 @@ private slots:
         QTRY_COMPARE(focusedName(), QStringLiteral("guideGrid"));
         QCOMPARE(guide->focusedChannelId(), qint64(101));
         QCOMPARE(guide->focusedProgramme()->state, TvGuideCell::State::Now);
+        // Up from the first row reaches the tabs and the back button; Down comes back to the same cell.
+        h->key(Qt::Key_Up);
+        QTRY_VERIFY(focusedName() != QLatin1String("guideGrid"));
+        QVERIFY(moveTo(Qt::Key_Left, QStringLiteral("backButton"), 8));
+        h->key(Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QStringLiteral("guideGrid"));
+        QCOMPARE(guide->focusedProgramme()->state, TvGuideCell::State::Now);
 
         // Right to the next programme: Enter sets a reminder and its bell shows.
         h->key(Qt::Key_Right);
