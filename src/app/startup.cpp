@@ -21,6 +21,7 @@
 #include "ui/vyx_app.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QTimer>
@@ -178,8 +179,13 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     // the platform has the service, and the switch to the channel.
     auto *reminders = new TvReminders(*database);
     auto *notifier = new DesktopNotifier(reminders);
-    reminders->setNotifier([notifier](const TvReminder &r) {
-        notifier->notify(r.title, QStringLiteral("Через минуту на канале «%1»").arg(r.channelName));
+    auto posted = std::make_shared<QHash<uint, qint64>>();  // notification id -> channel
+    reminders->setNotifier([notifier, posted](const TvReminder &r) {
+        const uint id = notifier->notify(r.title, QStringLiteral("Через минуту на канале «%1»").arg(r.channelName),
+                                         {{QStringLiteral("default"), QStringLiteral("Переключить")},
+                                          {QStringLiteral("switch"), QStringLiteral("Переключить")}});
+        if (id)
+            posted->insert(id, r.channelId);
     });
 
     // Step 12: the root component.
@@ -187,6 +193,18 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     auto liveTv = std::make_shared<AppLiveTvBackend>(repository, appViewModel, prefs);
     QObject::connect(reminders, &TvReminders::switchRequested, reminders, [liveTv](qint64 channelId, const QString &) {
         TvGuideController::openChannelById(liveTv, VyxApp::instance()->router(), channelId);
+    });
+    // The desktop notification's action answers like the notice's "Переключить".
+    QObject::connect(notifier, &DesktopNotifier::actionInvoked, reminders, [reminders, posted, liveTv](uint id, const QString &) {
+        const auto it = posted->constFind(id);
+        if (it == posted->constEnd())
+            return;
+        const qint64 channelId = *it;
+        posted->remove(id);
+        if (reminders->notice() && reminders->notice()->channelId == channelId)
+            reminders->accept();
+        else
+            TvGuideController::openChannelById(liveTv, VyxApp::instance()->router(), channelId);
     });
     reminders->start();
     engine.addImportPath(QStringLiteral("qrc:/"));
