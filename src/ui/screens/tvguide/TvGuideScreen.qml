@@ -145,14 +145,26 @@ AppScaffold {
                         width: screen._nameColumn - 8
                         height: parent.height - 4
                         spacing: 8
-                        Image {
+                        Item {
                             width: VYXTheme.isWideMode ? 56 : 0
                             visible: VYXTheme.isWideMode
                             height: parent.height - 8
                             anchors.verticalCenter: parent.verticalCenter
-                            source: row.modelData.logo
-                            fillMode: Image.PreserveAspectFit
-                            asynchronous: true
+                            Image {
+                                id: logo
+                                anchors.fill: parent
+                                source: row.modelData.logo
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                            }
+                            // Without a logo (or one that does not load): the TV symbol.
+                            AppIcon {
+                                anchors.centerIn: parent
+                                visible: logo.status !== Image.Ready
+                                text: VYXTheme.icons.tv
+                                size: 28
+                                opacity: 0.7
+                            }
                         }
                         AppText {
                             width: parent.width - (VYXTheme.isWideMode ? 64 : 0)
