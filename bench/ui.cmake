@@ -9,6 +9,6 @@ target_include_directories(vyx-ui-snapshot PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/u
 add_executable(vyx-ui-floor ${CMAKE_CURRENT_SOURCE_DIR}/ui/ui_floor.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/frame_probe.h)
 target_link_libraries(vyx-ui-floor PRIVATE Qt6::Quick Qt6::Qml Qt6::Test vyx_warnings)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_downloadsplugin vyx_screen_updateplugin vyx_screen_aboutplugin)
-target_link_libraries(vyx-ui-snapshot PRIVATE vyx_browserplugin vyx_screen_tvchannelsplugin vyx_screen_nativeplayerplugin)
+target_link_libraries(vyx-ui-snapshot PRIVATE vyx_browserplugin vyx_screen_tvchannelsplugin vyx_screen_nativeplayerplugin vyx_screen_tvguideplugin)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_details vyx_screen_detailsplugin)
 target_link_libraries(vyx-ui-snapshot PRIVATE vyx_screen_player vyx_screen_playerplugin)

@@ -13,11 +13,16 @@
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
 #include "player/browser/browser_environment.h"
+#include "state/livetv/app_live_tv_backend.h"
 #include "state/app_view_model.h"
+#include "state/desktop_notifier.h"
+#include "state/livetv/tv_reminders.h"
+#include "ui/screens/tvguide/tv_guide_controller.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QTimer>
@@ -48,6 +53,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvguidePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 
@@ -226,8 +232,38 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
+    // Programme reminders: the in-app notice, a desktop notification where
+    // the platform has the service, and the switch to the channel.
+    auto *reminders = new TvReminders(*database);
+    auto *notifier = new DesktopNotifier(reminders);
+    auto posted = std::make_shared<QHash<uint, qint64>>();  // notification id -> channel
+    reminders->setNotifier([notifier, posted](const TvReminder &r) {
+        const uint id = notifier->notify(r.title, QStringLiteral("Через минуту на канале «%1»").arg(r.channelName),
+                                         {{QStringLiteral("default"), QStringLiteral("Переключить")},
+                                          {QStringLiteral("switch"), QStringLiteral("Переключить")}});
+        if (id)
+            posted->insert(id, r.channelId);
+    });
+
     // Step 12: the root component.
-    VyxApp::install({prefs, repository, appViewModel, downloads});
+    VyxApp::install({prefs, repository, appViewModel, downloads, reminders});
+    auto liveTv = std::make_shared<AppLiveTvBackend>(repository, appViewModel, prefs);
+    QObject::connect(reminders, &TvReminders::switchRequested, reminders, [liveTv](qint64 channelId, const QString &) {
+        TvGuideController::openChannelById(liveTv, VyxApp::instance()->router(), channelId);
+    });
+    // The desktop notification's action answers like the notice's "Переключить".
+    QObject::connect(notifier, &DesktopNotifier::actionInvoked, reminders, [reminders, posted, liveTv](uint id, const QString &) {
+        const auto it = posted->constFind(id);
+        if (it == posted->constEnd())
+            return;
+        const qint64 channelId = *it;
+        posted->remove(id);
+        if (reminders->notice() && reminders->notice()->channelId == channelId)
+            reminders->accept();
+        else
+            TvGuideController::openChannelById(liveTv, VyxApp::instance()->router(), channelId);
+    });
+    reminders->start();
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.load(QUrl(QStringLiteral("qrc:/Vyx/qml/Main.qml")));
     if (engine.rootObjects().isEmpty()) {

@@ -144,15 +144,24 @@ void AppRouter::openCollectionWith(qint64 id, const QString &title)
 }
 
 void AppRouter::openChannel(const QString &address, const std::optional<qint64> &categoryId,
-                            const std::optional<qint64> &channelId, const TvChannel &channel)
+                            const std::optional<qint64> &channelId, const TvChannel &channel,
+                            const std::optional<qint64> &programmeStart)
 {
     const auto optional = [](const std::optional<qint64> &v) {
         return v ? QVariant::fromValue(*v) : QVariant();
     };
-    push(QStringLiteral("/k"), QVariantMap{{QStringLiteral("u"), address},
-                                          {QStringLiteral("o"), optional(categoryId)},
-                                          {QStringLiteral("p"), optional(channelId)},
-                                          {QStringLiteral("channel"), QVariant::fromValue(channel)}});
+    QVariantMap extra{{QStringLiteral("u"), address},
+                      {QStringLiteral("o"), optional(categoryId)},
+                      {QStringLiteral("p"), optional(channelId)},
+                      {QStringLiteral("channel"), QVariant::fromValue(channel)}};
+    if (programmeStart)
+        extra.insert(QStringLiteral("start"), QVariant::fromValue(*programmeStart));
+    push(QStringLiteral("/k"), extra);
+}
+
+void AppRouter::openTvGuide(qint64 categoryId)
+{
+    push(categoryId < 0 ? QStringLiteral("/j/g") : QStringLiteral("/j/g?o=%1").arg(categoryId));
 }
 
 std::unique_ptr<AppRouter> createAppRouter(AppViewModel *appViewModel)

@@ -69,6 +69,7 @@ QVariantMap liveParams(const QVariantMap &query, const QVariant &extra)
     QVariant o = optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()));
     QVariant p = optionalInt(RouteTable::parseInt(query.value(QStringLiteral("p")).toString()));
     QVariant channel;
+    QVariant programmeStart;
 
     const bool isMap = extra.typeId() == QMetaType::QVariantMap || extra.typeId() == QMetaType::QVariantHash;
     if (isMap) {
@@ -92,11 +93,16 @@ QVariantMap liveParams(const QVariantMap &query, const QVariant &extra)
         // Only a channel record counts; text, numbers or maps mean no channel.
         if (ch.metaType() == QMetaType::fromType<TvChannel>())
             channel = ch;
+        programmeStart = fromMap(QStringLiteral("start"), QVariant());
     }
-    return {{QStringLiteral("url"), u},
-            {QStringLiteral("categoryId"), o},
-            {QStringLiteral("channelId"), p},
-            {QStringLiteral("channel"), channel}};
+    QVariantMap params{{QStringLiteral("url"), u},
+                       {QStringLiteral("categoryId"), o},
+                       {QStringLiteral("channelId"), p},
+                       {QStringLiteral("channel"), channel}};
+    // Only a programme picked in the guide grid carries one.
+    if (programmeStart.isValid())
+        params.insert(QStringLiteral("programmeStart"), programmeStart);
+    return params;
 }
 
 QVariantMap updateParams(const QVariantMap &query, const std::optional<QString> &rawM)
@@ -148,6 +154,9 @@ QVariantMap paramsFor(const QString &route, const QHash<QString, QString> &raw, 
                  optionalInt(RouteTable::parseInt(query.value(QStringLiteral("p")).toString()))},
                 {QStringLiteral("channel"), QVariant()}};
     }
+    if (route == QLatin1String("/j/g"))
+        return {{QStringLiteral("categoryId"),
+                 optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()))}};
     if (route == QLatin1String("/b"))
         return updateParams(query, std::nullopt);
     if (route == QLatin1String("/b/:m"))
@@ -175,6 +184,7 @@ const std::vector<RouteTable::Row> &RouteTable::rows()
     static const std::vector<Row> table = {
         {QStringLiteral("/x"), QStringLiteral("HomeScreen"), {openMovie, drawer, QStringLiteral("openUpdate")}},
         {QStringLiteral("/j"), QStringLiteral("TvChannelsScreen"), {drawer, QStringLiteral("openChannel")}},
+        {QStringLiteral("/j/g"), QStringLiteral("TvGuideScreen"), {QStringLiteral("openChannel")}},
         {QStringLiteral("/p"), QStringLiteral("CollectionsScreen"), {drawer, QStringLiteral("openCollection")}},
         {QStringLiteral("/p/c/:id"), QStringLiteral("CollectionScreen"), {openMovie}},
         {QStringLiteral("/p/:id/:title"), QStringLiteral("CollectionScreen"), {openMovie}},

@@ -27,6 +27,7 @@ constexpr ScreenEntry kScreens[] = {
     {"UpdateScreen", "qrc:/Vyx/Screens/Update/UpdateScreen.qml"},
     {"AboutScreen", "qrc:/Vyx/Screens/About/AboutScreen.qml"},
     {"TvChannelsScreen", "qrc:/Vyx/Screens/Tvchannels/TvChannelsScreen.qml"},
+    {"TvGuideScreen", "qrc:/Vyx/Screens/Tvguide/TvGuideScreen.qml"},
     {"NativePlayerScreen", "qrc:/Vyx/Screens/Nativeplayer/NativePlayerScreen.qml"},
     {"PlayerScreen", "qrc:/Vyx/Screens/Player/PlayerScreen.qml"},
     {"DetailsScreen", "qrc:/Vyx/Screens/Details/DetailsScreen.qml"},

@@ -75,7 +75,9 @@ QCoro::Task<void> FixedLiveTvBackend::loadPlayerInfo()
 
 QCoro::Task<std::optional<QList<TvChannelCategory>>> FixedLiveTvBackend::categories()
 {
-    co_return categoryList;
+    // A member named in co_return is moved out by GCC 12: a second call would find none.
+    std::optional<QList<TvChannelCategory>> list = categoryList;
+    co_return list;
 }
 
 QCoro::Task<std::optional<QList<TvChannel>>> FixedLiveTvBackend::channels(qint64 categoryId)

@@ -2,7 +2,9 @@
 
 #include "core/version.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QKeyEvent>
 #include <QQmlEngine>
 
 namespace {
@@ -13,6 +15,17 @@ void VyxApp::install(const Shared &shared)
 {
     Q_ASSERT(!g_instance);
     g_instance = new VyxApp(shared);
+    if (shared.reminders && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(g_instance);
+}
+
+bool VyxApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once per key, where the window receives it.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && m_shared.reminders
+        && m_shared.reminders->noticeVisible())
+        return m_shared.reminders->handleKey(static_cast<QKeyEvent *>(event)->key());
+    return QObject::eventFilter(watched, event);
 }
 
 VyxApp *VyxApp::instance()

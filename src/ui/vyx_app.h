@@ -5,6 +5,7 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 #include "state/app_view_model.h"
+#include "state/livetv/tv_reminders.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -25,12 +26,14 @@ class VyxApp : public QObject {
     Q_PROPERTY(AppViewModel *appViewModel READ appViewModel CONSTANT)
     Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager CONSTANT)
     Q_PROPERTY(AppRouter *router READ router CONSTANT)
+    Q_PROPERTY(TvReminders *reminders READ reminders CONSTANT)
 public:
     struct Shared {
         Preferences *preferences = nullptr;
         MainRepository *repository = nullptr;
         AppViewModel *appViewModel = nullptr;
         MovieDownloadManager *downloadManager = nullptr;
+        TvReminders *reminders = nullptr;
     };
 
     /// Called once by start-up before the QML engine loads; creates the router.
@@ -45,9 +48,13 @@ public:
     AppViewModel *appViewModel() const { return m_shared.appViewModel; }
     MovieDownloadManager *downloadManager() const { return m_shared.downloadManager; }
     AppRouter *router() const { return m_router.get(); }
+    TvReminders *reminders() const { return m_shared.reminders; }
 
 private:
     explicit VyxApp(const Shared &shared);
+    // The reminder notice answers keys before any screen (the live player
+    // takes the window's keys for itself).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     Shared m_shared;
     std::unique_ptr<AppRouter> m_router;
 };

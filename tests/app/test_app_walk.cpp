@@ -14,6 +14,9 @@
 #include "qml_harness.h"
 #include "state/app_view_model.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
+#include "ui/screens/tvguide/tv_guide_controller.h"
+#include "state/livetv/tv_reminders.h"
+#include "ui/vyx_app.h"
 #include "ui/save_file_bridge.h"
 #include "ui/vyx_app.h"
 
@@ -465,6 +468,59 @@ private slots:
         }
         QVERIFY(waitLocation(QStringLiteral("/j")));
         QVERIFY(waitFocus(QStringLiteral("TvChannelCard")));
+    }
+
+    // G on the channel list: the guide grid, a past programme plays from its
+    // start in the live player, and Back comes back through the grid.
+    void liveTvGuideGridPastProgrammePlays()
+    {
+        QVERIFY(waitLocation(QStringLiteral("/j")));
+        key(Qt::Key_G);
+        QVERIFY(waitFor([&] { return location().startsWith(QLatin1String("/j/g")); }));
+        QQuickItem *grid = nullptr;
+        QVERIFY(waitFor([&] { return (grid = find(QStringLiteral("TvGuideScreen"))) != nullptr; }));
+        auto *guide = qobject_cast<TvGuideController *>(grid->property("controller").value<QObject *>());
+        QVERIFY(guide);
+        QVERIFY(waitFor([&] { return guide->focusedProgramme().has_value(); }, 20000));
+        QVERIFY(waitFocus(QStringLiteral("guideGrid")));
+        QCOMPARE(guide->focusedChannelId(), qint64(101));
+        for (int i = 0; i < 4 && guide->focusedProgramme()->state != TvGuideCell::State::Past; ++i)
+            key(Qt::Key_Left);
+        QVERIFY(guide->focusedProgramme()->catchup);
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return livePlayer() != nullptr; }, 15000));
+        LivePlayerController *player = livePlayer();
+        QVERIFY(waitFor([&] { return player->offsetSeconds() < 0 && player->viewUrl().contains(QStringLiteral("utc=")); }));
+        QTest::qWait(500);
+        for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY(waitFor([&] { return location().startsWith(QLatin1String("/j/g")); }));
+        QVERIFY(waitFocus(QStringLiteral("guideGrid")));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/j")));
+        QVERIFY(waitFor([&] { return focusedIs(QStringLiteral("TvChannelCard"))
+                                    && focused()->property("name").toString() == QStringLiteral("Первый демо"); }));
+
+        // A reminder due now: its notice answers Enter over the screen and switches to the channel.
+        TvReminders *reminders = VyxApp::instance()->reminders();
+        QVERIFY(reminders);
+        const qint64 start = QDateTime::currentSecsSinceEpoch() + 30;
+        reminders->add(TvReminder{101, QStringLiteral("Первый демо"), QStringLiteral("Проверка"), start, start + 600});
+        reminders->check();
+        QVERIFY(waitFor([&] { return find(QStringLiteral("reminderNotice")) != nullptr; }));
+        QCOMPARE(reminders->noticeFocus(), 0);
+        key(Qt::Key_Return);
+        QVERIFY(!reminders->noticeVisible());
+        QVERIFY(waitFor([&] { return livePlayer() != nullptr && livePlayer()->channel(); }, 15000));
+        QCOMPARE(livePlayer()->channel()->id, qint64(101));
+        reminders->remove(101, start);
+        for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(300);
+        }
+        QVERIFY(waitLocation(QStringLiteral("/j")));
     }
 
     void personalLists()

@@ -40,7 +40,7 @@ LiveTv::LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDi
     SampleChannel c;
 
     c = {}; c.id = 101; c.category = 1; c.name = QStringLiteral("Первый демо"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-first"); c.timeshift = true; c.timeshiftOn = true; c.pastCount = 8;
+    c.tvgId = QStringLiteral("demo-first"); c.timeshift = true; c.timeshiftOn = true; c.pastCount = 8; c.fullDay = true;
     c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
 
     c = {}; c.id = 102; c.category = 2; c.name = QStringLiteral("Новости 24"); c.online = QStringLiteral("true");
@@ -48,14 +48,14 @@ LiveTv::LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDi
     c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
 
     c = {}; c.id = 103; c.category = 3; c.name = QStringLiteral("Детский мир"); c.online = QStringLiteral("append");
-    c.timeshift = false; c.dropCurrent = true; c.futureCount = 5; c.timeFormat = 1;
+    c.timeshift = false; c.dropCurrent = true; c.futureCount = 5; c.timeFormat = 1; c.fullDay = true;
     c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
 
     c = {}; c.id = 104; c.category = 4; c.name = QStringLiteral("Кино HD"); c.online = QStringLiteral("false");
     c.timeshift = "no"; c.urlTemplate = templ(https, c.id, live); add(c);
 
     c = {}; c.id = 105; c.category = 1; c.name = QStringLiteral("Спорт Арена");
-    c.timeshift = 0; c.urlTemplate = templ(https, c.id, live); add(c);
+    c.timeshift = 0; c.fullDay = true; c.futureCount = 5; c.urlTemplate = templ(https, c.id, live); add(c);
 
     c = {}; c.id = 106; c.category = 1; c.name = QStringLiteral("Музыка"); c.online = QStringLiteral("true");
     c.tvgId = QStringLiteral("demo-music"); c.timeshift = "yes"; c.timeshiftOn = true; c.ownGuide = false;
@@ -93,7 +93,7 @@ LiveTv::LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDi
 
     // No logo; plays the segments of 101 with its own guide and catch-up.
     c = {}; c.id = 114; c.category = 1; c.name = QStringLiteral("Кухня ТВ"); c.online = QStringLiteral("true");
-    c.timeshift = true; c.timeshiftOn = true; c.pastCount = 4; c.hasLogo = false;
+    c.timeshift = true; c.timeshiftOn = true; c.pastCount = 4; c.hasLogo = false; c.fullDay = true; c.futureCount = 5;
     c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; c.videoOf = 101; add(c);
 }
 
@@ -196,7 +196,11 @@ json LiveTv::channelRecord(const SampleChannel &c, bool withGuide) const
         j["current"] = programmeJson(c, all[cur], QStringLiteral("video.m3u8"));
     if (!withGuide)
         return j;
-    for (qsizetype i = qMax<qsizetype>(0, cur - c.pastCount); i < cur; ++i) {
+    qsizetype first = qMax<qsizetype>(0, cur - c.pastCount);
+    if (c.fullDay)
+        for (first = cur; first > 0 && all[first - 1].start >= now.addDays(-1); --first) {
+        }
+    for (qsizetype i = first; i < cur; ++i) {
         QString jump;
         if (c.timeshiftOn) {
             const qint64 utc = all[i].start.toSecsSinceEpoch();

@@ -23,6 +23,7 @@ struct SampleChannel
     bool timeshiftOn = false;
     int pastCount = 3;    // own guide: programmes before the current one
     int futureCount = 4;
+    bool fullDay = false; // own guide: the past 24 hours instead of pastCount entries
     bool ownGuide = true;
     bool dropCurrent = false; // own guide without a current programme
     int timeFormat = 0;   // 0 local "date time", 1 offset +03:00, 2 UTC "Z"

@@ -20,6 +20,8 @@
 #include "player/watch_url.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
+#include "ui/screens/tvguide/tv_guide_controller.h"
+#include "state/livetv/tv_reminders.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -56,6 +58,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvguidePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
 
@@ -79,6 +82,7 @@ ApplicationWindow {
     property var appViewModel
     property var preferences
     property var downloadManager
+    property var reminders
     Binding { target: VYXTheme; property: "windowWidth"; value: win.width }
     Binding { target: VYXTheme; property: "windowHeight"; value: win.height }
     AppShell {
@@ -87,6 +91,7 @@ ApplicationWindow {
         router: win.router; repository: win.repository
         appViewModel: win.appViewModel; preferences: win.preferences
         downloadManager: win.downloadManager
+        reminders: win.reminders
     }
 }
 )";
@@ -255,6 +260,7 @@ struct Shared {
     MainRepository &repository;
     AppViewModel &appViewModel;
     AppRouter &router;
+    TvReminders &reminders;
 };
 
 HomeViewModel *viewModelOf(QQuickItem *homeScreen)
@@ -544,11 +550,61 @@ int walkTv(Driver &d, const Shared &s, bool)
         return 1;
     d.key(Qt::Key_Down);
     d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
+    // Pinned, the first channel makes the tab "Избранное".
+    d.key(Qt::Key_P);
+    d.step("P pins the channel: the favourites tab shows",
+           waitFor([&] { return vm->categoryNames().value(0) == TvChannelsViewModel::kFavorites; }, kUiWait));
+    waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait);
     d.key(Qt::Key_Right);
     d.grab(QStringLiteral("tvchannels"));
 
+    // The programme guide grid (G), a reminder on a future programme, and its notice.
+    d.key(Qt::Key_G);
+    d.step("G opens the programme guide", waitFor([&] { return s.router.location().startsWith(QLatin1String("/j/g")); }, kUiWait),
+           s.router.location());
+    QQuickItem *guideScreen = nullptr;
+    waitFor([&] { return (guideScreen = d.find(QStringLiteral("TvGuideScreen"))) != nullptr; }, kUiWait);
+    auto *guide = guideScreen ? qobject_cast<TvGuideController *>(guideScreen->property("controller").value<QObject *>())
+                              : nullptr;
+    d.step("the guide's rows arrive", guide && waitFor([&] {
+        const QVariantList rows = guide->rowsVariant();
+        if (rows.size() < 5)
+            return false;
+        for (int i = 0; i < 5; ++i)
+            if (!rows.at(i).toMap().value(QStringLiteral("loaded")).toBool())
+                return false;
+        return true;
+    }, kNetWait));
+    if (!guide)
+        return 1;
+    d.key(Qt::Key_Right);
+    d.key(Qt::Key_Return);
+    d.step("Enter on a future programme sets a reminder", !s.reminders.list().isEmpty());
+    d.key(Qt::Key_Down);
+    d.grab(QStringLiteral("tvguide"));
+    // The notice as it shows a minute before the start.
+    if (!s.reminders.list().isEmpty()) {
+        const TvReminder r = s.reminders.list().first();
+        s.reminders.setClock([r] { return r.start - 50; });
+        s.reminders.check();
+    }
+    d.step("the reminder notice shows", waitFor([&] { return s.reminders.noticeVisible(); }, kUiWait));
+    d.grab(QStringLiteral("tvguide-reminder"));
+    // The application hands the notice its keys before any screen; here the walk does.
+    s.reminders.handleKey(Qt::Key_Right);
+    s.reminders.handleKey(Qt::Key_Return);
+    d.step("\"Закрыть\" closes the notice", !s.reminders.noticeVisible());
+    s.reminders.setClock([] { return QDateTime::currentSecsSinceEpoch(); });
+    d.key(Qt::Key_Escape);
+    d.step("Back returns to the channel list", waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait),
+           s.router.location());
+    d.step("the focus is on the channel of the guide's row",
+           waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait), d.focusedName());
+
     // The first channel: live, with the guide open once it is merged.
+    // The guide's row was the second channel: Left reaches the first.
     d.key(Qt::Key_Left);
+    d.step("Left reaches the first channel", d.focusedName() == QLatin1String("TvChannelCard"), d.focusedName());
     d.key(Qt::Key_Return);
     d.step("Enter opens the live player", waitFor([&] { return s.router.location() == QLatin1String("/k"); }, kNetWait),
            s.router.location());
@@ -1045,6 +1101,7 @@ int main(int argc, char *argv[])
     AppViewModel appViewModel(*prefs, repository);
     auto router = createAppRouter(&appViewModel);
     MovieDownloadManager downloads([] { return RequestRules(); });
+    TvReminders reminders(*database);
     downloads.setRegistryFile(QDir(home.path()).filePath(QStringLiteral("downloads.json")));
 
     QQmlEngine engine;
@@ -1058,6 +1115,7 @@ int main(int argc, char *argv[])
          {"appViewModel", QVariant::fromValue<QObject *>(&appViewModel)},
          {"preferences", QVariant::fromValue<QObject *>(prefs.get())},
          {"downloadManager", QVariant::fromValue<QObject *>(&downloads)},
+         {"reminders", QVariant::fromValue<QObject *>(&reminders)},
          {"width", width},
          {"height", height}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
@@ -1091,7 +1149,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowActive(window))
         std::fprintf(stderr, "ui-snapshot: the window did not become active; keys may go nowhere\n");
 
-    const Shared shared{repository, appViewModel, *router};
+    const Shared shared{repository, appViewModel, *router, reminders};
     const int rc = parser.isSet(soakOption)
                        ? soak(driver, shared, soakWhat, parser.value(playOption).toInt(), parser.value(restOption).toInt())
                    : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))

@@ -11,6 +11,7 @@
 #include "data/db/movie_store.h"
 #include "data/db/notification_store.h"
 #include "data/db/playlist_store.h"
+#include "data/db/reminder_store.h"
 #include "data/db/watched_part_store.h"
 
 #include <QAtomicInt>
@@ -312,6 +313,30 @@ void AppDatabase::clearFavorites()
 {
     QSqlDatabase connection = db();
     FavoriteStore::clear(connection);
+}
+
+void AppDatabase::insertReminder(const TvReminder &reminder)
+{
+    QSqlDatabase connection = db();
+    ReminderStore::insert(connection, reminder);
+}
+
+bool AppDatabase::removeReminder(qint64 channelId, qint64 start)
+{
+    QSqlDatabase connection = db();
+    return ReminderStore::remove(connection, channelId, start);
+}
+
+QList<TvReminder> AppDatabase::reminders()
+{
+    QSqlDatabase connection = db();
+    return ReminderStore::all(connection);
+}
+
+int AppDatabase::removeRemindersStartedBefore(qint64 now)
+{
+    QSqlDatabase connection = db();
+    return ReminderStore::removeStartedBefore(connection, now);
 }
 
 void AppDatabase::insertNotification(const NotificationDto &notification)

@@ -5,6 +5,7 @@ class QLockFile;
 #include "data/db/database_error.h"
 #include "data/db/db_schema.h"
 #include "data/db/playlist_item_with_data.h"
+#include "data/db/tv_reminder.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/favorite_dto.h"
 #include "data/dto/history_dto.h"
@@ -84,6 +85,16 @@ public:
     /// episode and voice exists; true when a row was added. The film must be
     /// cached (foreign key).
     bool insertPlaylistItemIfMissing(const PlaylistItem &item);
+
+    // Programme reminders.
+    /// Inserts, replacing the reminder of the same channel and start.
+    void insertReminder(const TvReminder &reminder);
+    /// True when there was one.
+    bool removeReminder(qint64 channelId, qint64 start);
+    /// Earliest start first.
+    QList<TvReminder> reminders();
+    /// Removes those whose programme started before now (Unix seconds).
+    int removeRemindersStartedBefore(qint64 now);
 
     // Change feeds: each call gives a new, idle feed for one listener, owned
     // by the caller; start() subscribes.

@@ -2,6 +2,7 @@
 
 #include "data/db/database_error.h"
 #include "data/db/db_sql.h"
+#include "data/db/reminder_store.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -120,9 +121,10 @@ void DbSchema::prepare(QSqlDatabase &db)
             setUserVersion(db, kVersion);
         });
     } else {
-        // Upgrades never create tables: tables missing from an old file stay missing.
+        // Upgrades never create the first version's tables: those missing from an
+        // old file stay missing. A step may add a table of its own.
         using Step = void (*)(QSqlDatabase &);
-        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5};
+        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5, &migrateTo6};
         static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
         for (int to = version + 1; to <= kVersion; ++to) {
             DbSql::inTransaction(db, [&] {
@@ -144,6 +146,7 @@ void DbSchema::createTables(QSqlDatabase &db)
     for (const QString &sql : {kCreateHistory, kCreateMovie, kCreateWatchedPart, kIndexWatchedPart, kCreateFavorite,
                                kCreateNotification, kCreatePlaylist, kIndexPlaylist})
         run(db, sql);
+    ReminderStore::createTable(db);
 }
 
 void DbSchema::migrateTo2(QSqlDatabase &db)
@@ -167,4 +170,10 @@ void DbSchema::migrateTo4(QSqlDatabase &db)
 void DbSchema::migrateTo5(QSqlDatabase &)
 {
     // Version 5 changed nothing in the schema.
+}
+
+void DbSchema::migrateTo6(QSqlDatabase &db)
+{
+    // The programme reminders of the live TV guide.
+    ReminderStore::createTable(db);
 }

@@ -2,11 +2,23 @@
 
 #include "data/repository/main_repository.h"
 #include "data/api/tv_epg.h"
+#include "data/prefs/preferences.h"
 #include "state/app_view_model.h"
 
 AppLiveTvBackend::AppLiveTvBackend(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences)
     : m_repository(repository), m_appViewModel(appViewModel), m_preferences(preferences)
 {
+}
+
+std::shared_ptr<AppLiveTvBackend> AppLiveTvBackend::fromShared(QObject *repository, QObject *appViewModel,
+                                                               QObject *preferences)
+{
+    auto *r = qobject_cast<MainRepository *>(repository);
+    auto *state = qobject_cast<AppViewModel *>(appViewModel);
+    auto *p = qobject_cast<Preferences *>(preferences);
+    if (!r || !state || !p)
+        return nullptr;
+    return std::make_shared<AppLiveTvBackend>(r, state, p);
 }
 
 Preferences &AppLiveTvBackend::preferences()

@@ -3,6 +3,7 @@
 #include "state/livetv/live_tv_backend.h"
 
 #include <QPointer>
+#include <memory>
 
 class AppViewModel;
 class MainRepository;
@@ -12,6 +13,9 @@ class MainRepository;
 class AppLiveTvBackend : public LiveTvBackend {
 public:
     AppLiveTvBackend(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences);
+    /// The backend over the shared objects a screen was given (QML hands
+    /// them over untyped); none while one of them is missing.
+    static std::shared_ptr<AppLiveTvBackend> fromShared(QObject *repository, QObject *appViewModel, QObject *preferences);
 
     Preferences &preferences() override;
     const UserDto *user() const override;

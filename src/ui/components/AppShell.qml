@@ -14,6 +14,7 @@ Item {
     property AppViewModel appViewModel: null
     property Preferences preferences: null
     property MovieDownloadManager downloadManager: null
+    property QtObject reminders: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 
@@ -89,4 +90,6 @@ Item {
     Component { id: notBuilt; NotBuiltScreen {} }
 
     AppDialogHost { id: dialogHost }
+
+    ReminderNotice { reminders: shell.reminders }
 }

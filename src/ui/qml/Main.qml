@@ -31,6 +31,7 @@ ApplicationWindow {
         appViewModel: VyxApp.appViewModel
         preferences: VyxApp.preferences
         downloadManager: VyxApp.downloadManager
+        reminders: VyxApp.reminders
     }
 
     // The download engine asks where to save through SaveFileBridge: the

@@ -189,13 +189,13 @@ private slots:
     {
         const QString path = nextPath();
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 5);
+        QCOMPARE(db->userVersion(), 6);
         const auto tables = db->tables();
         QStringList names;
         for (const auto &t : tables)
             names << t.first;
         QCOMPARE(names, (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite",
-                                     "notification", "PlaylistItem"}));
+                                     "notification", "PlaylistItem", "TvReminder"}));
         QCOMPARE(tables[1].second, AppDatabase::movieColumns());
         RawConnection raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -402,7 +402,7 @@ private slots:
             raw.exec(QStringLiteral("PRAGMA user_version = 2"));
         }
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 5);
+        QCOMPARE(db->userVersion(), 6);
         RawConnection raw(path);
         QStringList have = raw.columns(QStringLiteral("MovieDto"));
         QStringList want = AppDatabase::movieColumns();
@@ -416,6 +416,35 @@ private slots:
         QCOMPARE(m->watchedTimestamp, 5);
         db->upsertMovie(film(QStringLiteral("2")));
         QVERIFY(db->getMovie(QStringLiteral("2")));
+    }
+
+    void version5FileGainsReminderTable()
+    {
+        const QString path = nextPath();
+        {
+            auto db = AppDatabase::openFile(path);
+            db->upsertHistory(HistoryDto{std::nullopt, QStringLiteral("kept")});
+        }
+        {
+            RawConnection raw(path);
+            raw.exec(QStringLiteral("DROP TABLE TvReminder"));
+            raw.exec(QStringLiteral("PRAGMA user_version = 5"));
+        }
+        auto db = AppDatabase::openFile(path);
+        QCOMPARE(db->userVersion(), 6);
+        db->insertReminder(TvReminder{7, QStringLiteral("Семь"), QStringLiteral("Поздно"), 3000, 4000});
+        db->insertReminder(TvReminder{7, QStringLiteral("Семь"), QStringLiteral("Рано"), 1000, 2000});
+        // The same channel and start replaces the row.
+        db->insertReminder(TvReminder{7, QStringLiteral("Семь"), QStringLiteral("Рано, новое"), 1000, 2500});
+        const QList<TvReminder> all = db->reminders();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[0].title, QStringLiteral("Рано, новое"));
+        QCOMPARE(all[0].end, 2500);
+        QCOMPARE(all[1].start, 3000);
+        QCOMPARE(db->removeRemindersStartedBefore(3000), 1);
+        QVERIFY(!db->removeReminder(7, 1000));
+        QVERIFY(db->removeReminder(7, 3000));
+        QVERIFY(db->reminders().isEmpty());
     }
 
     void failedFirstMigrationStepFailsOpening()
@@ -542,7 +571,7 @@ private slots:
         const QString path = nextPath();
         {
             RawConnection raw(path);
-            raw.exec(QStringLiteral("PRAGMA user_version = 6"));
+            raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion + 1));
         }
         QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
     }

@@ -83,6 +83,13 @@ private slots:
                                       << QStringLiteral("cannot read");
         QTest::addRow("not a list") << QStringList{QStringLiteral("tv-channels"), data("user.json")}
                                     << QStringLiteral("not a list of channels");
+        QTest::addRow("guide grid without now") << QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"),
+                                                                data("guide_channels.json")}
+                                                << QStringLiteral("--now");
+        QTest::addRow("guide grid hours") << QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"),
+                                                          data("guide_channels.json"), QStringLiteral("--now"),
+                                                          QStringLiteral("1"), QStringLiteral("--hours"), QStringLiteral("0")}
+                                          << QStringLiteral("--hours needs a whole number");
         QTest::addRow("open without user file") << QStringList{QStringLiteral("tv-open"), data("channel_guide.json"),
                                                                QStringLiteral("--user"), data("nope.json")}
                                                 << QStringLiteral("cannot read");
@@ -95,6 +102,70 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QVERIFY(r.lines.isEmpty());
+    }
+
+    void guideGridWindow_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QStringList>("expected");
+        // Now is 12:10 UTC: the window starts at 11:40.
+        QTest::addRow("three hours") << QStringList{} << QStringList{
+            R"({"id":1,"name":"Один","cells":[)"
+            R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
+            R"({"title":"C","start":1767268800,"end":1767272400,"state":"now","catchup":false},)"
+            R"({"title":"D","start":1767272400,"end":1767278400,"state":"future","catchup":false}]})",
+            R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
+            R"({"id":3,"name":"Три","cells":[]})"};
+        QTest::addRow("one hour") << QStringList{QStringLiteral("--hours"), QStringLiteral("1")} << QStringList{
+            R"({"id":1,"name":"Один","cells":[)"
+            R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
+            R"({"title":"C","start":1767268800,"end":1767271200,"state":"now","catchup":false}]})",
+            R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
+            R"({"id":3,"name":"Три","cells":[]})"};
+    }
+    void guideGridWindow()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QStringList, expected);
+        const Result r = runCli(QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"), data("guide_channels.json"),
+                                            QStringLiteral("--now"), QStringLiteral("1767269400")} + extra);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.lines.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(object(r.lines[i]), object(expected[i]));
+    }
+
+    void reminders()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("storage"));
+        const auto cli = [&db](QStringList args) { return runCli(QStringList{QStringLiteral("reminders"), QStringLiteral("--db"), db} + args); };
+        // Bad arguments change nothing: the database is not even created.
+        for (const QStringList &bad : {QStringList{QStringLiteral("add"), QStringLiteral("x"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2")},
+                                       QStringList{QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("5"), QStringLiteral("5")},
+                                       QStringList{QStringLiteral("due")},
+                                       QStringList{QStringLiteral("snooze")}}) {
+            const Result r = cli(bad);
+            QCOMPARE(r.code, 1);
+            QVERIFY(!r.err.isEmpty());
+        }
+        QVERIFY(!QFile::exists(db));
+
+        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Поздно"), QStringLiteral("3000"), QStringLiteral("4000")}).code, 0);
+        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Рано"), QStringLiteral("1000"), QStringLiteral("2000"),
+                      QStringLiteral("--name"), QStringLiteral("Семь")}).code, 0);
+        const Result list = cli({QStringLiteral("list")});
+        QCOMPARE(list.lines, QStringList{QStringLiteral(
+            R"([{"channelId":7,"channelName":"Семь","end":2000,"start":1000,"title":"Рано"},)"
+            R"({"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
+        // Due from a minute before the start until the start; the passed one goes.
+        QCOMPARE(cli({QStringLiteral("due"), QStringLiteral("--now"), QStringLiteral("2939")}).lines, QStringList{QStringLiteral("[]")});
+        const Result due = cli({QStringLiteral("due"), QStringLiteral("--now"), QStringLiteral("2940")});
+        QCOMPARE(due.lines, QStringList{QStringLiteral(R"([{"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
+        QCOMPARE(cli({QStringLiteral("list")}).lines.first().count(QStringLiteral("channelId")), 1);
+        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines, QStringList{QStringLiteral(R"({"removed":true})")});
+        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines, QStringList{QStringLiteral(R"({"removed":false})")});
+        QCOMPARE(cli({QStringLiteral("list")}).lines, QStringList{QStringLiteral("[]")});
     }
 
     void openChannel_data()

@@ -193,11 +193,22 @@ Rectangle {
                             maximumLineCount: 2
                             elide: Text.ElideRight
                         }
-                        AppText {
-                            text: row.modelData.time
-                            color: VYXTheme.textOnVideo
-                            opacity: 0.85
-                            textStyle: VYXTheme.labelLarge
+                        Row {
+                            spacing: 6
+                            AppText {
+                                text: row.modelData.time
+                                color: VYXTheme.textOnVideo
+                                opacity: 0.85
+                                textStyle: VYXTheme.labelLarge
+                            }
+                            // A reminder is set for this programme.
+                            AppIcon {
+                                objectName: row.modelData.reminded === true ? "guideBell" : ""
+                                visible: row.modelData.reminded === true
+                                text: "\ue7f7"
+                                size: 14
+                                color: VYXTheme.textOnVideo
+                            }
                         }
                     }
                 }

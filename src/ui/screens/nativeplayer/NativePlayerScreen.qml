@@ -41,6 +41,7 @@ AppFocusTrap {
         repository: screen.shell.repository
         appViewModel: screen.shell.appViewModel
         preferences: screen.shell.preferences
+        reminders: screen.shell.reminders
         window: screen.Window.window
         overlayFocused: screen._inChrome(screen._focusItem)
         onLeaveRequested: screen.shell.leave()

@@ -10,6 +10,7 @@
 #include "ui/screens/nativeplayer/quick_player_window.h"
 #include "state/livetv/app_live_tv_backend.h"
 #include "state/livetv/live_tv_backend.h"
+#include "state/livetv/tv_reminders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,13 +64,27 @@ LivePlayerController::LivePlayerController(QObject *parent)
 {
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
-    connect(this, &LivePlayerController::guideChanged, this, [this] {
-        QVariantList rows = programRows();
-        if (rows == m_shownPrograms)
-            return;
-        m_shownPrograms = std::move(rows);
-        emit programsChanged();
-    });
+    connect(this, &LivePlayerController::guideChanged, this, &LivePlayerController::updateProgramRows);
+}
+
+void LivePlayerController::updateProgramRows()
+{
+    QVariantList rows = programRows();
+    if (rows == m_shownPrograms)
+        return;
+    m_shownPrograms = std::move(rows);
+    emit programsChanged();
+}
+
+void LivePlayerController::setRemindersObject(QObject *object)
+{
+    if (m_reminders)
+        disconnect(m_reminders, nullptr, this, nullptr);
+    m_reminders = qobject_cast<TvReminders *>(object);
+    if (auto *reminders = qobject_cast<TvReminders *>(m_reminders.data()))
+        connect(reminders, &TvReminders::remindersChanged, this, &LivePlayerController::updateProgramRows);
+    emit sharedChanged();
+    updateProgramRows();
 }
 
 LivePlayerController::~LivePlayerController()
@@ -194,6 +209,7 @@ void LivePlayerController::configure(const QVariantMap &params)
         channel = ch.value<TvChannel>();
     configure(params.value(QStringLiteral("url")).toString(), integer(params.value(QStringLiteral("categoryId"))),
               integer(params.value(QStringLiteral("channelId"))), channel);
+    setProgrammeStart(integer(params.value(QStringLiteral("programmeStart"))));
 }
 
 void LivePlayerController::configure(const QString &url, std::optional<qint64> categoryId,
@@ -239,6 +255,8 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
                                             + tvg + QStringLiteral(" urlLen=") + QString::number(m_url.size());
     if (m_givenChannel) {
         _setChannel(m_givenChannel);
+        if (m_programmeStart)
+            _openAtProgrammeStart(*m_programmeStart);
         _refreshPlaybackUrl();
         TvChannel given = *m_givenChannel;
         _applyEpg(given);
@@ -492,6 +510,20 @@ void LivePlayerController::pickProgram(int index)
     if (index < 0 || index >= programs.size())
         return;
     _setOffsetToProgram(programs.at(index));
+}
+
+void LivePlayerController::_openAtProgrammeStart(qint64 start)
+{
+    for (const TvProgram &p : _programs()) {
+        const std::optional<QDateTime> t = p.start();
+        if (t && t->toSecsSinceEpoch() == start) {
+            _setOffsetToProgram(p);
+            return;
+        }
+    }
+    TvProgram bare;
+    bare.startText = QDateTime::fromSecsSinceEpoch(start).toString(Qt::ISODate);
+    _setOffsetToProgram(bare);
 }
 
 void LivePlayerController::_setOffsetToProgram(const TvProgram &program)
@@ -930,10 +962,15 @@ QVariantList LivePlayerController::programRows() const
     QVariantList out;
     const QList<TvProgram> programs = _programs();
     const int future = _futureStartIndex();
-    for (int i = 0; i < programs.size(); ++i)
+    auto *reminders = qobject_cast<TvReminders *>(m_reminders.data());
+    for (int i = 0; i < programs.size(); ++i) {
+        const std::optional<QDateTime> start = programs[i].start();
+        const bool reminded = reminders && _channel && start && reminders->contains(_channel->id, start->toSecsSinceEpoch());
         out << QVariantMap{{QStringLiteral("title"), programs[i].title},
                            {QStringLiteral("time"), timeRange(programs[i])},
-                           {QStringLiteral("future"), i >= future}};
+                           {QStringLiteral("future"), i >= future},
+                           {QStringLiteral("reminded"), reminded}};
+    }
     return out;
 }
 

@@ -33,6 +33,8 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
     Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY sharedChanged)
+    /// The run's programme reminders (TvReminders): the guide rows carry their bell.
+    Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
     /// Set by the screen while the focus is on one of its controls: arrows
     /// and OK then move and activate instead of seeking.
     Q_PROPERTY(bool overlayFocused MEMBER m_overlayFocused NOTIFY sharedChanged)
@@ -82,6 +84,9 @@ public:
     Q_INVOKABLE void configure(const QVariantMap &params);
     void configure(const QString &url, std::optional<qint64> categoryId, std::optional<qint64> channelId,
                    std::optional<TvChannel> channel);
+    /// Start at the guide entry of the given channel that begins then (Unix
+    /// seconds) instead of live; set before start().
+    void setProgrammeStart(std::optional<qint64> start) { m_programmeStart = start; }
     /// initState: timers, controls, bootstrap, first address.
     Q_INVOKABLE void start();
 
@@ -180,12 +185,15 @@ signals:
 
 private:
     QVariantList programRows() const;
+    void updateProgramRows();
     MainRepository *repositoryObject() const { return m_repositoryObject; }
     void setRepositoryObject(MainRepository *object);
     AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
     void setAppViewModelObject(AppViewModel *object);
     Preferences *preferencesObject() const { return m_preferencesObject; }
     void setPreferencesObject(Preferences *object);
+    QObject *remindersObject() const { return m_reminders; }
+    void setRemindersObject(QObject *object);
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
     void ensureBackend();
@@ -204,6 +212,8 @@ private:
     void _rewind(int step);
     void _togglePause();
     void _setOffsetToProgram(const TvProgram &program);
+    /// The given programme start: its guide entry when there is one, else the offset to it.
+    void _openAtProgrammeStart(qint64 start);
     void _nextChannel();
     void _prevChannel();
     void _showControls();
@@ -224,6 +234,7 @@ private:
     QPointer<AppViewModel> m_appViewModelObject;
     QPointer<Preferences> m_preferencesObject;
     QPointer<QWindow> m_window;
+    QPointer<QObject> m_reminders;
     bool m_overlayFocused = false;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<Clock> m_clock;
@@ -235,6 +246,7 @@ private:
     std::optional<qint64> m_categoryId;
     std::optional<qint64> m_channelId;
     std::optional<TvChannel> m_givenChannel;
+    std::optional<qint64> m_programmeStart;
 
     std::optional<TvChannel> _channel;
     QList<TvChannel> _channels;

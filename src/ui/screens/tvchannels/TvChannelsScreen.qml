@@ -17,6 +17,16 @@ AppScaffold {
     readonly property alias grid: grid
 
     onLeaveRequested: screen.shell.leave()
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_G && !screen.searchOpen) {
+            vm.openGuide()
+            event.accepted = true
+        }
+    }
+    // Back from the programme guide: the focus goes to the channel of its focused row.
+    function focusChannelAfterGuide(id) {
+        Qt.callLater(screen._focusChannel, id)
+    }
 
     TvChannelsViewModel {
         id: vm
@@ -93,6 +103,12 @@ AppScaffold {
                 glyph: VYXTheme.icons.search
                 tooltip: "Поиск"
                 onClicked: screen._openSearch()
+            }
+            AppIconButton {
+                objectName: "guideButton"
+                glyph: "\ue616"
+                tooltip: "Телепрограмма"
+                onClicked: vm.openGuide()
             }
         }
 

@@ -1,16 +1,13 @@
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include "data/prefs/preferences.h"
-#include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
-#include "player/tv_url_utils.h"
 #include "state/app_view_model.h"
 #include "state/livetv/app_live_tv_backend.h"
 #include "state/livetv/live_tv_backend.h"
 #include "ui/screens/tvchannels/url_opener.h"
 
 #include <QLoggingCategory>
-#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcTvChannels, "vyx.tvchannels")
 
@@ -58,13 +55,8 @@ void TvChannelsViewModel::setRouterObject(AppRouter *object)
 
 void TvChannelsViewModel::ensureBackend()
 {
-    if (m_backend)
-        return;
-    auto *repository = qobject_cast<MainRepository *>(m_repositoryObject.data());
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
-    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
-    if (repository && state && preferences)
-        m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
+    if (!m_backend)
+        m_backend = AppLiveTvBackend::fromShared(m_repositoryObject, m_appViewModelObject, m_preferencesObject);
 }
 
 void TvChannelsViewModel::start()
@@ -96,11 +88,56 @@ QCoro::Task<void> TvChannelsViewModel::_loadCategories()
         co_await _selectCategory(m_categories.first().id, 0);
 }
 
+bool TvChannelsViewModel::hasFavorites() const
+{
+    return m_backend && !m_backend->preferences().pinnedTvChannelIds().isEmpty();
+}
+
+int TvChannelsViewModel::selectedCategoryIndex() const
+{
+    return m_favoritesSelected ? 0 : m_selectedCategoryIndex + tabOffset();
+}
+
 void TvChannelsViewModel::selectCategory(int index)
 {
+    const int offset = tabOffset();
+    if (offset && index == 0) {
+        _selectFavorites();
+        return;
+    }
+    index -= offset;
     if (index < 0 || index >= m_categories.size())
         return;
     _selectCategory(m_categories.at(index).id, index);
+}
+
+QCoro::Task<void> TvChannelsViewModel::_selectFavorites()
+{
+    QPointer<TvChannelsViewModel> self(this);
+    std::shared_ptr<LiveTvBackend> backend = m_backend;
+    m_favoritesSelected = true;
+    m_loading = true;
+    const int selection = ++m_selection;
+    emit categoriesChanged();
+    emit channelsChanged();
+    const QList<std::pair<TvChannel, qint64>> pinned = co_await LiveTvOpening::pinnedChannels(backend, m_categories);
+    if (!self || selection != m_selection)
+        co_return;
+    m_channels.clear();
+    for (const auto &[channel, categoryId] : pinned) {
+        m_channels << channel;
+        m_categoryOf.insert(channel.id, categoryId);
+    }
+    m_loading = false;
+    emit channelsChanged();
+}
+
+void TvChannelsViewModel::openGuide()
+{
+    auto *router = qobject_cast<AppRouter *>(m_router.data());
+    if (!router || (!m_favoritesSelected && !m_selectedCategoryId))
+        return;
+    router->openTvGuide(m_favoritesSelected ? -1 : *m_selectedCategoryId);
 }
 
 QCoro::Task<void> TvChannelsViewModel::_selectCategory(qint64 id, int index)
@@ -109,6 +146,7 @@ QCoro::Task<void> TvChannelsViewModel::_selectCategory(qint64 id, int index)
     std::shared_ptr<LiveTvBackend> backend = m_backend;
     m_selectedCategoryId = id;
     m_selectedCategoryIndex = index;
+    m_favoritesSelected = false;
     m_loading = true;
     const int selection = ++m_selection;
     emit categoriesChanged();
@@ -149,6 +187,8 @@ void TvChannelsViewModel::retry()
 QStringList TvChannelsViewModel::categoryNames() const
 {
     QStringList names;
+    if (hasFavorites() && !m_categories.isEmpty())
+        names << kFavorites;
     for (const TvChannelCategory &c : m_categories)
         names << c.name;
     return names;
@@ -221,6 +261,15 @@ void TvChannelsViewModel::togglePin(qint64 channelId)
     if (!pinned.remove(channelId))
         pinned.insert(channelId);
     preferences.setPinnedTvChannelIds(pinned);
+    if (m_favoritesSelected) {
+        // The favourites list loses the channel at once; without any left the first category takes over.
+        m_channels.removeIf([&pinned](const TvChannel &c) { return !pinned.contains(c.id); });
+        if (pinned.isEmpty() && !m_categories.isEmpty()) {
+            _selectCategory(m_categories.first().id, 0);
+            return;
+        }
+    }
+    emit categoriesChanged();
     emit channelsChanged();
 }
 
@@ -239,70 +288,14 @@ void TvChannelsViewModel::openChannel(qint64 channelId)
     }
 }
 
-std::optional<TvChannelsViewModel::OpenDecision> TvChannelsViewModel::checkBeforeAccount(const TvChannel &channel,
-                                                                                         LiveTvBackend &backend)
-{
-    if (channel.url.isEmpty() || !channel.isOnline())
-        return OpenDecision{OpenDecision::Kind::Refused, kUnavailable, std::nullopt};
-    const std::optional<QString> userKey = backend.preferences().userKey();
-    if (!userKey || userKey->isEmpty())
-        return OpenDecision{OpenDecision::Kind::Login, {}, std::nullopt};
-    return std::nullopt;
-}
-
-QCoro::Task<void> TvChannelsViewModel::ensureAccount(std::shared_ptr<LiveTvBackend> backend)
-{
-    if (!backend->user())
-        co_await backend->loadUser();
-    if (!backend->playerInfo())
-        co_await backend->loadPlayerInfo();
-}
-
-QString TvChannelsViewModel::maskTokens(QString address, const QString &userToken, const QString &tvToken)
-{
-    return maskSecretsIn(std::move(address), {userToken, tvToken});
-}
-
-TvChannelsViewModel::OpenDecision TvChannelsViewModel::decideWithAccount(const TvChannel &channel,
-                                                                         LiveTvBackend &backend)
-{
-    Preferences &preferences = backend.preferences();
-    const UserDto *user = backend.user();
-    QString token;
-    if (user && user->tvToken)
-        token = *user->tvToken;
-    else if (preferences.tvToken())
-        token = *preferences.tvToken();
-    token = token.trimmed();
-    if (token.isEmpty())
-        return {OpenDecision::Kind::Refused, kNoTvToken, std::nullopt};
-    preferences.setTvToken(token);
-
-    const PlayerInfo *info = backend.playerInfo();
-    if (!info || info->servers.isEmpty())
-        return {OpenDecision::Kind::Refused, kNoTvServer, token};
-
-    const std::optional<QString> jumpto = channel.current ? channel.current->jumpto : std::nullopt;
-    const QString address = formatTvStreamUrl(jumpto, info, preferences, channel.url, user);
-    if (tvUrlHasUnresolvedPlaceholders(address)) {
-        const TvStreamContext context = tvStreamContext(info, preferences, user);
-        qCWarning(lcTvChannels).noquote() << QStringLiteral("TV URL unresolved: ")
-                                                 + maskTokens(address, context.userToken, context.tvToken)
-                                                 + QStringLiteral(" (raw=") + channel.url + QLatin1Char(')');
-        return {OpenDecision::Kind::Refused, kUnresolved, token};
-    }
-    if (preferences.externalTvPlayerForAll())
-        return {OpenDecision::Kind::External, address, token};
-    return {OpenDecision::Kind::Open, address, token};
-}
-
 QCoro::Task<std::optional<TvChannelsViewModel::OpenDecision>> TvChannelsViewModel::_openChannel(TvChannel channel)
 {
     if (!m_selectedCategoryId || !m_backend)
         co_return std::nullopt;
     QPointer<TvChannelsViewModel> self(this);
     std::shared_ptr<LiveTvBackend> backend = m_backend;
-    const qint64 categoryId = *m_selectedCategoryId;
+    const qint64 categoryId = m_favoritesSelected ? m_categoryOf.value(channel.id, *m_selectedCategoryId)
+                                                  : *m_selectedCategoryId;
     if (const auto early = checkBeforeAccount(channel, *backend)) {
         if (early->kind == OpenDecision::Kind::Login)
             emit loginSuggested();

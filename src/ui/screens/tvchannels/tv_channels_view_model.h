@@ -6,10 +6,12 @@
 #include "data/prefs/preferences.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
+#include "state/livetv/live_tv_opening.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVariantList>
@@ -41,19 +43,12 @@ class TvChannelsViewModel : public QObject {
     Q_PROPERTY(bool premium READ premium NOTIFY accountChanged)
 
 public:
-    /// What opening a channel came to.
-    struct OpenDecision {
-        enum class Kind { Refused, Login, External, Open };
-        Kind kind = Kind::Refused;
-        QString text;  ///< the message when refused, else the address
-        std::optional<QString> storedTvToken;
-    };
+    using OpenDecision = LiveTvOpening::Decision;
 
-    static inline const QString kUnavailable = QStringLiteral("Данный канал временно недоступен");
-    static inline const QString kNoTvToken =
-        QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
-    static inline const QString kNoTvServer = QStringLiteral("Не удалось получить ТВ-сервер");
-    static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
+    static inline const QString kUnavailable = LiveTvOpening::kUnavailable;
+    static inline const QString kNoTvToken = LiveTvOpening::kNoTvToken;
+    static inline const QString kNoTvServer = LiveTvOpening::kNoTvServer;
+    static inline const QString kUnresolved = LiveTvOpening::kUnresolved;
     static inline const QString kListFailed = QStringLiteral("Не удалось загрузить список каналов");
     static constexpr int kSnackMs = 4000;
 
@@ -68,9 +63,11 @@ public:
     QCoro::Task<void> _loadCategories();
     Q_INVOKABLE void selectCategory(int index);
     QCoro::Task<void> _selectCategory(qint64 id, int index);
+    QCoro::Task<void> _selectFavorites();
 
     QStringList categoryNames() const;
-    int selectedCategoryIndex() const { return m_selectedCategoryIndex; }
+    /// The selected tab: "Избранное" comes first while a channel is pinned.
+    int selectedCategoryIndex() const;
     std::optional<qint64> selectedCategoryId() const { return m_selectedCategoryId; }
     bool loading() const { return m_loading; }
     /// Why the categories or channels could not be loaded; empty when they were.
@@ -85,6 +82,11 @@ public:
     bool signedIn() const;
     bool premium() const;
 
+    /// The programme guide grid of the selected tab.
+    Q_INVOKABLE void openGuide();
+    bool favoritesSelected() const { return m_favoritesSelected; }
+    static inline const QString kFavorites = QStringLiteral("Избранное");
+
     Q_INVOKABLE void togglePin(qint64 channelId);
     Q_INVOKABLE bool isPinned(qint64 channelId) const;
     /// Opens the shown channel with that id (the card's activation).
@@ -96,15 +98,23 @@ public:
     /// it (either case); pinned channels first, each group in list order.
     static QList<TvChannel> filtered(const QList<TvChannel> &channels, const QString &query,
                                      const QSet<qint64> &pinned);
-    /// Steps that need no account: a channel without address or offline is
-    /// refused, one without a user key gets the login suggestion.
-    static std::optional<OpenDecision> checkBeforeAccount(const TvChannel &channel, LiveTvBackend &backend);
-    /// Loads the account and configuration where they are missing.
-    static QCoro::Task<void> ensureAccount(std::shared_ptr<LiveTvBackend> backend);
-    /// Token, server and address checks, then the external player or the live player.
-    static OpenDecision decideWithAccount(const TvChannel &channel, LiveTvBackend &backend);
-    /// The address with both tokens replaced by stars (for the log).
-    static QString maskTokens(QString address, const QString &userToken, const QString &tvToken);
+    // The opening steps live in LiveTvOpening, shared with the guide grid.
+    static std::optional<OpenDecision> checkBeforeAccount(const TvChannel &channel, LiveTvBackend &backend)
+    {
+        return LiveTvOpening::checkBeforeAccount(channel, backend);
+    }
+    static QCoro::Task<void> ensureAccount(std::shared_ptr<LiveTvBackend> backend)
+    {
+        return LiveTvOpening::ensureAccount(std::move(backend));
+    }
+    static OpenDecision decideWithAccount(const TvChannel &channel, LiveTvBackend &backend)
+    {
+        return LiveTvOpening::decideWithAccount(channel, backend);
+    }
+    static QString maskTokens(QString address, const QString &userToken, const QString &tvToken)
+    {
+        return LiveTvOpening::maskTokens(std::move(address), userToken, tvToken);
+    }
 
 signals:
     void sharedChanged();
@@ -148,4 +158,8 @@ private:
     QString m_query;
     // Bumped by each selection: channels of an earlier selection are dropped.
     int m_selection = 0;
+    bool m_favoritesSelected = false;
+    QHash<qint64, qint64> m_categoryOf;  ///< favourites: the category a channel opens in
+    bool hasFavorites() const;
+    int tabOffset() const { return hasFavorites() ? 1 : 0; }
 };

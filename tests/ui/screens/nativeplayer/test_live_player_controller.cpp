@@ -391,6 +391,35 @@ private slots:
         QCOMPARE(backend->fullChannelCalls, 0);
     }
 
+    void openedAtAProgrammeStart_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<QString>("url");
+        const QString utcJump = QStringLiteral("video.m3u8?utc=%1").arg(kNow / 1000 - 7200);
+        QTest::addRow("its guide entry's playlist") << kNow / 1000 - 7200 << qint64(-7200)
+                                                    << QStringLiteral("https://tv.example/play/1/tvtok/ukey/") + utcJump;
+        QTest::addRow("an entry without playlist") << kNow / 1000 - 3600 << qint64(-3600) << utc(1, -3600);
+        QTest::addRow("a start not in the guide") << kNow / 1000 - 1800 << qint64(-1800) << utc(1, -1800);
+    }
+    void openedAtAProgrammeStart()
+    {
+        QFETCH(qint64, start);
+        QFETCH(qint64, offset);
+        QFETCH(QString, url);
+        auto p = std::make_unique<LivePlayerController>();
+        p->setBackend(backend);
+        p->setClock(clock);
+        p->setPlayerWindow(window);
+        p->configure(QVariantMap{{QStringLiteral("url"), QString()},
+                                 {QStringLiteral("channelId"), qint64(1)},
+                                 {QStringLiteral("channel"), QVariant::fromValue(withGuide(1, QStringLiteral("Первый")))},
+                                 {QStringLiteral("programmeStart"), start}});
+        p->start();
+        QCOMPARE(p->offsetSeconds(), offset);
+        QCOMPARE(p->viewUrl(), url);
+    }
+
     void openedWithNothingPlaysTheAddress()
     {
         auto p = player(std::nullopt, std::nullopt, std::nullopt,

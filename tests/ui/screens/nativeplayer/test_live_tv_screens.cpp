@@ -18,6 +18,10 @@
 #include "state/app_view_model.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
 #include "ui/screens/tvchannels/tv_channels_view_model.h"
+#include "ui/screens/tvguide/tv_guide_controller.h"
+#include "state/livetv/tv_reminders.h"
+
+#include <QSignalSpy>
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -32,13 +36,14 @@ Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
+Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvguidePlugin)
 
 namespace {
 // Generous: Chromium shares two loaded cores with other builds.
 constexpr int kWait = 120000;
 const QString kPremiumKey = QStringLiteral("vyxprem7demo2user4key9a1");
 
-const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n    }\n}\n";
+const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    property var reminders\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n        reminders: win.reminders\n    }\n}\n";
 
 void typeText(QWindow *window, const QString &text)
 {
@@ -63,6 +68,7 @@ class TestLiveTvScreens : public QObject {
     std::unique_ptr<MainRepository> repository;
     std::unique_ptr<AppViewModel> appViewModel;
     std::unique_ptr<AppRouter> router;
+    std::unique_ptr<TvReminders> reminders;
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QmlHarness> h;
 
@@ -75,13 +81,15 @@ class TestLiveTvScreens : public QObject {
         repository = std::make_unique<MainRepository>(*database, *prefs);
         appViewModel = std::make_unique<AppViewModel>(*prefs, *repository);
         router = createAppRouter(appViewModel.get());
+        reminders = std::make_unique<TvReminders>(*database);
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*engine);
         const QVariantMap shared{{"router", QVariant::fromValue<QObject *>(router.get())},
                                  {"repository", QVariant::fromValue<QObject *>(repository.get())},
                                  {"appViewModel", QVariant::fromValue<QObject *>(appViewModel.get())},
-                                 {"preferences", QVariant::fromValue<QObject *>(prefs.get())}};
+                                 {"preferences", QVariant::fromValue<QObject *>(prefs.get())},
+                                 {"reminders", QVariant::fromValue<QObject *>(reminders.get())}};
         return h->load(kShell, shared) != nullptr;
     }
     QString focusedName() const { return h->focused() ? h->focused()->objectName() : QString(); }
@@ -163,6 +171,7 @@ private slots:
         h.reset();
         engine.reset();
         router.reset();
+        reminders.reset();
         appViewModel.reset();
         repository.reset();
         database.reset();
@@ -298,6 +307,90 @@ private slots:
         h->key(Qt::Key_Escape);
         QTRY_COMPARE(router->location(), QStringLiteral("/j"));
         QTRY_COMPARE(h->focused(), card);
+    }
+
+    void guideGridByKeyboard()
+    {
+        QVERIFY(startShell());
+        QTRY_VERIFY_WITH_TIMEOUT(appViewModel->hasUser(), kWait);
+        router->go(QStringLiteral("/j"));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = h->findAnywhere(QStringLiteral("TvChannelsScreen"))) != nullptr);
+        auto *vm = qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>());
+        QTRY_VERIFY_WITH_TIMEOUT(vm && !vm->loading() && vm->channels().size() == 5, kWait);
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("TvChannelCard")) != nullptr);
+        QVERIFY(h->findAnywhere(QStringLiteral("guideButton"))->property("tooltip").toString() == QStringLiteral("Телепрограмма"));
+
+        // G opens the grid of the selected category.
+        h->key(Qt::Key_G);
+        QTRY_VERIFY(router->location().startsWith(QStringLiteral("/j/g")));
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY((screen = h->findAnywhere(QStringLiteral("TvGuideScreen"))) != nullptr);
+        auto *guide = qobject_cast<TvGuideController *>(screen->property("controller").value<QObject *>());
+        QVERIFY(guide);
+        QTRY_VERIFY_WITH_TIMEOUT(guide->loadedChannel(101) && guide->loadedChannel(105), kWait);
+        QTRY_COMPARE(focusedName(), QStringLiteral("guideGrid"));
+        QCOMPARE(guide->focusedChannelId(), qint64(101));
+        QCOMPARE(guide->focusedProgramme()->state, TvGuideCell::State::Now);
+        // Up from the first row reaches the tabs and the back button; Down comes back to the same cell.
+        h->key(Qt::Key_Up);
+        QTRY_VERIFY(focusedName() != QLatin1String("guideGrid"));
+        QVERIFY(moveTo(Qt::Key_Left, QStringLiteral("backButton"), 8));
+        h->key(Qt::Key_Down);
+        QTRY_COMPARE(focusedName(), QStringLiteral("guideGrid"));
+        QCOMPARE(guide->focusedProgramme()->state, TvGuideCell::State::Now);
+
+        // Right to the next programme: Enter sets a reminder and its bell shows.
+        h->key(Qt::Key_Right);
+        const TvGuideCell next = *guide->focusedProgramme();
+        QCOMPARE(next.state, TvGuideCell::State::Future);
+        h->key(Qt::Key_Return);
+        QVERIFY(reminders->contains(101, next.programStart));
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("bell")) && h->findAnywhere(QStringLiteral("bell"))->isVisible());
+
+        // A channel without catch-up: its past programme says so and opens nothing.
+        QSignalSpy snack(guide, &TvGuideController::snackBar);
+        h->key(Qt::Key_Down);
+        QCOMPARE(guide->focusedChannelId(), qint64(105));
+        for (int i = 0; i < 4 && guide->focusedProgramme()->state != TvGuideCell::State::Past; ++i)
+            h->key(Qt::Key_Left);
+        QCOMPARE(guide->focusedProgramme()->state, TvGuideCell::State::Past);
+        h->key(Qt::Key_Return);
+        QCOMPARE(snack.size(), 1);
+        QCOMPARE(snack.at(0).at(0).toString(), TvGuideController::kNoRecording);
+        QVERIFY(router->location().startsWith(QStringLiteral("/j/g")));
+
+        // Up, then Left to a past programme of the time-shift channel: it plays from its start.
+        h->key(Qt::Key_Up);
+        QCOMPARE(guide->focusedChannelId(), qint64(101));
+        for (int i = 0; i < 4 && guide->focusedProgramme()->state != TvGuideCell::State::Past; ++i)
+            h->key(Qt::Key_Left);
+        const TvGuideCell past = *guide->focusedProgramme();
+        QCOMPARE(past.state, TvGuideCell::State::Past);
+        QVERIFY(past.catchup);
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(router->location(), QStringLiteral("/k"), kWait);
+        QTRY_VERIFY(player() != nullptr);
+        LivePlayerController *p = player();
+        QCOMPARE(p->channel()->id, qint64(101));
+        QTRY_VERIFY(p->viewUrl().contains(QStringLiteral("utc=")));
+        QVERIFY(p->offsetSeconds() < 0);
+        QVERIFY(std::abs(p->offsetSeconds() + (QDateTime::currentSecsSinceEpoch() - past.programStart)) < 30);
+        // The guide strip's row of the reminded programme has the bell.
+        QTRY_VERIFY_WITH_TIMEOUT(h->findAnywhere(QStringLiteral("guideBell")) != nullptr, kWait);
+
+        // Back from the player to the grid, and from the grid to the list on the row's channel.
+        for (int i = 0; i < 6 && router->location() == QLatin1String("/k"); ++i) {
+            h->key(Qt::Key_Escape);
+            QTest::qWait(50);
+        }
+        QTRY_VERIFY(router->location().startsWith(QStringLiteral("/j/g")));
+        QTRY_COMPARE(focusedName(), QStringLiteral("guideGrid"));
+        h->key(Qt::Key_Down);
+        QCOMPARE(guide->focusedChannelId(), qint64(105));
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(router->location(), QStringLiteral("/j"));
+        QTRY_COMPARE(h->focused() ? h->focused()->property("name").toString() : QString(), QStringLiteral("Спорт Арена"));
     }
 
     void liveAndArchivePlay()

@@ -97,18 +97,53 @@ private slots:
                  QJsonArray{QStringLiteral("4")});
 
         // The search text stays when another category is chosen; the pin applies there too.
+        // While a channel is pinned "Избранное" is the first tab, so the categories follow it.
+        QCOMPARE(vm->categoryNames().first(), TvChannelsViewModel::kFavorites);
+        QCOMPARE(vm->selectedCategoryIndex(), 1);
         vm->setQuery(QStringLiteral("о"));
-        vm->selectCategory(1);
+        vm->selectCategory(2);
         QTRY_VERIFY(!vm->loading());
         QCOMPARE(vm->query(), QStringLiteral("о"));
         QCOMPARE(ids(vm->_filtered()), (QList<qint64>{4, 2}));
 
         vm->setQuery(QString());
-        vm->selectCategory(0);
+        vm->selectCategory(1);
         QTRY_VERIFY(!vm->loading());
         vm->togglePin(4);
         QCOMPARE(ids(vm->_filtered()), (QList<qint64>{1, 2, 3, 4, 5}));
         QVERIFY(backend->preferences().pinnedTvChannelIds().isEmpty());
+    }
+
+    void favouritesTabGathersPinnedChannelsOfEveryCategory()
+    {
+        auto backend = tvtest::backend(dir);
+        backend->preferences().setPinnedTvChannelIds({});
+        auto vm = started(backend);
+        QTRY_VERIFY(!vm->loading());
+        QCOMPARE(vm->categoryNames(), (QStringList{QStringLiteral("Общие"), QStringLiteral("Новости")}));
+        // Pinning shows the tab at once; the selected category keeps its mark.
+        vm->togglePin(4);
+        vm->togglePin(2);
+        QCOMPARE(vm->categoryNames().first(), TvChannelsViewModel::kFavorites);
+        QCOMPARE(vm->selectedCategoryIndex(), 1);
+        vm->selectCategory(0);
+        QTRY_VERIFY(!vm->loading());
+        QVERIFY(vm->favoritesSelected());
+        QCOMPARE(ids(vm->_filtered()), (QList<qint64>{2, 4}));  // each once, in category order
+        // A favourite opens in the category that lists it.
+        QSignalSpy opened(vm.get(), &TvChannelsViewModel::channelOpened);
+        vm->openChannel(4);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(1).toLongLong(), qint64(10));
+        // Unpinning removes it at once; without any pin the first category takes over.
+        vm->togglePin(4);
+        QCOMPARE(ids(vm->_filtered()), (QList<qint64>{2}));
+        vm->togglePin(2);
+        QTRY_VERIFY(!vm->loading());
+        QVERIFY(!vm->favoritesSelected());
+        QCOMPARE(vm->selectedCategoryIndex(), 0);
+        QCOMPARE(vm->categoryNames().first(), QStringLiteral("Общие"));
+        QCOMPARE(ids(vm->_filtered()), (QList<qint64>{1, 2, 3, 4, 5}));
     }
 
     void failedCategoriesShowNoChannels()
