@@ -24,6 +24,8 @@ AppScaffold {
         repository: screen.shell.repository
         appViewModel: screen.shell.appViewModel
         preferences: screen.shell.preferences
+        // Covered by another screen: an update offer waits for its return.
+        shown: screen.visible
         onOfferUpdate: (changelog) => Qt.callLater(screen._showUpdate, changelog)
         onNextPageFailed: AppDialogs.showSnackBar("Произошла ошибка при загрузке", VYXTheme.snackShortMs)
         onSearchHistoryLoaded: (queries) => {
@@ -34,10 +36,11 @@ AppScaffold {
     Component.onCompleted: vm.start()
 
     function _showUpdate(changelog) {
-        // The check may answer while this screen is being replaced; the
-        // offer belongs to the home screen only.
-        if (!screen.visible)
+        // Covered since the offer was made: it waits until the screen shows again.
+        if (!screen.visible) {
+            vm.postponeUpdate()
             return
+        }
         AppDialogs.showUpdateDialog(changelog, function() { vm.declineUpdate() }, function(result) {
             vm.updateDialogClosed(result === true, screen.shell.router)
         })
