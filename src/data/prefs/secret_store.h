@@ -14,6 +14,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    /// Whether stored values outlive this run.
+    virtual bool persists() const = 0;
 
     /// The platform store (QtKeychain), or the in-memory one when
     /// VYX_SECRET_STORE=memory.
@@ -26,6 +28,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    bool persists() const override { return false; }
 
 private:
     QHash<QString, QString> m_values;

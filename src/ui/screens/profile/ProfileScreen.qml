@@ -206,6 +206,17 @@ AppScaffold {
                     }
                 }
 
+                AppText {
+                    objectName: "keyNotKeptNotice"
+                    visible: vm.keyNotKept
+                    Layout.fillWidth: true
+                    Layout.leftMargin: vm.signedIn ? screen.accountIndent : 0
+                    text: "Ключ не сохранится после закрытия: в системе нет хранилища паролей"
+                    textStyle: VYXTheme.bodyMedium
+                    color: VYXTheme.error
+                    wrapMode: Text.Wrap
+                }
+
                 AppDivider { Layout.fillWidth: true }
 
                 SettingsItem {
@@ -288,12 +299,22 @@ AppScaffold {
                     title: "Показывать только оригиналы"
                     description: "Скрыть фильмы, у которых отсутствует оригинальная звуковая дорожка"
                     SettingsSwitch {
-                        id: hideFunDubbingSwitch
                         objectName: "hideFunDubbingSwitch"
-                        // The requests' button sits at the left, outside this column's path.
-                        KeyNavigation.down: vm.signedIn ? addRequestButton : null
                         checked: vm.hideFunDubbing
                         onToggled: vm.hideFunDubbing = checked
+                    }
+                }
+                SettingsItem {
+                    Layout.fillWidth: true
+                    title: "Разрешить торрент-клиент"
+                    description: "Открывать торрент-ссылки в установленном торрент-клиенте"
+                    SettingsSwitch {
+                        id: torrentSwitch
+                        objectName: "torrentClientSwitch"
+                        // The requests' button sits at the left, outside this column's path.
+                        KeyNavigation.down: vm.signedIn ? addRequestButton : null
+                        checked: vm.torrentClient
+                        onToggled: vm.torrentClient = checked
                     }
                 }
 
@@ -316,7 +337,7 @@ AppScaffold {
                         objectName: "addRequestButton"
                         Layout.preferredWidth: VYXTheme.isWideMode ? screen.width * 0.4 : column.width
                         text: "Добавить запрос"
-                        KeyNavigation.up: hideFunDubbingSwitch
+                        KeyNavigation.up: torrentSwitch
                         onClicked: screen.addRequest()
                     }
                     AppText {

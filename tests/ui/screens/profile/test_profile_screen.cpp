@@ -191,6 +191,28 @@ private slots:
         QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("minRatingField")));
         ui->type(QStringLiteral("7,5"));
         QCOMPARE(env->prefs->minRating(), 7.5);
+
+        // The switch the film page's torrent warning sends the user to.
+        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("torrentClientSwitch")));
+        QVERIFY(!env->prefs->torrentMainSwitchEnabled());
+        ui->key(Qt::Key_Space);
+        QVERIFY(env->prefs->torrentMainSwitchEnabled());
+        ui->shot(QStringLiteral("profile-torrent-switch"));
+    }
+
+    // Secrets kept in memory only (as here): the page says the key will not
+    // outlive the run, under the account block.
+    void keyNotKeptNotice()
+    {
+        env->router->push(QStringLiteral("/s"));
+        QVERIFY(ui->waitVisible(QStringLiteral("keyNotKeptNotice")));
+        QQuickItem *notice = ui->find(QStringLiteral("keyNotKeptNotice"));
+        QCOMPARE(notice->property("text").toString(),
+                 QStringLiteral("Ключ не сохранится после закрытия: в системе нет хранилища паролей"));
+        QQuickItem *account = ui->find(QStringLiteral("signedOutBlock"));
+        // The layout places it on its next polish.
+        QTRY_VERIFY(notice->mapToScene(QPointF(0, 0)).y() >= account->mapToScene(QPointF(0, account->height())).y());
+        ui->shot(QStringLiteral("profile-key-notice"));
     }
 };
 
