@@ -18,6 +18,8 @@ AppScaffold {
     readonly property alias grid: grid
 
     onLeaveRequested: screen.shell.leave()
+    // A fresh screen starts on the first tile, once the first page is in.
+    waitForStartFocus: vm.showSpinner || (grid.count > 0 && !screen.startFocus)
 
     HomeViewModel {
         id: vm
@@ -192,6 +194,13 @@ AppScaffold {
                     posterUrl: poster
                     onActiveFocusChanged: if (activeFocus) grid.reveal(index)
                     onTapped: vm.openMovie(card.index, screen.shell.router)
+                    Binding {
+                        when: card.index === 0
+                        target: screen
+                        property: "startFocus"
+                        value: card
+                        restoreMode: Binding.RestoreNone
+                    }
                 }
             }
             AppSpinner {
