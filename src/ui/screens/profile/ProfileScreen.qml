@@ -45,14 +45,7 @@ AppScaffold {
     Component.onDestruction: screen._showLoading(false)
 
     function _openDialog(component, props, done) {
-        const dialog = component.createObject(screen, props)
-        dialog.finished.connect(function(result) {
-            dialog.destroy()
-            if (done)
-                done(result)
-        })
-        dialog.open()
-        return dialog
+        return AppDialogs.open(component, screen, props, done)
     }
     function login() {
         screen._openDialog(textDialog, { title: "Введите API токен", label: "API-токен", confirmText: "Готово" },
@@ -90,26 +83,6 @@ AppScaffold {
         if (!focused || !focused.visible || focused === screen)
             screen._focusStart()
     }
-    // Scrolls the page so that the focused control is in view.
-    function _reveal(item) {
-        if (!item || !item.visible)
-            return
-        let p = item
-        while (p && p !== column)
-            p = p.parent
-        if (!p)
-            return
-        const y = item.mapToItem(column, 0, 0).y
-        if (y < flick.contentY)
-            flick.contentY = Math.max(0, y - 16)
-        else if (y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, y + item.height - flick.height + 16)
-    }
-    Connections {
-        target: screen.Window.window
-        function onActiveFocusItemChanged() { screen._reveal(screen.Window.activeFocusItem) }
-    }
-
     Component { id: textDialog; TextInputDialog {} }
     Component { id: serverDialog; TvServerDialog {} }
     Component {
@@ -137,15 +110,11 @@ AppScaffold {
             }
         }
 
-        Flickable {
+        AppScrollPage {
             id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: width
             contentHeight: column.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
             ColumnLayout {
                 id: column
