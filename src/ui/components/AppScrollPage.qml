@@ -20,10 +20,12 @@ Flickable {
         if (!item || !item.visible || !SpatialFocus.holds(page.contentItem, item))
             return
         const y = item.mapToItem(page.contentItem, 0, 0).y
-        if (y < page.contentY)
-            page.contentY = Math.max(0, y - page.revealMarginTop)
-        else if (y + item.height > page.contentY + page.height)
-            page.contentY = Math.min(page.contentHeight - page.height, y + item.height - page.height + page.revealMarginBottom)
+        const top = y - page.revealMarginTop
+        const bottom = y + item.height + page.revealMarginBottom
+        if (top < page.contentY)
+            page.contentY = Math.max(0, top)
+        else if (bottom > page.contentY + page.height)
+            page.contentY = Math.max(0, Math.min(page.contentHeight - page.height, bottom - page.height))
     }
     Connections {
         target: page.Window.window

@@ -115,6 +115,8 @@ AppScaffold {
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentHeight: column.implicitHeight
+            // A switch is centred on its row: keep the row's description in view too.
+            revealMarginBottom: 32
 
             ColumnLayout {
                 id: column
