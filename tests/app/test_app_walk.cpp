@@ -648,13 +648,14 @@ private slots:
             {"HomeScreen", "/x"}, {"FavoritesScreen", "/z"}, {"HistoryScreen", "/i"}, {"PlaylistScreen", "/d"},
             {"SubscriptionsScreen", "/g"}, {"CollectionsScreen", "/p"}, {"CollectionScreen", "/p/c/1"},
             {"CastScreen", "/p/1"}, {"ProfileScreen", "/s"}, {"DownloadsScreen", "/c"}, {"UpdateScreen", "/b"},
-            {"AboutScreen", "/v"}, {"TvChannelsScreen", "/j"}, {"DetailsScreen", "/n"}};
+            {"AboutScreen", "/v"}, {"TvChannelsScreen", "/j"}, {"NativePlayerScreen", "/k"},
+            {"PlayerScreen", "/u"}, {"DetailsScreen", "/n"}};
+        // In the players Back first steps out of their own layers (full screen, controls):
+        // they are closed by the router.
+        const QSet<QString> closedByRouter{"NativePlayerScreen", "PlayerScreen"};
         QVERIFY(waitLocation(QStringLiteral("/x")));
         QVERIFY(waitFor([&] { return showsFocus(); }));
         for (const QString &name : ScreenRegistry::screens()) {
-            // The players need a stream; the walk's earlier steps open and leave them.
-            if (name == QLatin1String("NativePlayerScreen") || name == QLatin1String("PlayerScreen"))
-                continue;
             QVERIFY2(locations.contains(name), qPrintable(name + " has no location here"));
             QQuickItem *before = focused();
             if (name == QLatin1String("DetailsScreen"))
@@ -664,7 +665,10 @@ private slots:
             QVERIFY(waitFor([&] { return screen() == name; }));
             QVERIFY2(waitFor([&] { return showsFocus() && focusWithin(name); }),
                      qPrintable(name + ": focus on " + QmlHarness::describe(focused())));
-            key(Qt::Key_Escape);
+            if (closedByRouter.contains(name))
+                router()->back();
+            else
+                key(Qt::Key_Escape);
             QVERIFY2(waitFor([&] { return screen() == QLatin1String("HomeScreen"); }),
                      qPrintable(name + " did not close"));
             QVERIFY2(waitFor([&] { return focused() == before && showsFocus(); }),
