@@ -425,23 +425,34 @@ private slots:
         QTRY_COMPARE(h.focused() ? h.focused()->objectName() : QString(), expected);
     }
 
-    // The scroll page brings whatever takes the focus into view.
+    // The scroll page (and strip) brings whatever takes the focus into view.
+    void scrollPageKeepsTheFocusInView_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addRow("page") << true;
+        QTest::addRow("strip") << false;
+    }
     void scrollPageKeepsTheFocusInView()
     {
+        QFETCH(bool, vertical);
         QmlHarness h(*m_engine);
+        const QByteArray box = vertical ? "Column" : "Row";
         QVERIFY(h.load(window(
             "AppFocusTrap { anchors.fill: parent\n"
-            "  AppScrollPage { id: page; objectName: 'page'; width: 400; height: 200; contentHeight: column.height\n"
-            "    Column { id: column; spacing: 10\n"
+            "  AppScrollPage { id: page; objectName: 'page'; width: 400; height: 200\n"
+            "    orientation: " + QByteArray(vertical ? "Qt.Vertical" : "Qt.Horizontal") + "\n"
+            "    " + box + " { spacing: 10\n"
             "      Repeater { model: 10; delegate: AppButtonPrimary { required property int index\n"
             "        objectName: 'b' + index; text: 'Кнопка ' + index } } } } }")));
         QQuickItem *page = h.find("page");
         h.find("b9")->forceActiveFocus();
         QQuickItem *last = h.find("b9");
-        const qreal y = last->mapToItem(page, QPointF(0, 0)).y();
-        QVERIFY2(y >= 0 && y + last->height() <= page->height(), qPrintable(QString::number(y)));
+        const QPointF at = last->mapToItem(page, QPointF(0, 0));
+        const qreal start = vertical ? at.y() : at.x();
+        const qreal end = start + (vertical ? last->height() : last->width());
+        QVERIFY2(start >= 0 && end <= (vertical ? page->height() : page->width()), qPrintable(QString::number(start)));
         h.find("b0")->forceActiveFocus();
-        QCOMPARE(page->property("contentY").toReal(), 0.0);
+        QCOMPARE(page->property(vertical ? "contentY" : "contentX").toReal(), 0.0);
     }
 
     // A screen's own dialog opened through the kit gives the focus back on

@@ -64,7 +64,7 @@ AppScaffold {
             Layout.fillHeight: true
             visible: vm.hasPerson
             contentHeight: column.implicitHeight
-            revealMarginTop: 48
+            revealMarginBefore: 48
 
             ColumnLayout {
                 id: column

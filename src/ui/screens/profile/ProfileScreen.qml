@@ -116,7 +116,7 @@ AppScaffold {
             Layout.fillHeight: true
             contentHeight: column.implicitHeight
             // A switch is centred on its row: keep the row's description in view too.
-            revealMarginBottom: 32
+            revealMarginAfter: 32
 
             ColumnLayout {
                 id: column
