@@ -50,6 +50,14 @@ QUrl ScreenRegistry::urlFor(const QString &screen)
     return {};
 }
 
+QStringList ScreenRegistry::screens()
+{
+    QStringList names;
+    for (const ScreenEntry &entry : kScreens)
+        names.append(QString::fromLatin1(entry.screen));
+    return names;
+}
+
 bool ScreenRegistry::hasScreenForDrawer(int code)
 {
     const QString location = AppRouter::drawerLocation(code);

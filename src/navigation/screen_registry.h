@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 /// Which screens exist and where their QML lives: screen name (as the route
@@ -15,6 +16,8 @@ public:
 
     /// The screen's QML address; empty when no such screen is built.
     Q_INVOKABLE static QUrl urlFor(const QString &screen);
+    /// Every listed screen's name, in the registry's order.
+    static QStringList screens();
     /// True when the location the drawer code leads to has a built screen.
     Q_INVOKABLE static bool hasScreenForDrawer(int code);
 };

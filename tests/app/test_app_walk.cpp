@@ -11,6 +11,7 @@
 #include "data/update/update_signature.h"
 #include "demo_service_process.h"
 #include "navigation/app_router.h"
+#include "navigation/screen_registry.h"
 #include "qml_harness.h"
 #include "state/app_view_model.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
@@ -21,6 +22,7 @@
 #include "ui/vyx_app.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -64,6 +66,22 @@ class TestAppWalk : public QObject {
     QQuickItem *find(const QString &name) const { return findIn(sceneRoot(), name, true); }
     QQuickItem *findText(const QString &text) const { return QmlHarness::findTextIn(sceneRoot(), text); }
     QQuickItem *focused() const { return m_window->activeFocusItem(); }
+    /// A shown item has the focus: not a bare page or dialog root.
+    bool showsFocus() const
+    {
+        QQuickItem *item = focused();
+        return item && item->isVisible() && !item->property("focusTrap").toBool() && item->width() > 0;
+    }
+    /// The content requests the demo service answered since the log had mark bytes.
+    QList<QByteArray> contentRequestsSince(qsizetype mark)
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &line : m_demo.log().mid(mark).split('\n')) {
+            if (line.contains(" GET ") && line.contains("/content/") && !line.contains("/content/page"))
+                out.append(line);
+        }
+        return out;
+    }
     QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
     bool focusedIs(const QString &name) const { return focusedName() == name; }
     /// The focused item or one of its ancestors is called name.
@@ -274,14 +292,15 @@ private slots:
         shot(QStringLiteral("home-update-offer"));
         key(Qt::Key_Escape);
         QVERIFY(waitFor([&] { return !findText(QStringLiteral("Доступно обновление!")); }));
-        QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+        // The focus is back where it was on the fresh start: the first tile.
+        QVERIFY(waitFocus(QStringLiteral("AppMovieCard")));
+        QVERIFY(focused()->isVisible());
         shot(QStringLiteral("home"));
     }
 
     void filmPageFromTheFirstTile()
     {
-        key(Qt::Key_Down);
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("AppMovieCard")));
+        QVERIFY(focusedIs(QStringLiteral("AppMovieCard")));
         key(Qt::Key_Return);
         QVERIFY(waitLocation(QStringLiteral("/n")));
         QVERIFY(waitFocus(QStringLiteral("tab0"), 20000));
@@ -362,7 +381,9 @@ private slots:
         QVERIFY(waitLocation(QStringLiteral("/c")));
         QVERIFY(waitFor([&] { return find(QStringLiteral("action_watch")) != nullptr; }, 60000));
         shot(QStringLiteral("downloads"));
-        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("action_watch"), 6) || moveTo(Qt::Key_Down, QStringLiteral("action_watch"), 6));
+        // The row's actions stand in a column at its right: open, then watch.
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("action_open"), 6));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_watch"), 3));
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
         QTest::qWait(1000);
@@ -406,7 +427,10 @@ private slots:
         shot(QStringLiteral("tv-channels"));
 
         // Search, then open the one channel found.
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("searchButton"), 6) || moveTo(Qt::Key_Right, QStringLiteral("searchButton"), 6));
+        // The screen opens on the first card; the search button ends the top row.
+        QVERIFY(waitFocus(QStringLiteral("TvChannelCard")));
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 2));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton"), 12));
         key(Qt::Key_Return);
         QVERIFY(waitFocus(QStringLiteral("queryField")));
         type(QStringLiteral("первый"));
@@ -547,7 +571,8 @@ private slots:
         // The film watched earlier is in the history; the playlist is one step away.
         QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }));
         QVERIFY(findText(QStringLiteral("Северный сигнал")));
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("playlistButton"), 6) || moveTo(Qt::Key_Right, QStringLiteral("playlistButton"), 6));
+        // The history opens on its playlist button.
+        QVERIFY(waitFocus(QStringLiteral("playlistButton")));
         key(Qt::Key_Return);
         QVERIFY(waitLocation(QStringLiteral("/d")));
         QTest::qWait(500);
@@ -565,7 +590,8 @@ private slots:
         QVERIFY(waitFor([&] { return find(QStringLiteral("CollectionCard")) != nullptr; }, 15000));
         shot(QStringLiteral("collections"));
         // Back closes the drawer and the focus returns to the menu button.
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 12) || moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 8));
+        // The menu button starts the row above the cards.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 12));
         key(Qt::Key_Return);
         QVERIFY(waitFocus(QStringLiteral("drawerItem0")));
         shot(QStringLiteral("collections-drawer"));
@@ -631,6 +657,116 @@ private slots:
         QVERIFY(waitLocation(QStringLiteral("/x")));
         QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
         shot(QStringLiteral("home-again"));
+    }
+
+    // A filter switched on the profile screen reaches the home screen that
+    // lives under it: its next request carries it and the chip stays away.
+    void filterChangedOnTheProfile()
+    {
+        QVERIFY(drawerTo(1));
+        QVERIFY(waitLocation(QStringLiteral("/s")));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("hideTelesyncSwitch"), 40));
+        QVERIFY(!VyxApp::instance()->preferences()->hideTelesync());
+        const qsizetype mark = m_demo.log().size();
+        key(Qt::Key_Space);
+        QVERIFY(VyxApp::instance()->preferences()->hideTelesync());
+        shot(QStringLiteral("profile-hide-ts"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(waitFor([&] { return contentRequestsSince(mark).size() == 1; }));
+        QVERIFY2(contentRequestsSince(mark).first().contains("exclude_quality=TS"),
+                 contentRequestsSince(mark).first().constData());
+        QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }));
+        QVERIFY(!find(QStringLiteral("filterChip")));
+        QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
+    }
+
+    // The saved filter outlives the run: the client started again on the
+    // same data asks its very first listing with it.
+    void savedFilterAcrossARestart()
+    {
+        awaitTask(VyxApp::instance()->preferences()->flush());
+        const qsizetype mark = m_demo.log().size();
+        QProcess client;
+        // The same throw-away home and configuration (inherited), no window system.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(VYX_BINARY_DIR "/src/app/vyx"), {});
+        QVERIFY(client.waitForStarted());
+        const bool asked = waitFor([&] { return !contentRequestsSince(mark).isEmpty(); }, 60000);
+        client.kill();
+        client.waitForFinished();
+        QVERIFY(asked);
+        QVERIFY2(contentRequestsSince(mark).first().contains("exclude_quality=TS"),
+                 contentRequestsSince(mark).first().constData());
+    }
+
+    // The kit's rule, for every screen of the registry and every shared
+    // dialog: opening and closing leave the focus on a shown item.
+    void everyScreenAndDialogShowsItsFocus()
+    {
+        // Where each screen opens; a screen added to the registry needs a line.
+        const QHash<QString, QString> locations{
+            {"HomeScreen", "/x"}, {"FavoritesScreen", "/z"}, {"HistoryScreen", "/i"}, {"PlaylistScreen", "/d"},
+            {"SubscriptionsScreen", "/g"}, {"CollectionsScreen", "/p"}, {"CollectionScreen", "/p/c/1"},
+            {"CastScreen", "/p/1"}, {"ProfileScreen", "/s"}, {"DownloadsScreen", "/c"}, {"UpdateScreen", "/b"},
+            {"AboutScreen", "/v"}, {"TvChannelsScreen", "/j"}, {"NativePlayerScreen", "/k"},
+            {"PlayerScreen", "/u"}, {"DetailsScreen", "/n"}};
+        // In the players Back first steps out of their own layers (full screen, controls):
+        // they are closed by the router.
+        const QSet<QString> closedByRouter{"NativePlayerScreen", "PlayerScreen"};
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(waitFor([&] { return showsFocus(); }));
+        for (const QString &name : ScreenRegistry::screens()) {
+            QVERIFY2(locations.contains(name), qPrintable(name + " has no location here"));
+            QQuickItem *before = focused();
+            if (name == QLatin1String("DetailsScreen"))
+                router()->openMovie(app()->selectedMovie().value_or(MovieDto{}));
+            else
+                router()->push(locations.value(name));
+            QVERIFY(waitFor([&] { return screen() == name; }));
+            QVERIFY2(waitFor([&] { return showsFocus() && focusWithin(name); }),
+                     qPrintable(name + ": focus on " + QmlHarness::describe(focused())));
+            if (closedByRouter.contains(name))
+                router()->back();
+            else
+                key(Qt::Key_Escape);
+            QVERIFY2(waitFor([&] { return screen() == QLatin1String("HomeScreen"); }),
+                     qPrintable(name + " did not close"));
+            QVERIFY2(waitFor([&] { return focused() == before && showsFocus(); }),
+                     qPrintable(name + " closed, focus on " + QmlHarness::describe(focused())));
+        }
+
+        QQuickItem *dialogHost = nullptr;
+        const std::function<void(QQuickItem *)> look = [&](QQuickItem *item) {
+            if (QByteArray(item->metaObject()->className()).startsWith("AppDialogHost"))
+                dialogHost = item;
+            for (QQuickItem *child : item->childItems())
+                if (!dialogHost)
+                    look(child);
+        };
+        look(sceneRoot());
+        QVERIFY(dialogHost);
+        QQuickItem *before = focused();
+        for (const char *method : {"showAppMessageDialog", "showSuggestLoginDialog", "showUpdateDialog"}) {
+            const QByteArray m(method);
+            if (m == "showAppMessageDialog")
+                QMetaObject::invokeMethod(dialogHost, method, Q_ARG(QVariant, QStringLiteral("Сообщение")),
+                                          Q_ARG(QVariant, QVariant()));
+            else if (m == "showSuggestLoginDialog")
+                QMetaObject::invokeMethod(dialogHost, method, Q_ARG(QVariant, QVariant()));
+            else
+                QMetaObject::invokeMethod(dialogHost, method, Q_ARG(QVariant, QString()), Q_ARG(QVariant, QVariant()),
+                                          Q_ARG(QVariant, QVariant()));
+            QVERIFY2(waitFor([&] { return dialogHost->property("openDialogs").toInt() == 1; }), method);
+            QVERIFY2(waitFor([&] { return showsFocus() && !focusWithin(QStringLiteral("HomeScreen")); }),
+                     qPrintable(m + ": focus on " + QmlHarness::describe(focused())));
+            key(Qt::Key_Escape);
+            QVERIFY2(waitFor([&] { return dialogHost->property("openDialogs").toInt() == 0; }), method);
+            QVERIFY2(waitFor([&] { return focused() == before && showsFocus(); }),
+                     qPrintable(m + " closed, focus on " + QmlHarness::describe(focused())));
+        }
     }
 };
 

@@ -41,6 +41,15 @@ private:
     bool start()
     {
         env = std::make_unique<HomeTestEnv>();
+        if (!load())
+            return false;
+        // Films drawn and the splash over.
+        return QTest::qWaitFor([&] { return h->findAnywhere(QStringLiteral("AppMovieCard")) != nullptr; }, 5000)
+            && QTest::qWaitFor([&] { return env->appViewModel->splashShown(); }, 3000);
+    }
+    // The shell with the home screen on env.
+    bool load()
+    {
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*engine);
@@ -48,11 +57,7 @@ private:
                                  {"repository", QVariant::fromValue<QObject *>(env->repository.get())},
                                  {"appViewModel", QVariant::fromValue<QObject *>(env->appViewModel.get())},
                                  {"preferences", QVariant::fromValue<QObject *>(env->prefs.get())}};
-        if (!h->load(kShell, shared))
-            return false;
-        // Films drawn and the splash over.
-        return QTest::qWaitFor([&] { return h->findAnywhere(QStringLiteral("AppMovieCard")) != nullptr; }, 5000)
-            && QTest::qWaitFor([&] { return env->appViewModel->splashShown(); }, 3000);
+        return h->load(kShell, shared) != nullptr;
     }
     QQuickItem *homeScreen() const { return h->findAnywhere(QStringLiteral("HomeScreen")); }
     HomeViewModel *viewModel() const
@@ -277,6 +282,61 @@ private slots:
         QTRY_VERIFY(snack->isVisible());
         QCOMPARE(snack->property("text").toString(), QStringLiteral("Голосовой ввод недоступен"));
         QCOMPARE(h->findAnywhere(QStringLiteral("queryField"))->property("text").toString(), QStringLiteral("Дюна"));
+    }
+
+    // An update check that answers while another screen covers the home
+    // screen offers nothing there; the offer opens once home shows again.
+    void updateOfferWaitsForTheHomeScreen()
+    {
+        env = std::make_unique<HomeTestEnv>();
+        env->pcversion = "{\"version\":20600,\"url\":\"https://127.0.0.1/s.exe\"}";
+        bool answered = false;
+        env->server.setHandler([this, &answered](const RecordedRequest &r) {
+            ScriptedResponse response = env->answer(r);
+            if (r.path.endsWith(QLatin1String("/pcversion/"))) {
+                response.delayMs = 1500;
+                answered = true;
+            }
+            return response;
+        });
+        QVERIFY(load());
+        auto *host = h->findAnywhere(QStringLiteral("shell"))->property("dialogHost").value<QQuickItem *>();
+        auto *stack = h->findAnywhere(QStringLiteral("shell"))->property("stack").value<QQuickItem *>();
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("AppMovieCard")));
+        env->router->openMovie(viewModel()->movies()->movies().first());
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(answered && viewModel()->hasUpdate() && env->appViewModel->splashShown(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(host->property("openDialogs").toInt(), 0);  // never over another screen
+
+        env->router->back();
+        QTRY_COMPARE(host->property("openDialogs").toInt(), 1);
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(host->property("openDialogs").toInt(), 0);
+        // Once per home screen.
+        env->router->openMovie(viewModel()->movies()->movies().first());
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        env->router->back();
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        QTest::qWait(100);
+        QCOMPARE(host->property("openDialogs").toInt(), 0);
+    }
+
+    // The offer dismissed on start gives the focus back to the first tile.
+    void dismissedUpdateGivesFocusBack()
+    {
+        env = std::make_unique<HomeTestEnv>();
+        env->pcversion = "{\"version\":20600,\"url\":\"https://127.0.0.1/s.exe\"}";
+        QVERIFY(load());
+        auto *host = h->findAnywhere(QStringLiteral("shell"))->property("dialogHost").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(host->property("openDialogs").toInt() == 1, 5000);
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(host->property("openDialogs").toInt(), 0);
+        QTRY_COMPARE(h->focused() ? h->focused()->objectName() : QString(), QStringLiteral("AppMovieCard"));
+        QQuickItem *first = h->focused();
+        QCOMPARE(first->property("title").toString(), viewModel()->movies()->movies().first().title);
+        h->key(Qt::Key_Return);
+        QCOMPARE(env->router->location(), QStringLiteral("/n"));
     }
 
     void tileEnterOpensTheFilm()

@@ -221,6 +221,102 @@ private slots:
         QCOMPARE(vm.genres(), QList<bool>(15, false));
     }
 
+    // The saved filters reach the very first request, whatever order the
+    // screen's bindings set the shared objects in and read the values.
+    void savedFiltersOnTheFirstRequest()
+    {
+        HomeTestEnv env;
+        env.prefs->setHideTelesync(true);
+        env.prefs->setHideFunDubbing(true);
+        env.prefs->setHideNSFW(true);
+        env.prefs->setMinYear(1990);
+        env.prefs->setMinRating(6.5);
+        HomeViewModel vm;
+        // A binding may read the chip before the settings are set.
+        QCOMPARE(vm.filterSummaryLines(), QStringList{});
+        vm.setProperty("repository", QVariant::fromValue<QObject *>(env.repository.get()));
+        vm.setProperty("appViewModel", QVariant::fromValue<QObject *>(env.appViewModel.get()));
+        vm.setProperty("preferences", QVariant::fromValue<QObject *>(env.prefs.get()));
+        vm.start();
+        QTRY_VERIFY(env.lastContentRequest().has_value());
+        const RecordedRequest r = *env.lastContentRequest();
+        QCOMPARE(r.queryValue(QStringLiteral("exclude_quality")), QStringLiteral("TS"));
+        QCOMPARE(r.queryValue(QStringLiteral("original_audio")), QStringLiteral("true"));
+        QCOMPARE(r.queryValue(QStringLiteral("age")), QStringLiteral("true"));
+        QCOMPARE(r.queryValue(QStringLiteral("exclude_year")), QStringLiteral("1990"));
+        QCOMPARE(r.queryValue(QStringLiteral("exclude_rating")), QStringLiteral("6.5"));
+        QCOMPARE(vm.filterSummaryLines(), QStringList{});
+        QVERIFY(vm.hideTelesync());
+        QCOMPARE(vm.minRating(), QStringLiteral("6.5"));
+    }
+
+    // A change on the profile screen reloads the living home screen once,
+    // and the next request carries it; the chip never names what the
+    // request does not carry.
+    void profileChangeReachesTheHomeScreen_data()
+    {
+        QTest::addColumn<bool>("dialogTs");  // the filter dialog's TS switch before the change
+        QTest::addColumn<bool>("savedTs");   // the profile's change
+        QTest::addColumn<bool>("sentTs");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("saved on") << false << true << true << QStringList{};
+        QTest::addRow("dialog on, then saved on") << true << true << true << QStringList{};
+        QTest::addRow("dialog on, saved stays off") << true << false << true << QStringList{"не отображать TS"};
+    }
+    void profileChangeReachesTheHomeScreen()
+    {
+        QFETCH(bool, dialogTs);
+        QFETCH(bool, savedTs);
+        QFETCH(bool, sentTs);
+        QFETCH(QStringList, lines);
+        HomeTestEnv env;
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_COMPARE(vm.movies()->rowCount(), 3);
+        if (dialogTs) {
+            vm.applyFilter(QList<bool>(70, false), QList<bool>(15, false), false, true, {}, {}, {});
+            QTRY_COMPARE(env.count(QStringLiteral("/content/")), 2);
+            QTRY_VERIFY(!vm.loading());
+        }
+        const int before = env.count(QStringLiteral("/content/"));
+        env.prefs->setHideTelesync(savedTs);
+        env.prefs->setTvToken(QStringLiteral("t"));  // not a filter: no reload
+        QTRY_COMPARE(env.count(QStringLiteral("/content/")), before + (savedTs ? 1 : 0));
+        QTRY_VERIFY(!vm.loading());
+        QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("exclude_quality")).has_value(), sentTs);
+        QCOMPARE(vm.filterSummaryLines(), lines);
+        QCOMPARE(vm.hideTelesync(), sentTs);
+
+        // Switched off on the profile again: the next request goes without it,
+        // and the dialog's own choice is gone only when the profile changed it.
+        env.prefs->setHideTelesync(false);
+        QTRY_VERIFY(!vm.loading());
+        vm.setCurrentTab(1);
+        QTRY_VERIFY(!vm.loading());
+        QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("exclude_quality")).has_value(),
+                 dialogTs && !savedTs);
+        QCOMPARE(vm.filterSummaryLines().contains(QStringLiteral("не отображать TS")), dialogTs && !savedTs);
+    }
+
+    // The dialog switching off what the profile saved on sends nothing, and
+    // the chip does not claim it.
+    void chipNeverContradictsTheRequest()
+    {
+        HomeTestEnv env;
+        env.prefs->setHideTelesync(true);
+        env.prefs->setMinRating(7.0);
+        HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());
+        vm.start();
+        QTRY_VERIFY(!vm.loading());
+        vm.applyFilter(QList<bool>(70, false), QList<bool>(15, false), false, false, {}, {}, {});
+        QTRY_COMPARE(env.count(QStringLiteral("/content/")), 2);
+        QTRY_VERIFY(!vm.loading());
+        const RecordedRequest r = *env.lastContentRequest();
+        QVERIFY(!r.queryValue(QStringLiteral("exclude_quality")));
+        QVERIFY(!r.queryValue(QStringLiteral("exclude_rating")));
+        QCOMPARE(vm.filterSummaryLines(), QStringList{});
+    }
+
     // "Ничего не найдено" only for a listing that arrived empty: not while it
     // loads, not when it failed, not when it has films.
     void nothingFound_data()

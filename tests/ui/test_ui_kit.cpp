@@ -411,6 +411,104 @@ private slots:
         QCOMPARE(h.focused()->objectName(), QStringLiteral("opener"));
     }
 
+    // Arrows measure the layout as the next frame will show it: a control
+    // just shown is reached before any frame was drawn.
+    void arrowsSeeTheLayoutBeforeItsFrame()
+    {
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(
+            "function showLate() { late.visible = true; first.forceActiveFocus() }\n"
+            "AppFocusTrap { anchors.fill: parent\n"
+            "  ColumnLayout { x: 20; y: 20; spacing: 8\n"
+            "    AppButtonPrimary { id: first; objectName: 'first'; text: 'Первая' }\n"
+            "    AppButtonPrimary { id: late; objectName: 'late'; text: 'Поздняя'; visible: false }\n"
+            "    AppButtonPrimary { objectName: 'last'; text: 'Последняя' } } }",
+            1280, 800).replace("import Vyx\n", "import Vyx\nimport QtQuick.Layouts\n")));
+        QMetaObject::invokeMethod(h.window(), "showLate");
+        h.key(Qt::Key_Down);
+        QCOMPARE(h.focused()->objectName(), QStringLiteral("late"));
+    }
+
+    // A trap that takes the focus shows it on a shown item: its start item,
+    // or its first stop; while the start item is awaited, nothing else.
+    void trapSettlesItsFocus_data()
+    {
+        QTest::addColumn<bool>("withStart");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("first stop") << false << "top";
+        QTest::addRow("start item built later") << true << "start";
+    }
+    void trapSettlesItsFocus()
+    {
+        QFETCH(bool, withStart);
+        QFETCH(QString, expected);
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(
+            "property bool withStart: false\n"
+            "function build() { start.visible = true; page.startFocus = start }\n"
+            "AppFocusTrap { id: page; objectName: 'page'; anchors.fill: parent; waitForStartFocus: win.withStart && !startFocus\n"
+            "  AppIconButton { objectName: 'top'; x: 20; y: 20; glyph: VYXTheme.icons.menu }\n"
+            "  AppButtonPrimary { id: start; objectName: 'start'; x: 20; y: 200; text: 'Начало'; visible: false } }")));
+        h.window()->setProperty("withStart", withStart);
+        QQuickItem *page = h.find("page");
+        page->forceActiveFocus();
+        if (withStart) {
+            QTest::qWait(50);
+            QCOMPARE(h.focused(), page);  // waits for the start item
+            QMetaObject::invokeMethod(h.window(), "build");
+        }
+        QTRY_COMPARE(h.focused() ? h.focused()->objectName() : QString(), expected);
+    }
+
+    // The scroll page (and strip) brings whatever takes the focus into view.
+    void scrollPageKeepsTheFocusInView_data()
+    {
+        QTest::addColumn<bool>("vertical");
+        QTest::addRow("page") << true;
+        QTest::addRow("strip") << false;
+    }
+    void scrollPageKeepsTheFocusInView()
+    {
+        QFETCH(bool, vertical);
+        QmlHarness h(*m_engine);
+        const QByteArray box = vertical ? "Column" : "Row";
+        QVERIFY(h.load(window(
+            "AppFocusTrap { anchors.fill: parent\n"
+            "  AppScrollPage { id: page; objectName: 'page'; width: 400; height: 200\n"
+            "    orientation: " + QByteArray(vertical ? "Qt.Vertical" : "Qt.Horizontal") + "\n"
+            "    " + box + " { spacing: 10\n"
+            "      Repeater { model: 10; delegate: AppButtonPrimary { required property int index\n"
+            "        objectName: 'b' + index; text: 'Кнопка ' + index } } } } }")));
+        QQuickItem *page = h.find("page");
+        h.find("b9")->forceActiveFocus();
+        QQuickItem *last = h.find("b9");
+        const QPointF at = last->mapToItem(page, QPointF(0, 0));
+        const qreal start = vertical ? at.y() : at.x();
+        const qreal end = start + (vertical ? last->height() : last->width());
+        QVERIFY2(start >= 0 && end <= (vertical ? page->height() : page->width()), qPrintable(QString::number(start)));
+        h.find("b0")->forceActiveFocus();
+        QCOMPARE(page->property(vertical ? "contentY" : "contentX").toReal(), 0.0);
+    }
+
+    // A screen's own dialog opened through the kit gives the focus back on
+    // closing, then hands over its result.
+    void dialogOpenerRestoresTheFocus()
+    {
+        QmlHarness h(*m_engine);
+        QVERIFY(h.load(window(
+            "property var answers: []\n"
+            "Component { id: dialog; AppDialog { title: 'Вопрос'; buttons: [ AppTextButton { objectName: 'yes'; text: 'Да' } ] } }\n"
+            "AppFocusTrap { id: page; anchors.fill: parent\n"
+            "  AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: VYXTheme.icons.menu\n"
+            "    onClicked: AppDialogs.open(dialog, page, {}, function(r) { win.answers = win.answers.concat([r === undefined ? 'none' : r, SpatialFocus.focusedItemOf(page).objectName]) }) } }")));
+        h.find("opener")->forceActiveFocus();
+        h.key(Qt::Key_Return);
+        QTRY_COMPARE(h.focused() ? h.focused()->objectName() : QString(), QStringLiteral("yes"));
+        h.key(Qt::Key_Escape);
+        QTRY_COMPARE(h.window()->property("answers").toList(), (QVariantList{QStringLiteral("none"), QStringLiteral("opener")}));
+        QCOMPARE(h.focused()->objectName(), QStringLiteral("opener"));
+    }
+
     void windowPlacement_data()
     {
         QTest::addColumn<QList<QRect>>("screens");

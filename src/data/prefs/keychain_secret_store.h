@@ -12,6 +12,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    bool persists() const override { return !m_unavailable; }
 
 private:
     void noteUnavailable(const QString &why);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QPointer>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,25 @@ void Preferences::setSecret(const QString &key, std::optional<QString> &slot, co
     m_secretWrites.erase(std::remove_if(m_secretWrites.begin(), m_secretWrites.end(),
                                         [](const QCoro::Task<bool> &t) { return t.isReady(); }),
                          m_secretWrites.end());
-    m_secretWrites.push_back(value ? m_secrets->write(key, *value) : m_secrets->remove(key));
+    m_secretWrites.push_back(storeSecret(key, value));
     emit changed();
+}
+
+QCoro::Task<bool> Preferences::storeSecret(QString key, std::optional<QString> value)
+{
+    QPointer<Preferences> self(this);
+    const bool persisted = m_secrets->persists();
+    bool ok = false;
+    if (value) {
+        const QString text = *value;
+        ok = co_await m_secrets->write(key, text);
+    } else {
+        ok = co_await m_secrets->remove(key);
+    }
+    // A write may find the credential store gone: the screens say so.
+    if (self && persisted && !m_secrets->persists())
+        emit changed();
+    co_return ok;
 }
 
 void Preferences::setUserKey(const std::optional<QString> &value)
@@ -154,6 +172,7 @@ void Preferences::setMinYear(int year)
 bool Preferences::externalTvPlayerForAll() const { return boolValue("externalTvPlayer", false); }
 void Preferences::setExternalTvPlayerForAll(bool v) { setBool("externalTvPlayer", v); }
 bool Preferences::torrentMainSwitchEnabled() const { return boolValue("torrentMainSwitchEnabled", false); }
+void Preferences::setTorrentMainSwitchEnabled(bool v) { setBool("torrentMainSwitchEnabled", v); }
 
 double Preferences::minRating() const
 {

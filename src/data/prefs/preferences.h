@@ -47,9 +47,14 @@ public:
     bool externalTvPlayerForAll() const;
     void setExternalTvPlayerForAll(bool v);
     bool torrentMainSwitchEnabled() const;
+    void setTorrentMainSwitchEnabled(bool v);
     QSet<qint64> pinnedTvChannelIds() const;
     void setPinnedTvChannelIds(const QSet<qint64> &ids);
     void setPlaylistIdsInOrder(const QString &ids);
+
+    /// Whether the secrets outlive this run; false while the platform's
+    /// credential store cannot be reached (they are then kept in memory only).
+    bool secretsPersist() const { return m_secrets->persists(); }
 
     /// Signed in: a user key that is present and not empty.
     bool isSignedIn() const { return m_userKey && !m_userKey->isEmpty(); }
@@ -67,6 +72,7 @@ private:
     Preferences(std::unique_ptr<SettingsStore> store, std::unique_ptr<SecretStore> secrets);
     QCoro::Task<void> migratePlainSecret(const QString &key, std::optional<QString> &slot);
     void setSecret(const QString &key, std::optional<QString> &slot, const std::optional<QString> &value);
+    QCoro::Task<bool> storeSecret(QString key, std::optional<QString> value);
     bool boolValue(const char *key, bool fallback) const;
     int intValue(const char *key, int fallback) const;
     void setBool(const char *key, bool v);

@@ -17,6 +17,8 @@ public:
     /// memory for want of one is a failed write).
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     virtual QCoro::Task<bool> remove(QString key) = 0;
+    /// Whether stored values outlive this run.
+    virtual bool persists() const = 0;
 
     /// The platform store (QtKeychain), or the in-memory one when
     /// VYX_SECRET_STORE=memory.
@@ -29,6 +31,7 @@ public:
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
+    bool persists() const override { return false; }
 
 private:
     QHash<QString, QString> m_values;

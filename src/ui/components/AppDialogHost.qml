@@ -29,6 +29,20 @@ Item {
         return dialog
     }
 
+    // A screen's own dialog (AppDialogs.open): the focus goes back first.
+    function openOwn(component, parent, props, done) {
+        const dialog = component.createObject(parent, props || {})
+        const back = SpatialFocus.focusedItemOf(parent)
+        dialog.finished.connect(function(result) {
+            SpatialFocus.restoreFocus(back)
+            if (done)
+                done(result)
+            dialog.destroy()
+        })
+        dialog.open()
+        return dialog
+    }
+
     function showAppMessageDialog(message, done) {
         return _open(messageComponent, { message: message }, done)
     }

@@ -26,6 +26,14 @@ QtObject {
             host.showSnackBar(message, durationMs)
     }
 
+    // Opens a screen's own dialog (an AppDialog component) under parent;
+    // when it finishes, the focus goes back to where it was (or, when that
+    // item is gone, settles on the page), then done gets the result and the
+    // dialog is destroyed.
+    function open(component, parent, props, done) {
+        return host ? host.openOwn(component, parent, props, done) : null
+    }
+
     // Called by every dialog-like layer as it opens and closes.
     function levelOpened() {
         openLevels += 1

@@ -14,6 +14,7 @@ RowLayout {
     spacing: 8
 
     AppIconButton {
+        objectName: "backButton"
         glyph: VYXTheme.icons.arrowBack
         tooltip: "Назад"
         enabled: bar.canGoBack

@@ -1,9 +1,13 @@
 #include "ui/components/spatial_focus.h"
 
 #include <QMetaMethod>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 bool effectivelyVisible(const QQuickItem *item)
@@ -246,6 +250,9 @@ QQuickItem *pick(QQuickItem *from, int key, bool mayScroll)
     if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down)
         return nullptr;
     QQuickItem *trap = SpatialFocus::trapOf(from);
+    // A layout that changed since the last frame still holds its old
+    // geometry until polished: measure what the next frame shows.
+    SpatialFocus::polishTree(trap);
     // Within the focused item's scrolling containers first, innermost out:
     // a container is left only at its real edge, and a stop that it holds
     // out of view counts (it scrolls in when focused).
@@ -264,6 +271,15 @@ QQuickItem *pick(QQuickItem *from, int key, bool mayScroll)
     return bestIn(from, trap, nullptr, key);
 }
 } // namespace
+
+void SpatialFocus::polishTree(QQuickItem *root)
+{
+    if (!root || !root->isVisible())
+        return;
+    root->ensurePolished();
+    for (QQuickItem *child : root->childItems())
+        polishTree(child);
+}
 
 QQuickItem *SpatialFocus::trapOf(QQuickItem *item)
 {
@@ -295,6 +311,7 @@ QQuickItem *SpatialFocus::firstStop(QQuickItem *trap) const
 {
     if (!trap)
         return nullptr;
+    polishTree(trap);
     std::vector<QQuickItem *> stops;
     collectStops(trap, trap, stops);
     QQuickItem *best = nullptr;
@@ -332,10 +349,71 @@ QQuickItem *SpatialFocus::focusedItemOf(QQuickItem *anyItem) const
 
 bool SpatialFocus::restoreFocus(QQuickItem *item)
 {
-    if (!item || !item->isEnabled() || !effectivelyVisible(item))
+    if (!item)
         return false;
-    item->forceActiveFocus(Qt::PopupFocusReason);
+    if (item->isEnabled() && effectivelyVisible(item) && !item->property("focusTrap").toBool()) {
+        item->forceActiveFocus(Qt::PopupFocusReason);
+        return true;
+    }
+    // The item is gone from view, or was a root that shows no focus.
+    QQuickItem *trap = item->property("focusTrap").toBool() ? item : trapOf(item);
+    if (!trap || !effectivelyVisible(trap))
+        return false;
+    trap->forceActiveFocus(Qt::PopupFocusReason);
+    return settle(trap);
+}
+
+bool SpatialFocus::showsFocus(QQuickItem *trap) const
+{
+    QQuickItem *focused = focusedItemOf(trap);
+    return focused && focused != trap && trap->isAncestorOf(focused) && !focused->property("focusTrap").toBool()
+        && effectivelyVisible(focused);
+}
+
+bool SpatialFocus::settleNow(QQuickItem *trap)
+{
+    if (showsFocus(trap))
+        return true;
+    polishTree(trap);
+    auto *start = trap->property("startFocus").value<QQuickItem *>();
+    QQuickItem *target = start && start->isEnabled() && effectivelyVisible(start) ? start : nullptr;
+    const bool fallback = !target;
+    if (!target && !trap->property("waitForStartFocus").toBool())
+        target = firstStop(trap);
+    if (!target)
+        return false;
+    // A first stop stands in until the page's own start item is built.
+    trap->setProperty("provisionalFocus", QVariant::fromValue(fallback ? target : nullptr));
+    target->forceActiveFocus(Qt::OtherFocusReason);
+    reveal(target, trapOf(target));
     return true;
+}
+
+bool SpatialFocus::settle(QQuickItem *trap)
+{
+    if (!trap)
+        return false;
+    if (settleNow(trap))
+        return true;
+    // Models and loaders fill the page over the next frames. Try again
+    // while the focus stays on the bare root (nobody else has taken it).
+    constexpr int kFrames = 120;
+    constexpr int kFrameMs = 16;
+    auto attempt = std::make_shared<std::function<void(int)>>();
+    *attempt = [this, guard = QPointer<QQuickItem>(trap), weak = std::weak_ptr(attempt)](int left) {
+        QQuickItem *t = guard.data();
+        if (!t || left <= 0 || !t->isVisible())
+            return;
+        QQuickItem *focused = focusedItemOf(t);
+        if (focused && focused != t)
+            return;
+        if (settleNow(t))
+            return;
+        if (auto next = weak.lock())
+            QTimer::singleShot(kFrameMs, this, [next, left] { (*next)(left - 1); });
+    };
+    QTimer::singleShot(kFrameMs, this, [attempt] { (*attempt)(kFrames); });
+    return false;
 }
 
 bool SpatialFocus::isActivationKey(int key) const

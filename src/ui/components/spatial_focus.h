@@ -34,8 +34,24 @@ public:
     /// The item with active focus in the window that shows `anyItem`, or null.
     Q_INVOKABLE QQuickItem *focusedItemOf(QQuickItem *anyItem) const;
     /// Gives focus back to an item that had it before a dialog opened, when
-    /// it is still shown and enabled; false (focus unchanged) otherwise.
+    /// it is still shown and enabled; otherwise (or when it was a bare page
+    /// or dialog root, which shows no focus) settles the focus in its trap.
     Q_INVOKABLE bool restoreFocus(QQuickItem *item);
+    /// The kit's rule for opening and closing pages and dialogs: unless a
+    /// shown stop inside the trap has the focus, focus the trap's
+    /// `startFocus` item, or else (unless `waitForStartFocus` holds) its
+    /// first stop. Geometry is read after the trap's layouts are polished;
+    /// when nothing can be focused yet, it tries again on the coming frames
+    /// while the focus is still nowhere visible in the trap.
+    Q_INVOKABLE bool settle(QQuickItem *trap);
+    /// Whether the window's focused item inside the trap is a shown stop.
+    Q_INVOKABLE bool showsFocus(QQuickItem *trap) const;
 
     static QQuickItem *trapOf(QQuickItem *item);
+    /// Polishes the layouts under root now, so that measuring sees the
+    /// geometry the next frame will show.
+    static void polishTree(QQuickItem *root);
+
+private:
+    bool settleNow(QQuickItem *trap);
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -21,6 +22,20 @@ public:
         co_return co_await MemorySecretStore::write(key, value);
     }
     QStringList writes;
+};
+
+/// A platform store that turns out to be unreachable on the first write.
+class VanishingSecretStore : public MemorySecretStore {
+public:
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        m_gone = true;
+        co_return co_await MemorySecretStore::write(key, value);
+    }
+    bool persists() const override { return !m_gone; }
+
+private:
+    bool m_gone = false;
 };
 
 QByteArray readAll(const QString &path)
@@ -215,6 +230,26 @@ private slots:
         QVERIFY(p->isSignedIn());
         p->setUserKey(std::nullopt);
         QVERIFY(!p->isSignedIn());
+    }
+
+    // Without a credential store the key is kept in memory only: the
+    // settings say so to their listeners, and nothing goes to the file.
+    void unreachableSecretStoreIsToldAndNothingGoesToTheFile()
+    {
+        const QString file = freshFile();
+        auto p = open(file, std::make_unique<VanishingSecretStore>());
+        QVERIFY(p->secretsPersist());
+        QSignalSpy changed(p.get(), &Preferences::changed);
+        p->setUserKey(QStringLiteral("secret-user-key"));
+        p->setMinYear(2000);
+        awaitTask(p->flush());
+        QVERIFY(!p->secretsPersist());
+        QCOMPARE(changed.count(), 3);  // the key, the year, and the store's loss
+        QCOMPARE(p->userKey(), std::optional<QString>(QStringLiteral("secret-user-key")));
+        const QByteArray onDisk = readAll(file);
+        QVERIFY(onDisk.contains("minYear"));
+        QVERIFY(!onDisk.contains("secret-user-key"));
+        QVERIFY(!open(file)->userKey());
     }
 
     void damagedFileIsKeptAsideAndDefaultsUsed()

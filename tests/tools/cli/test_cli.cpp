@@ -73,7 +73,94 @@ QString writeConfigTrusting(const QTemporaryDir &dir, const QString &caFile)
 
 class TestCli : public QObject {
     Q_OBJECT
+
+    static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return {};
+        return f.fileName();
+    }
+
 private slots:
+    // The home screen's first request from stored settings, a filter dialog's
+    // values and a later change on the profile screen.
+    void homeQuery_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QByteArray>("filter");  // empty: none
+        QTest::addColumn<QByteArray>("then");    // empty: none
+        QTest::addColumn<QStringList>("lines");
+        QTest::addRow("saved filters") << QByteArray("{\"vyx.hideTelesync\":true,\"vyx.minRating\":6.5,\"vyx.minYear\":1990,\"vyx.hideNSFW\":true}")
+                                       << QByteArray() << QByteArray()
+                                       << QStringList{"{\"chips\":[],\"query\":{\"age\":\"true\",\"exclude_quality\":\"TS\",\"exclude_rating\":\"6.5\",\"exclude_year\":\"1990\"}}"};
+        QTest::addRow("nothing saved") << QByteArray("{}") << QByteArray() << QByteArray()
+                                       << QStringList{"{\"chips\":[],\"query\":{}}"};
+        QTest::addRow("dialog apart from the settings")
+            << QByteArray("{\"vyx.hideTelesync\":true}")
+            << QByteArray("{\"years\":[1990,2000],\"genres\":[\"Драма\"],\"countries\":[\"США\",\"Франция\"],\"minRating\":\"7\",\"hideTelesync\":false,\"hideFunDubbing\":true}")
+            << QByteArray()
+            << QStringList{"{\"chips\":[\"по году (1990 – 2000)\",\"по странам (2 шт)\",\"по жанрам (1 шт)\",\"по рейтингу (7)\",\"оригинальная озвука\"],\"query\":{\"country\":\"США,Франция\",\"exclude_rating\":\"7\",\"genre\":\"Драма\",\"original_audio\":\"true\",\"toyear\":\"2000\",\"year\":\"1990\"}}"};
+        QTest::addRow("profile changes the same setting")
+            << QByteArray("{\"vyx.hideTelesync\":false}") << QByteArray("{\"hideTelesync\":true}")
+            << QByteArray("{\"vyx.hideTelesync\":true,\"vyx.hideFunDubbing\":true}")
+            << QStringList{"{\"chips\":[\"не отображать TS\"],\"query\":{\"exclude_quality\":\"TS\"}}",
+                           "{\"chips\":[],\"query\":{\"exclude_quality\":\"TS\",\"original_audio\":\"true\"}}"};
+        QTest::addRow("profile switches a saved filter off")
+            << QByteArray("{\"vyx.hideTelesync\":true}") << QByteArray() << QByteArray("{}")
+            << QStringList{"{\"chips\":[],\"query\":{\"exclude_quality\":\"TS\"}}", "{\"chips\":[],\"query\":{}}"};
+    }
+    void homeQuery()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QByteArray, filter);
+        QFETCH(QByteArray, then);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        const QString settingsFile = writeFile(dir, QStringLiteral("settings.json"), settings);
+        QStringList args{QStringLiteral("home-query"), QStringLiteral("--settings"), settingsFile};
+        if (!filter.isEmpty())
+            args << QStringLiteral("--filter") << writeFile(dir, QStringLiteral("filter.json"), filter);
+        if (!then.isEmpty())
+            args << QStringLiteral("--then-settings") << writeFile(dir, QStringLiteral("then.json"), then);
+        const Result r = runCli(args);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+        // The settings file is read, never rewritten.
+        QFile f(settingsFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), settings);
+    }
+
+    void homeQueryRefusesBadFiles_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("settings missing") << "settings" << QByteArray() << "cannot read";
+        QTest::addRow("settings not JSON") << "settings" << QByteArray("{nope") << "is not valid JSON";
+        QTest::addRow("filter not an object") << "filter" << QByteArray("[1]") << "is not a JSON object";
+        QTest::addRow("unknown genre") << "filter" << QByteArray("{\"genres\":[\"Мюзикл\"]}") << "unknown genre \"Мюзикл\"";
+    }
+    void homeQueryRefusesBadFiles()
+    {
+        QFETCH(QString, which);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        QString settings = writeFile(dir, QStringLiteral("settings.json"), "{}");
+        QStringList args{QStringLiteral("home-query")};
+        if (which == QLatin1String("settings"))
+            settings = text.isEmpty() ? dir.filePath(QStringLiteral("absent.json")) : writeFile(dir, QStringLiteral("bad.json"), text);
+        args << QStringLiteral("--settings") << settings;
+        if (which == QLatin1String("filter"))
+            args << QStringLiteral("--filter") << writeFile(dir, QStringLiteral("filter.json"), text);
+        const Result r = runCli(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(error), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+    }
+
     void helpListsSubcommands()
     {
         const auto r = runCli({QStringLiteral("--help")});

@@ -25,26 +25,6 @@ AppScaffold {
     }
     Component.onCompleted: vm.start()
 
-    // Scrolls the page (and a film row) so that the focused control is in view.
-    function _reveal(item) {
-        if (!item || !item.visible)
-            return
-        let p = item
-        while (p && p !== column)
-            p = p.parent
-        if (!p)
-            return
-        const y = item.mapToItem(column, 0, 0).y
-        if (y < flick.contentY)
-            flick.contentY = Math.max(0, y - 48)
-        else if (y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, y + item.height - flick.height + 16)
-    }
-    Connections {
-        target: screen.Window.window
-        function onActiveFocusItemChanged() { screen._reveal(screen.Window.activeFocusItem) }
-    }
-
     AppSpinner {
         anchors.centerIn: parent
         visible: vm.loading
@@ -78,16 +58,13 @@ AppScaffold {
             visible: !vm.hasPerson
         }
 
-        Flickable {
+        AppScrollPage {
             id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
             visible: vm.hasPerson
-            contentWidth: width
             contentHeight: column.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            revealMarginBefore: 48
 
             ColumnLayout {
                 id: column

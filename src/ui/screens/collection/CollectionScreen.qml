@@ -20,7 +20,8 @@ AppScaffold {
         repository: screen.shell.repository
         collectionId: screen.params.id !== undefined ? screen.params.id : -1
         onChanged: Qt.callLater(() => {
-            if (grid.count > 0 && screen.Window.activeFocusItem === screen)
+            if (grid.count > 0 && (screen.Window.activeFocusItem === screen
+                                   || screen.Window.activeFocusItem === screen.provisionalFocus))
                 grid.itemAtIndex(0).forceActiveFocus()
         })
     }

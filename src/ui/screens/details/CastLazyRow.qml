@@ -19,23 +19,14 @@ Column {
         text: section.title
         textStyle: VYXTheme.titleMedium
     }
-    Flickable {
+    AppScrollPage {
         id: strip
+        orientation: Qt.Horizontal
+        revealMarginBefore: 0
+        revealMarginAfter: 0
         width: section.width
         height: section.showRoles ? 200 : 180
         contentWidth: row.width
-        contentHeight: height
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-
-        function reveal(item) {
-            const p = item.mapToItem(row, 0, 0)
-            if (p.x < strip.contentX)
-                strip.contentX = p.x
-            else if (p.x + item.width > strip.contentX + strip.width)
-                strip.contentX = Math.min(p.x + item.width - strip.width, Math.max(0, strip.contentWidth - strip.width))
-        }
 
         Row {
             id: row
@@ -49,7 +40,6 @@ Column {
                     width: 120
                     height: strip.height
                     Accessible.name: modelData.name
-                    onActiveFocusChanged: if (activeFocus) strip.reveal(card)
                     onClicked: section.personChosen(card.modelData.id)
 
                     background: Rectangle {

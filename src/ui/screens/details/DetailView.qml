@@ -282,15 +282,14 @@ Column {
             text: "Сиквелы, приквелы и ремейки"
             textStyle: VYXTheme.titleMedium
         }
-        Flickable {
+        AppScrollPage {
             id: sequelStrip
+            orientation: Qt.Horizontal
+            revealMarginBefore: 0
+            revealMarginAfter: 0
             width: parent.width
             height: VYXTheme.movieCardHeight(160) + 8
             contentWidth: sequelRow.width
-            contentHeight: height
-            flickableDirection: Flickable.HorizontalFlick
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
             Row {
                 id: sequelRow
                 spacing: 12
@@ -308,15 +307,6 @@ Column {
                         posterUrl: modelData.poster
                         rating: modelData.rating
                         onTapped: view.sequelChosen(sequel.index)
-                        onActiveFocusChanged: {
-                            if (!activeFocus)
-                                return
-                            const p = sequel.mapToItem(sequelRow, 0, 0)
-                            if (p.x < sequelStrip.contentX)
-                                sequelStrip.contentX = p.x
-                            else if (p.x + sequel.width > sequelStrip.contentX + sequelStrip.width)
-                                sequelStrip.contentX = p.x + sequel.width - sequelStrip.width
-                        }
                     }
                 }
             }

@@ -91,17 +91,7 @@ AppScaffold {
         }
     }
     function _openDialog(component, props, done) {
-        const dialog = component.createObject(screen, props || {})
-        const back = screen.Window.activeFocusItem
-        dialog.finished.connect(function(result) {
-            if (back)
-                back.forceActiveFocus()
-            if (done)
-                done(result)
-            dialog.destroy()
-        })
-        dialog.open()
-        return dialog
+        return AppDialogs.open(component, screen, props, done)
     }
     function toggleFavorite() {
         if (vm.isFavorite) {

@@ -29,6 +29,7 @@ AppScaffold {
     function _refocus() {
         const focused = screen.Window.activeFocusItem
         const lost = !focused || focused === screen || focused === grid || focused === grid.contentItem
+            || focused === screen.provisionalFocus
         if (screen._focusedIndex < 0 || !lost)
             return
         if (grid.count === 0) {

@@ -18,12 +18,16 @@ AppScaffold {
     readonly property alias grid: grid
 
     onLeaveRequested: screen.shell.leave()
+    // A fresh screen starts on the first tile, once the first page is in.
+    waitForStartFocus: vm.showSpinner || (grid.count > 0 && !screen.startFocus)
 
     HomeViewModel {
         id: vm
         repository: screen.shell.repository
         appViewModel: screen.shell.appViewModel
         preferences: screen.shell.preferences
+        // Covered by another screen: an update offer waits for its return.
+        shown: screen.visible
         onOfferUpdate: (changelog) => Qt.callLater(screen._showUpdate, changelog)
         onNextPageFailed: AppDialogs.showSnackBar("Произошла ошибка при загрузке", VYXTheme.snackShortMs)
         onSearchHistoryLoaded: (queries) => {
@@ -34,10 +38,11 @@ AppScaffold {
     Component.onCompleted: vm.start()
 
     function _showUpdate(changelog) {
-        // The check may answer while this screen is being replaced; the
-        // offer belongs to the home screen only.
-        if (!screen.visible)
+        // Covered since the offer was made: it waits until the screen shows again.
+        if (!screen.visible) {
+            vm.postponeUpdate()
             return
+        }
         AppDialogs.showUpdateDialog(changelog, function() { vm.declineUpdate() }, function(result) {
             vm.updateDialogClosed(result === true, screen.shell.router)
         })
@@ -189,6 +194,13 @@ AppScaffold {
                     posterUrl: poster
                     onActiveFocusChanged: if (activeFocus) grid.reveal(index)
                     onTapped: vm.openMovie(card.index, screen.shell.router)
+                    Binding {
+                        when: card.index === 0
+                        target: screen
+                        property: "startFocus"
+                        value: card
+                        restoreMode: Binding.RestoreNone
+                    }
                 }
             }
             AppSpinner {

@@ -46,33 +46,25 @@ QVariantList HomeFilterForm::toVariant(const QList<bool> &flags)
     return out;
 }
 
-QString HomeFilterForm::minRating() const
+SavedFilters SavedFilters::of(const Preferences *preferences)
 {
-    if (!m_minRating)
-        m_minRating = m_preferences ? m_preferences->getMinRatingString() : QString();
-    return *m_minRating;
+    SavedFilters f;
+    if (!preferences)
+        return f;
+    f.hideNSFW = preferences->hideNSFW();
+    f.minYear = preferences->minYear();
+    f.minRating = preferences->getMinRatingString();
+    f.hideTelesync = preferences->hideTelesync();
+    f.hideFunDubbing = preferences->hideFunDubbing();
+    return f;
 }
 
-bool HomeFilterForm::hideTelesync() const
-{
-    if (!m_hideTelesync)
-        m_hideTelesync = m_preferences && m_preferences->hideTelesync();
-    return *m_hideTelesync;
-}
+SavedFilters HomeFilterForm::saved() const { return SavedFilters::of(m_preferences.data()); }
 
-bool HomeFilterForm::hideFunDubbing() const
-{
-    if (!m_hideFunDubbing)
-        m_hideFunDubbing = m_preferences && m_preferences->hideFunDubbing();
-    return *m_hideFunDubbing;
-}
-
-bool HomeFilterForm::hideNSFW() const
-{
-    if (!m_hideNSFW)
-        m_hideNSFW = m_preferences && m_preferences->hideNSFW();
-    return *m_hideNSFW;
-}
+QString HomeFilterForm::minRating() const { return m_minRating.value_or(saved().minRating); }
+bool HomeFilterForm::hideTelesync() const { return m_hideTelesync.value_or(saved().hideTelesync); }
+bool HomeFilterForm::hideFunDubbing() const { return m_hideFunDubbing.value_or(saved().hideFunDubbing); }
+bool HomeFilterForm::hideNSFW() const { return saved().hideNSFW; }
 
 QStringList HomeFilterForm::summaryLines() const
 {
@@ -86,32 +78,34 @@ QStringList HomeFilterForm::summaryLines() const
         lines.append(QStringLiteral("по странам (%1 шт)").arg(n));
     if (const int n = count(m_genres); n > 0)
         lines.append(QStringLiteral("по жанрам (%1 шт)").arg(n));
-    const QString savedRating = m_preferences ? m_preferences->getMinRatingString() : QString();
-    if (minRating() != savedRating)
-        lines.append(QStringLiteral("по рейтингу (%1)").arg(minRating()));
-    if (hideTelesync() != (m_preferences && m_preferences->hideTelesync()))
+    // Only what the request carries: a setting the dialog switched off
+    // while it is saved on sends nothing, so no line may claim it.
+    if (m_minRating && !m_minRating->isEmpty())
+        lines.append(QStringLiteral("по рейтингу (%1)").arg(*m_minRating));
+    if (m_hideTelesync.value_or(false))
         lines.append(QStringLiteral("не отображать TS"));
-    if (hideFunDubbing() != (m_preferences && m_preferences->hideFunDubbing()))
+    if (m_hideFunDubbing.value_or(false))
         lines.append(QStringLiteral("оригинальная озвука"));
     return lines;
 }
 
 ContentFilters HomeFilterForm::arguments(const QString &searchText) const
 {
+    const SavedFilters settings = saved();
     ContentFilters f;
     f.search = nonEmpty(searchText);
     f.year = nonEmpty(m_yearFrom);
     f.toYear = nonEmpty(m_yearTo);
-    if (m_preferences && m_preferences->minYear() >= 0)
-        f.excludeYear = m_preferences->minYear();
+    if (settings.minYear >= 0)
+        f.excludeYear = settings.minYear;
     f.country = nonEmpty(joinChosen(FilterOptions::countryNames(), m_countries));
     f.genre = nonEmpty(joinChosen(FilterOptions::genreNames(), m_genres));
-    f.excludeRating = nonEmpty(minRating());
-    if (hideTelesync())
+    f.excludeRating = nonEmpty(m_minRating.value_or(settings.minRating));
+    if (m_hideTelesync.value_or(settings.hideTelesync))
         f.excludeQuality = QStringLiteral("TS");
-    if (hideFunDubbing())
+    if (m_hideFunDubbing.value_or(settings.hideFunDubbing))
         f.originalAudio = true;
-    if (hideNSFW())
+    if (settings.hideNSFW)
         f.age = true;
     return f;
 }
@@ -123,10 +117,16 @@ void HomeFilterForm::apply(const QList<bool> &countries, const QList<bool> &genr
     m_countries.resize(kCountryCount, false);
     m_genres = genres;
     m_genres.resize(kGenreCount, false);
-    m_hideFunDubbing = hideFunDubbing;
-    m_hideTelesync = hideTelesync;
+    // A value equal to the saved setting is no choice of the dialog's: it
+    // keeps following the setting.
+    const SavedFilters settings = saved();
+    const auto apart = [](const auto &value, const auto &savedValue) {
+        return value == savedValue ? std::nullopt : std::optional(value);
+    };
+    m_hideFunDubbing = apart(hideFunDubbing, settings.hideFunDubbing);
+    m_hideTelesync = apart(hideTelesync, settings.hideTelesync);
+    m_minRating = apart(minRating, settings.minRating);
     m_yearTo = yearTo;
-    m_minRating = minRating;
     m_yearFrom = yearFrom;
 }
 
@@ -139,9 +139,15 @@ void HomeFilterForm::clear()
     m_minRating.reset();
     m_hideTelesync.reset();
     m_hideFunDubbing.reset();
-    m_hideNSFW.reset();
-    minRating();
-    hideTelesync();
-    hideFunDubbing();
-    hideNSFW();
+}
+
+void HomeFilterForm::savedChanged(const SavedFilters &before)
+{
+    const SavedFilters now = saved();
+    if (now.minRating != before.minRating)
+        m_minRating.reset();
+    if (now.hideTelesync != before.hideTelesync)
+        m_hideTelesync.reset();
+    if (now.hideFunDubbing != before.hideFunDubbing)
+        m_hideFunDubbing.reset();
 }

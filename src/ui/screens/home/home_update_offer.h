@@ -24,6 +24,8 @@ public:
     std::optional<QString> take(bool splashShown);
     /// The dialog's skip action.
     void decline() { m_declined = true; }
+    /// The offer taken could not be shown: it may be taken again.
+    void postpone() { m_dialogShown = false; }
     /// The dialog closed; returns the result to install when it was accepted.
     std::optional<UpdateCheckResult> closed(bool accepted);
     void dismiss() { m_result.reset(); }

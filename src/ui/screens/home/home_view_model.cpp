@@ -17,6 +17,7 @@
 #include <chrono>
 #include <utility>
 #include <typeinfo>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHomeViewModel, "vyx.home")
 
@@ -53,6 +54,7 @@ HomeViewModel::~HomeViewModel()
     // dispose(): the feed subscription and the timer end with the view model.
     disconnect(m_feed);
     disconnect(m_failureFeed);
+    disconnect(m_settingsFeed);
     m_splashTimer.stop();
     m_retryTimer.stop();
 }
@@ -81,6 +83,8 @@ void HomeViewModel::start()
     m_started = true;
     m_failureFeed = connect(m_repository, &MainRepository::moviesFailed, this, &HomeViewModel::_onMoviesFailed);
     m_feed = connect(m_repository, &MainRepository::moviesFlow, this, &HomeViewModel::_onMovies);
+    if (m_preferences)
+        m_settingsFeed = connect(m_preferences, &Preferences::changed, this, &HomeViewModel::onSettingsChanged);
     if (m_appViewModel) {
         connect(m_appViewModel, &AppViewModel::changed, this, &HomeViewModel::notify);
     }
@@ -92,6 +96,35 @@ void HomeViewModel::start()
     _checkConnectivity();
     // The screen's first frame comes after this call.
     QTimer::singleShot(0, this, &HomeViewModel::maybeShowUpdate);
+}
+
+void HomeViewModel::onSettingsChanged()
+{
+    const SavedFilters now = SavedFilters::of(m_preferences);
+    if (now == m_savedFilters)
+        return;
+    m_filter.savedChanged(m_savedFilters);
+    m_savedFilters = now;
+    // The adult tab may have gone; it is the last one, so no other moves.
+    if (m_currentTab >= visibleCategories().size())
+        m_currentTab = 0;
+    // A profile screen on top changes a field per key press: reload once,
+    // when this screen shows again.
+    if (m_shown)
+        refreshAllTabs();
+    else
+        m_refreshWhenShown = true;
+}
+
+void HomeViewModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown && std::exchange(m_refreshWhenShown, false))
+        refreshAllTabs();
+    else
+        notify();
 }
 
 void HomeViewModel::notify()
@@ -140,6 +173,8 @@ void HomeViewModel::refreshAllTabs(bool updateSearchHistory)
 
 QCoro::Task<void> HomeViewModel::_refresh(bool updateSearchHistory)
 {
+    m_savedFilters = SavedFilters::of(m_preferences);
+    m_refreshWhenShown = false;
     m_movies.clear();
     m_loading = true;
     m_lastLoadFailed = false;
@@ -410,8 +445,16 @@ void HomeViewModel::maybeShowUpdate()
     // A copy the system's package manager owns is updated by it, not by us.
     if (!UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
         return;
+    // Never over another screen: a covered screen keeps the offer for later.
+    if (!m_shown)
+        return;
     if (const std::optional<QString> changelog = m_update.take(splashShown()))
         emit offerUpdate(*changelog);
+}
+
+void HomeViewModel::postponeUpdate()
+{
+    m_update.postpone();
 }
 
 void HomeViewModel::declineUpdate()

@@ -68,6 +68,8 @@ class HomeViewModel : public QObject {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool premium READ premium NOTIFY changed)
     Q_PROPERTY(bool hasUpdate READ hasUpdate NOTIFY changed)
+    /// The screen is the one on top (not covered by another screen).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
 
 public:
     static constexpr int kLocalBuild = AppVersion::kBuild;
@@ -163,9 +165,16 @@ public:
     bool updateDialogShown() const { return m_update.dialogShown(); }
     bool updateDeclined() const { return m_update.declined(); }
     QCoro::Task<void> _checkUpdate();
-    /// Emits offerUpdate when the splash is over, no dialog is open, the
-    /// offer was not declined and a newer build is known.
+    /// Emits offerUpdate when the splash is over, the screen is shown, no
+    /// dialog is open, the offer was not declined and a newer build is known.
     Q_INVOKABLE void maybeShowUpdate();
+    /// The offer could not be opened (the screen got covered meanwhile): it
+    /// waits for the next time the screen is shown.
+    Q_INVOKABLE void postponeUpdate();
+    bool shown() const { return m_shown; }
+    /// Shown again: a filter setting changed meanwhile reloads the listing
+    /// once, and a waiting offer opens.
+    void setShown(bool shown);
     /// The dialog's skip action.
     Q_INVOKABLE void declineUpdate();
     /// The dialog closed: accepted opens the update screen through router.
@@ -207,6 +216,8 @@ private:
     void _checkConnectivity();
     /// Tells the listeners, then looks whether the update may be offered now.
     void notify();
+    /// The settings changed: a saved filter that differs reloads the listing.
+    void onSettingsChanged();
 
     QPointer<MainRepository> m_repository;
     QPointer<AppViewModel> m_appViewModel;
@@ -237,6 +248,11 @@ private:
 
     QString m_searchText;
     HomeFilterForm m_filter;
+    // The saved filters the current listing was asked with.
+    SavedFilters m_savedFilters;
+    QMetaObject::Connection m_settingsFeed;
+    bool m_shown = true;
+    bool m_refreshWhenShown = false;
 
     bool m_offline = false;
     HomeUpdateOffer m_update{kLocalBuild};

@@ -31,6 +31,7 @@ AppScaffold {
         const focused = screen.Window.activeFocusItem
         // A rebuilt list hands the focus to its current delegate, which is no stop.
         const lost = !focused || !focused.visible || !focused.activeFocusOnTab
+            || focused === screen.provisionalFocus
         if (!lost)
             return
         if (list.count === 0) {

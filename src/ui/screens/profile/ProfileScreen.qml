@@ -45,14 +45,7 @@ AppScaffold {
     Component.onDestruction: screen._showLoading(false)
 
     function _openDialog(component, props, done) {
-        const dialog = component.createObject(screen, props)
-        dialog.finished.connect(function(result) {
-            dialog.destroy()
-            if (done)
-                done(result)
-        })
-        dialog.open()
-        return dialog
+        return AppDialogs.open(component, screen, props, done)
     }
     function login() {
         screen._openDialog(textDialog, { title: "Введите API токен", label: "API-токен", confirmText: "Готово" },
@@ -90,26 +83,6 @@ AppScaffold {
         if (!focused || !focused.visible || focused === screen)
             screen._focusStart()
     }
-    // Scrolls the page so that the focused control is in view.
-    function _reveal(item) {
-        if (!item || !item.visible)
-            return
-        let p = item
-        while (p && p !== column)
-            p = p.parent
-        if (!p)
-            return
-        const y = item.mapToItem(column, 0, 0).y
-        if (y < flick.contentY)
-            flick.contentY = Math.max(0, y - 16)
-        else if (y + item.height > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, y + item.height - flick.height + 16)
-    }
-    Connections {
-        target: screen.Window.window
-        function onActiveFocusItemChanged() { screen._reveal(screen.Window.activeFocusItem) }
-    }
-
     Component { id: textDialog; TextInputDialog {} }
     Component { id: serverDialog; TvServerDialog {} }
     Component {
@@ -137,15 +110,13 @@ AppScaffold {
             }
         }
 
-        Flickable {
+        AppScrollPage {
             id: flick
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: width
             contentHeight: column.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            // A switch is centred on its row: keep the row's description in view too.
+            revealMarginAfter: 32
 
             ColumnLayout {
                 id: column
@@ -204,6 +175,17 @@ AppScaffold {
                         NotifLabel { text: "EMAIL"; on: vm.notifEmail; textStyle: screen.accountStyle }
                         NotifLabel { text: "TELEGRAM"; on: vm.notifTg; textStyle: screen.accountStyle }
                     }
+                }
+
+                AppText {
+                    objectName: "keyNotKeptNotice"
+                    visible: vm.keyNotKept
+                    Layout.fillWidth: true
+                    Layout.leftMargin: vm.signedIn ? screen.accountIndent : 0
+                    text: "Ключ не сохранится после закрытия: в системе нет хранилища паролей"
+                    textStyle: VYXTheme.bodyMedium
+                    color: VYXTheme.error
+                    wrapMode: Text.Wrap
                 }
 
                 AppDivider { Layout.fillWidth: true }
@@ -288,12 +270,22 @@ AppScaffold {
                     title: "Показывать только оригиналы"
                     description: "Скрыть фильмы, у которых отсутствует оригинальная звуковая дорожка"
                     SettingsSwitch {
-                        id: hideFunDubbingSwitch
                         objectName: "hideFunDubbingSwitch"
-                        // The requests' button sits at the left, outside this column's path.
-                        KeyNavigation.down: vm.signedIn ? addRequestButton : null
                         checked: vm.hideFunDubbing
                         onToggled: vm.hideFunDubbing = checked
+                    }
+                }
+                SettingsItem {
+                    Layout.fillWidth: true
+                    title: "Разрешить торрент-клиент"
+                    description: "Открывать торрент-ссылки в установленном торрент-клиенте"
+                    SettingsSwitch {
+                        id: torrentSwitch
+                        objectName: "torrentClientSwitch"
+                        // The requests' button sits at the left, outside this column's path.
+                        KeyNavigation.down: vm.signedIn ? addRequestButton : null
+                        checked: vm.torrentClient
+                        onToggled: vm.torrentClient = checked
                     }
                 }
 
@@ -316,7 +308,7 @@ AppScaffold {
                         objectName: "addRequestButton"
                         Layout.preferredWidth: VYXTheme.isWideMode ? screen.width * 0.4 : column.width
                         text: "Добавить запрос"
-                        KeyNavigation.up: hideFunDubbingSwitch
+                        KeyNavigation.up: torrentSwitch
                         onClicked: screen.addRequest()
                     }
                     AppText {

@@ -309,6 +309,9 @@ bool ProfileViewModel::hideTelesync() const { return preferences() && preference
 void ProfileViewModel::setHideTelesync(bool on) { setSwitch(&Preferences::setHideTelesync, on); }
 bool ProfileViewModel::hideFunDubbing() const { return preferences() && preferences()->hideFunDubbing(); }
 void ProfileViewModel::setHideFunDubbing(bool on) { setSwitch(&Preferences::setHideFunDubbing, on); }
+bool ProfileViewModel::torrentClient() const { return preferences() && preferences()->torrentMainSwitchEnabled(); }
+void ProfileViewModel::setTorrentClient(bool on) { setSwitch(&Preferences::setTorrentMainSwitchEnabled, on); }
+bool ProfileViewModel::keyNotKept() const { return preferences() && !preferences()->secretsPersist(); }
 
 QString ProfileViewModel::initialMinYear() const
 {

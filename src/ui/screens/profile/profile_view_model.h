@@ -45,6 +45,9 @@ class ProfileViewModel : public QObject {
     Q_PROPERTY(bool hideNSFW READ hideNSFW WRITE setHideNSFW NOTIFY settingsChanged)
     Q_PROPERTY(bool hideTelesync READ hideTelesync WRITE setHideTelesync NOTIFY settingsChanged)
     Q_PROPERTY(bool hideFunDubbing READ hideFunDubbing WRITE setHideFunDubbing NOTIFY settingsChanged)
+    Q_PROPERTY(bool torrentClient READ torrentClient WRITE setTorrentClient NOTIFY settingsChanged)
+    /// No credential store: the user key lasts only until the client closes.
+    Q_PROPERTY(bool keyNotKept READ keyNotKept NOTIFY settingsChanged)
     /// The fields' texts when the screen opens (known once the dependencies are set).
     Q_PROPERTY(QString initialMinYear READ initialMinYear NOTIFY dependenciesChanged)
     Q_PROPERTY(QString initialMinRating READ initialMinRating NOTIFY dependenciesChanged)
@@ -86,6 +89,9 @@ public:
     void setHideTelesync(bool on);
     bool hideFunDubbing() const;
     void setHideFunDubbing(bool on);
+    bool torrentClient() const;
+    void setTorrentClient(bool on);
+    bool keyNotKept() const;
     QString initialMinYear() const;
     QString initialMinRating() const;
     /// Every change of the year field: a whole number, or -1 when empty or not a number.

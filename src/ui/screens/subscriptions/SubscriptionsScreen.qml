@@ -25,6 +25,7 @@ AppScaffold {
     function _refocus() {
         const focused = screen.Window.activeFocusItem
         const lost = !focused || focused === screen || focused === grid || focused === grid.contentItem
+            || focused === screen.provisionalFocus
         if (!lost)
             return
         if (grid.count === 0) {

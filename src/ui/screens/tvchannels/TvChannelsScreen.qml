@@ -27,6 +27,18 @@ AppScaffold {
     function focusChannelAfterGuide(id) {
         Qt.callLater(screen._focusChannel, id)
     }
+    // The first channel card, or the first tab while the list loads.
+    property Item _firstCard: null
+    property Item _firstTab: null
+    startFocus: grid.visible && screen._firstCard ? screen._firstCard : screen._firstTab
+    // The first list arrived while the focus still waits on the first tab.
+    on_FirstCardChanged: {
+        if (screen._firstCard && screen._firstTab && screen._firstTab.activeFocus && !screen._initialFocusDone)
+            screen._firstCard.forceActiveFocus()
+        if (screen._firstCard)
+            screen._initialFocusDone = true
+    }
+    property bool _initialFocusDone: false
 
     TvChannelsViewModel {
         id: vm
@@ -163,6 +175,13 @@ AppScaffold {
                         }
                     }
                     Component.onCompleted: card._claim()
+                    Binding {
+                        when: card.index === 0
+                        target: screen
+                        property: "_firstCard"
+                        value: card
+                        restoreMode: Binding.RestoreNone
+                    }
                     onChannelIdChanged: card._claim()
                     onOpen: vm.openChannel(card.channelId)
                     onTogglePin: {
@@ -227,9 +246,18 @@ AppScaffold {
     Component {
         id: tabDelegate
         AppTab {
+            id: tab
             required property int index
             required property string modelData
             text: modelData
+            // Two tab rows exist (wide and narrow): the shown one's first tab.
+            Binding {
+                when: tab.index === 0 && tab.visible
+                target: screen
+                property: "_firstTab"
+                value: tab
+                restoreMode: Binding.RestoreNone
+            }
             selected: vm.categoryNames.length > 0 && index === vm.selectedCategoryIndex
             onClicked: if (vm.categoryNames.length > 0) vm.selectCategory(index)
         }

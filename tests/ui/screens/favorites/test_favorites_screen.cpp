@@ -69,7 +69,9 @@ private slots:
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("AppMovieCard"));
 
         // "Отмена" keeps everything.
-        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("clearButton"), 5) || ui->moveTo(Qt::Key_Right, QStringLiteral("clearButton"), 5));
+        // Up to the top bar's back button, then along it to the clear button.
+        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("backButton"), 5));
+        QVERIFY(ui->moveTo(Qt::Key_Right, QStringLiteral("clearButton"), 2));
         ui->key(Qt::Key_Return);
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("confirmCancel"));
         QVERIFY(ui->findText(QStringLiteral("Вы действительно хотите безвозвратно очистить все закладки?")));

@@ -200,10 +200,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(vm && !vm->loading() && vm->channels().size() == 5, kWait);
         QCOMPARE(vm->categoryNames().first(), QStringLiteral("Общие"));
 
+        // The screen opens on the first channel card.
+        QTRY_COMPARE(focusedName(), QStringLiteral("TvChannelCard"));
+        QCOMPARE(h->focused()->property("name").toString(), vm->channels().first().name);
+
         // Search by keyboard: lower-case text finds the channel with capitals.
-        QTRY_VERIFY(h->findAnywhere(QStringLiteral("TvChannelCard")) != nullptr);
-        h->key(Qt::Key_Down);
-        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("searchButton")) || moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
+        // The search button ends the top row above the cards.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 2));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         h->key(Qt::Key_Return);
         QTRY_COMPARE(focusedName(), QStringLiteral("queryField"));
         typeText(h->window(), QStringLiteral("кухня"));

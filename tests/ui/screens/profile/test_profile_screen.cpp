@@ -70,7 +70,8 @@ private slots:
         env->router->push(QStringLiteral("/s"));
         QVERIFY(ui->waitVisible(QStringLiteral("signedInBlock")));
         QTRY_VERIFY(ui->focused() && ui->focused()->isVisible());
-        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("logoutButton"), 30) || ui->moveTo(Qt::Key_Right, QStringLiteral("logoutButton"), 5));
+        // The sign-out button sits above the settings' switches, at the right.
+        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("logoutButton"), 30));
         ui->key(Qt::Key_Return);
         QVERIFY(ui->waitVisible(QStringLiteral("signedOutBlock")));
         QVERIFY(!env->prefs->userKey());
@@ -105,7 +106,9 @@ private slots:
         ui->key(Qt::Key_Space);
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("dialogField"));
         ui->type(QStringLiteral("   "));
-        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("dialogOk"), 3) || ui->moveTo(Qt::Key_Right, QStringLiteral("dialogOk"), 3));
+        // The buttons lie under the field, "Готово" right of "Отмена".
+        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("dialogCancel"), 3));
+        QVERIFY(ui->moveTo(Qt::Key_Right, QStringLiteral("dialogOk"), 2));
         ui->key(Qt::Key_Return);
         QTRY_VERIFY(ui->findText(QStringLiteral("Вы ввели некорректный токен")));
         auto *host = ui->find(QStringLiteral("shell"))->property("dialogHost").value<QQuickItem *>();
@@ -154,7 +157,7 @@ private slots:
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("addRequestButton"));
 
         // Signing out and registering, still by keyboard.
-        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("logoutButton"), 40) || ui->moveTo(Qt::Key_Right, QStringLiteral("logoutButton"), 5));
+        QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("logoutButton"), 40));
         ui->key(Qt::Key_Return);
         QVERIFY(ui->waitVisible(QStringLiteral("signedOutBlock")));
         QTRY_VERIFY(ui->focused() && ui->focused()->isVisible());
@@ -191,6 +194,28 @@ private slots:
         QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("minRatingField")));
         ui->type(QStringLiteral("7,5"));
         QCOMPARE(env->prefs->minRating(), 7.5);
+
+        // The switch the film page's torrent warning sends the user to.
+        QVERIFY(ui->moveTo(Qt::Key_Down, QStringLiteral("torrentClientSwitch")));
+        QVERIFY(!env->prefs->torrentMainSwitchEnabled());
+        ui->key(Qt::Key_Space);
+        QVERIFY(env->prefs->torrentMainSwitchEnabled());
+        ui->shot(QStringLiteral("profile-torrent-switch"));
+    }
+
+    // Secrets kept in memory only (as here): the page says the key will not
+    // outlive the run, under the account block.
+    void keyNotKeptNotice()
+    {
+        env->router->push(QStringLiteral("/s"));
+        QVERIFY(ui->waitVisible(QStringLiteral("keyNotKeptNotice")));
+        QQuickItem *notice = ui->find(QStringLiteral("keyNotKeptNotice"));
+        QCOMPARE(notice->property("text").toString(),
+                 QStringLiteral("Ключ не сохранится после закрытия: в системе нет хранилища паролей"));
+        QQuickItem *account = ui->find(QStringLiteral("signedOutBlock"));
+        // The layout places it on its next polish.
+        QTRY_VERIFY(notice->mapToScene(QPointF(0, 0)).y() >= account->mapToScene(QPointF(0, account->height())).y());
+        ui->shot(QStringLiteral("profile-key-notice"));
     }
 };
 

@@ -236,6 +236,19 @@ private slots:
         QVERIFY(!changed.isEmpty());
         vm->setHideNSFW(false);
         QVERIFY(!env->prefs->hideNSFW());
+
+        // The switch that allows the torrent client on the film page.
+        QVERIFY(!vm->torrentClient());
+        vm->setTorrentClient(true);
+        QVERIFY(env->prefs->torrentMainSwitchEnabled());
+        QVERIFY(vm->torrentClient());
+    }
+
+    // The tests keep secrets in memory, as a desktop without a keyring does.
+    void keyNotKeptWithoutACredentialStore()
+    {
+        QVERIFY(!env->prefs->secretsPersist());
+        QVERIFY(vm->keyNotKept());
     }
 
     void tvServer()
