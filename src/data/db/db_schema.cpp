@@ -122,7 +122,7 @@ void DbSchema::prepare(QSqlDatabase &db)
     } else {
         // Upgrades never create tables: tables missing from an old file stay missing.
         using Step = void (*)(QSqlDatabase &);
-        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5};
+        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5, &migrateTo6};
         static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
         for (int to = version + 1; to <= kVersion; ++to) {
             DbSql::inTransaction(db, [&] {
@@ -144,6 +144,7 @@ void DbSchema::createTables(QSqlDatabase &db)
     for (const QString &sql : {kCreateHistory, kCreateMovie, kCreateWatchedPart, kIndexWatchedPart, kCreateFavorite,
                                kCreateNotification, kCreatePlaylist, kIndexPlaylist})
         run(db, sql);
+    migrateTo6(db);
 }
 
 void DbSchema::migrateTo2(QSqlDatabase &db)
@@ -167,4 +168,15 @@ void DbSchema::migrateTo4(QSqlDatabase &db)
 void DbSchema::migrateTo5(QSqlDatabase &)
 {
     // Version 5 changed nothing in the schema.
+}
+
+void DbSchema::migrateTo6(QSqlDatabase &db)
+{
+    // Where the viewer stopped, per film, season and episode ('' for a film
+    // without episodes); the voice stays when a finished item clears its position.
+    run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS WatchPosition (collapseId TEXT NOT NULL, "
+                           "season TEXT NOT NULL DEFAULT '', episode TEXT NOT NULL DEFAULT '', voice TEXT, "
+                           "position REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
+                           "updated INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(collapseId, season, episode))"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS index_WatchPosition_updated ON WatchPosition(updated)"));
 }

@@ -187,13 +187,13 @@ private slots:
     {
         const QString path = nextPath();
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 5);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         const auto tables = db->tables();
         QStringList names;
         for (const auto &t : tables)
             names << t.first;
         QCOMPARE(names, (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite",
-                                     "notification", "PlaylistItem"}));
+                                     "notification", "PlaylistItem", "WatchPosition"}));
         QCOMPARE(tables[1].second, AppDatabase::movieColumns());
         RawConnection raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -400,15 +400,16 @@ private slots:
             raw.exec(QStringLiteral("PRAGMA user_version = 2"));
         }
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 5);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         RawConnection raw(path);
         QStringList have = raw.columns(QStringLiteral("MovieDto"));
         QStringList want = AppDatabase::movieColumns();
         have.sort();
         want.sort();
         QCOMPARE(have, want);
-        // Upgrades never create tables.
+        // Upgrades never create the old tables; the positions table is new in version 6.
         QVERIFY(raw.columns(QStringLiteral("favorite")).isEmpty());
+        QVERIFY(raw.columns(QStringLiteral("WatchPosition")).contains(QStringLiteral("position")));
         const auto m = db->getMovie(QStringLiteral("1"));
         QCOMPARE(m->title, QStringLiteral("Old"));
         QCOMPARE(m->watchedTimestamp, 5);
@@ -494,7 +495,7 @@ private slots:
         const QString path = nextPath();
         {
             RawConnection raw(path);
-            raw.exec(QStringLiteral("PRAGMA user_version = 6"));
+            raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(AppDatabase::kSchemaVersion + 1));
         }
         QVERIFY_THROWS_EXCEPTION(DatabaseError, AppDatabase::openFile(path));
     }
