@@ -27,6 +27,7 @@ struct ContinueItem {
     QString title;
     std::optional<QString> poster;
 
+    bool operator==(const ContinueItem &) const = default;
     /// Played share of the duration, 0..1.
     double progress() const { return at.duration > 0 ? qBound(0.0, at.position / at.duration, 1.0) : 0.0; }
 };
