@@ -84,6 +84,8 @@
   ['timeupdate', 'pause', 'play', 'seeked', 'ended', 'loadedmetadata'].forEach(function (type) {
     document.addEventListener(type, reportPlayback, true);
   });
+  // A frame also reports on a beat: a video that never plays sends no events.
+  if (window !== window.top) setInterval(function () { reportPlayback(null); }, 1000);
   // Seeks once the video knows its length; frames without one pass it on.
   window.__vyxSeek = function (seconds) {
     var v = video();

@@ -125,6 +125,8 @@ public:
     /// The seek sent to the page for the current item, if any.
     std::optional<double> resumeAt() const { return m_resumeAt; }
     const std::optional<WatchPosition> &lastSaved() const { return m_lastSaved; }
+    /// The page's last report for the current item.
+    const std::optional<Playback> &playback() const { return m_playback; }
 
     // Seams for tests and the command line.
     /// Not owned; replaces what setWindow installed for full screen.
