@@ -62,10 +62,6 @@ Column {
                     event.accepted = true
                     card.menuOpen = true
                     removeButton.forceActiveFocus()
-                } else if (card.menuOpen && SpatialFocus.isBackKey(event.key)) {
-                    event.accepted = true
-                    card.menuOpen = false
-                    card.forceActiveFocus()
                 }
             }
 
@@ -121,6 +117,15 @@ Column {
                                 row.model.remove(card.index)
                             }
                             onActiveFocusChanged: if (!activeFocus && !card.activeFocus) card.menuOpen = false
+                            Keys.onPressed: (event) => {
+                                if (SpatialFocus.isBackKey(event.key)) {
+                                    event.accepted = true
+                                    card.menuOpen = false
+                                    // The scope would hand focus straight back to its last child.
+                                    removeButton.focus = false
+                                    card.forceActiveFocus()
+                                }
+                            }
                         }
                     }
                 }
