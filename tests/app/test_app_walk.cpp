@@ -364,33 +364,16 @@ private slots:
         QVERIFY(waitFocus(QStringLiteral("downloadButton")));
     }
 
-    void downloadsScreenPlaysTheFile()
-    {
-        // The film page has no drawer: Back to the catalogue, then the menu.
-        key(Qt::Key_Escape);
-        QVERIFY(waitLocation(QStringLiteral("/x")));
-        QVERIFY(drawerTo(5));
-        QVERIFY(waitLocation(QStringLiteral("/c")));
-        QVERIFY(waitFor([&] { return find(QStringLiteral("action_watch")) != nullptr; }, 60000));
-        shot(QStringLiteral("downloads"));
-        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("action_watch"), 6) || moveTo(Qt::Key_Down, QStringLiteral("action_watch"), 6));
-        key(Qt::Key_Return);
-        QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
-        QTest::qWait(1000);
-        shot(QStringLiteral("downloads-playing"));
-        key(Qt::Key_Escape);
-        QVERIFY(waitLocation(QStringLiteral("/c")));
-    }
-
     void continueRowResumesThePlace()
     {
+        // From the film page back to the catalogue.
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
         QVERIFY(waitFor([&] { return find(QStringLiteral("continueCard")) != nullptr; }, 15000));
         QVERIFY(findText(QStringLiteral("Продолжить просмотр")));
         QVERIFY(findText(QStringLiteral("С1 Э1")));
         // The row sits above the grid: Up from the tiles, Down from the tabs.
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 6) || moveTo(Qt::Key_Up, QStringLiteral("continueCard"), 6));
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("continueCard"), 6) || moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 6));
         shot(QStringLiteral("home-continue-row"));
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
@@ -406,6 +389,22 @@ private slots:
         QVERIFY(waitFor([&] { return player->playback() && player->playback()->position >= resumeAt; }, 30000));
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
+    }
+
+    void downloadsScreenPlaysTheFile()
+    {
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(drawerTo(5));
+        QVERIFY(waitLocation(QStringLiteral("/c")));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("action_watch")) != nullptr; }, 60000));
+        shot(QStringLiteral("downloads"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("action_watch"), 6) || moveTo(Qt::Key_Down, QStringLiteral("action_watch"), 6));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
+        QTest::qWait(1000);
+        shot(QStringLiteral("downloads-playing"));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/c")));
     }
 
     // The live channels are an account's: sign in first.

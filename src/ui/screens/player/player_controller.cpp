@@ -498,14 +498,17 @@ QCoro::Task<> PlayerController::pollWatched()
                 throw std::runtime_error("FormatException: not a JSON text: " + text.toStdString());
             text = unquoted->toString().trimmed();
         }
-        if (text.isEmpty() || text == QLatin1String("null"))
-            co_return;
-        const std::optional<QJsonValue> data = parseAnyJson(text);
-        if (!data)
-            throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
-        if (data->isObject()) {
-            self->markFromPlayerData(data->toObject());
-            self->trackItem(data->toObject());
+        if (!text.isEmpty() && text != QLatin1String("null")) {
+            const std::optional<QJsonValue> data = parseAnyJson(text);
+            if (!data)
+                throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
+            if (data->isObject()) {
+                self->markFromPlayerData(data->toObject());
+                self->trackItem(data->toObject());
+            }
+        } else if (const std::optional<QJsonObject> own = self->downloadedItem()) {
+            // A downloaded file has no player data; the registry knows what it is.
+            self->trackItem(*own);
         }
         if (!self->m_item)
             co_return;
@@ -768,6 +771,31 @@ void PlayerController::startOver()
 void PlayerController::dismissResumeMessage()
 {
     setResumeMessage(QString());
+}
+
+std::optional<QJsonObject> PlayerController::downloadedItem() const
+{
+    const QUrl url(m_url.trimmed());
+    if (!url.isLocalFile() || !m_downloadManager || !m_positions)
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    for (const DownloadEntry &entry : m_downloadManager->entries()) {
+        if (entry.savePath != path)
+            continue;
+        try {
+            const std::optional<MovieDto> film = m_positions->getMovie(entry.movieId);
+            if (!film || !film->collapseId || film->collapseId->isEmpty())
+                return std::nullopt;
+            return QJsonObject{{QStringLiteral("collapse_id"), *film->collapseId},
+                               {QStringLiteral("season"), entry.season ? QJsonValue(*entry.season) : QJsonValue()},
+                               {QStringLiteral("episode"), entry.episode ? QJsonValue(*entry.episode) : QJsonValue()},
+                               {QStringLiteral("voice"), entry.voice}};
+        } catch (const std::exception &e) {
+            qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen position: ") + errorText(e);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<MovieDto> PlayerController::filmOf(const QString &collapseId) const

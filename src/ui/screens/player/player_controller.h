@@ -217,6 +217,8 @@ private:
     void setResumeMessage(const QString &text);
     void countdownTick();
     std::optional<MovieDto> filmOf(const QString &collapseId) const;
+    /// The item of a downloaded file being played, from the download registry.
+    std::optional<QJsonObject> downloadedItem() const;
 
     QString m_url;
     QPointer<DesktopPlayerHandle> m_handle;
