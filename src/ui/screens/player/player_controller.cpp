@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QUrl>
 #include <cmath>
+#include <tuple>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
@@ -56,6 +57,16 @@ std::optional<QString> textOf(const QJsonValue &value)
     default:
         return std::nullopt;
     }
+}
+
+// The film ("collapse_id", else "collapseId"), season and episode a page record names.
+std::tuple<QString, std::optional<QString>, std::optional<QString>> partOf(const QJsonObject &record)
+{
+    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
+    if (idValue.isUndefined() || idValue.isNull())
+        idValue = record.value(QStringLiteral("collapseId"));
+    return {textOf(idValue).value_or(QString()), textOf(record.value(QStringLiteral("season"))),
+            textOf(record.value(QStringLiteral("episode")))};
 }
 
 bool present(const std::optional<QString> &text)
@@ -536,14 +547,9 @@ QCoro::Task<> PlayerController::pollWatched()
 
 void PlayerController::markFromPlayerData(const QJsonObject &record)
 {
-    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
-    if (idValue.isUndefined() || idValue.isNull())
-        idValue = record.value(QStringLiteral("collapseId"));
-    const QString collapseId = textOf(idValue).value_or(QString());
+    const auto [collapseId, season, episode] = partOf(record);
     if (collapseId.isEmpty())
         return;
-    const std::optional<QString> season = textOf(record.value(QStringLiteral("season")));
-    const std::optional<QString> episode = textOf(record.value(QStringLiteral("episode")));
     if (m_markedCollapseId == collapseId && m_markedSeason == season && m_markedEpisode == episode)
         return;
     m_markedCollapseId = collapseId;
@@ -664,14 +670,9 @@ void PlayerController::setResumeMessage(const QString &text)
 
 void PlayerController::trackItem(const QJsonObject &record)
 {
-    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
-    if (idValue.isUndefined() || idValue.isNull())
-        idValue = record.value(QStringLiteral("collapseId"));
-    const QString collapseId = textOf(idValue).value_or(QString());
+    const auto [collapseId, season, episode] = partOf(record);
     if (collapseId.isEmpty())
         return;
-    const std::optional<QString> season = textOf(record.value(QStringLiteral("season")));
-    const std::optional<QString> episode = textOf(record.value(QStringLiteral("episode")));
     const bool parts = present(season) && present(episode);
     const Item item{collapseId, parts ? season->trimmed() : QString(), parts ? episode->trimmed() : QString()};
     const std::optional<QString> voice = textOf(record.value(QStringLiteral("voice")));
