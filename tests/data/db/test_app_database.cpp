@@ -536,6 +536,43 @@ private slots:
         QCOMPARE(firstEmission(*favorites), (QList<FavoriteDto>{newer, older}));
     }
 
+    // Per film its latest item when that one is unfinished, latest first, at most the limit;
+    // removing a film keeps its voice.
+    void continueRowAndVoices()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        MovieDto cached = film(QStringLiteral("m1"));
+        cached.collapseId = QStringLiteral("c1");
+        cached.title = QStringLiteral("Сериал");
+        db->upsertMovie(cached);
+        auto at = [](const char *film, const char *s, const char *e, const char *voice, double pos, qint64 when) {
+            return WatchPosition{QString::fromLatin1(film), QString::fromLatin1(s), QString::fromLatin1(e),
+                                 voice ? std::optional<QString>(QString::fromUtf8(voice)) : std::nullopt, pos, 1440, when};
+        };
+        db->saveWatchPosition(at("c1", "1", "1", "A", 600, 10));
+        db->saveWatchPosition(at("c1", "1", "2", "B", 120, 20));   // latest of c1
+        db->saveWatchPosition(at("c2", "", "", nullptr, 300, 15));  // a film not cached
+        db->saveWatchPosition(at("c3", "1", "1", "A", 100, 5));
+        db->saveWatchPosition(at("c3", "1", "2", "A", 0, 30));      // finished latest: c3 leaves the row
+        QList<ContinueItem> row = db->continueRow();
+        QCOMPARE(row.size(), 2);
+        QCOMPARE(row[0].at, at("c1", "1", "2", "B", 120, 20));
+        QCOMPARE(row[0].title, QStringLiteral("Сериал"));
+        QCOMPARE(row[0].movieId, QStringLiteral("m1"));
+        QCOMPARE(row[0].progress(), 120.0 / 1440);
+        QCOMPARE(row[1].at.collapseId, QStringLiteral("c2"));
+        QCOMPARE(row[1].title, QString());
+        QCOMPARE(db->continueRow(1).size(), 1);
+        // The same item saved again replaces its row.
+        db->saveWatchPosition(at("c1", "1", "2", "B", 130, 40));
+        QCOMPARE(db->getWatchPosition(QStringLiteral("c1"), QStringLiteral("1"), QStringLiteral("2"))->position, 130.0);
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c1")), std::optional<QString>(QStringLiteral("B")));
+        db->clearWatchPositions(QStringLiteral("c1"));
+        QCOMPARE(db->continueRow().size(), 1);
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c1")), std::optional<QString>(QStringLiteral("B")));
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c2")), std::nullopt);
+    }
+
     void playlistWithData()
     {
         const QString path = nextPath();
