@@ -14,7 +14,9 @@
 
 VYX_CLI_COMMAND(
     QStringLiteral("player-session"), QStringLiteral("[--url URL] [--selected-film FILM_JSON] [--cancel-save] [--db PATH]"),
-    QStringLiteral("drive the film player's rules with events from stdin, one per line; print its state after each"),
+    QStringLiteral("drive the film player's rules with events from stdin, one per line (key NAME [repeat], message TEXT, "
+                   "message-json JSON, poll JSON, poll-none, position SECONDS DURATION [paused], ended, countdown, "
+                   "offer URL NAME [COOKIES], window fullscreen-entered|fullscreen-left); print its state after each"),
     [](QStringList argv) -> QCoro::Task<int> {
         const CliArgs args(argv, {QStringLiteral("cancel-save")});
         if (!args.positional().isEmpty())

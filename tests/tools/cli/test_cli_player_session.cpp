@@ -187,6 +187,8 @@ private slots:
         QTest::addRow("film that is no record") << QStringList{QStringLiteral("--selected-film"), QStringLiteral("[1]")}
                                                 << QStringList{QStringLiteral("key Left")} << 0
                                                 << "--selected-film needs a JSON record";
+        QTest::addRow("position without numbers") << QStringList() << QStringList{QStringLiteral("position 1:20 3600")} << 0
+                                                  << "line 1: position needs SECONDS DURATION: 1:20 3600";
     }
 
     void badInput()
