@@ -64,6 +64,41 @@
     return true;
   };
 
+  // Where the main video is: read by the host's poll, passed up from frames.
+  function playbackOf(v) {
+    return { position: v.currentTime, duration: isFinite(v.duration) ? v.duration : 0, paused: v.paused, ended: v.ended };
+  }
+  window.__vyxPlayback = function () {
+    var v = video();
+    return v ? playbackOf(v) : relay.playback || null;
+  };
+  var lastSent = 0;
+  function reportPlayback(event) {
+    var v = video();
+    if (!v || (event && event.target !== v)) return;
+    var now = Date.now();
+    if (event && event.type === 'timeupdate' && now - lastSent < 1000) return;
+    lastSent = now;
+    if (relay.sendPlayback) relay.sendPlayback(playbackOf(v));
+  }
+  ['timeupdate', 'pause', 'play', 'seeked', 'ended', 'loadedmetadata'].forEach(function (type) {
+    document.addEventListener(type, reportPlayback, true);
+  });
+  // A frame also reports on a beat: a video that never plays sends no events.
+  if (window !== window.top) setInterval(function () { reportPlayback(null); }, 1000);
+  // Seeks once the video knows its length; frames without one pass it on.
+  window.__vyxSeek = function (seconds) {
+    var v = video();
+    if (!v) {
+      if (relay.broadcastSeek) relay.broadcastSeek(seconds);
+      return false;
+    }
+    var go = function () { try { v.currentTime = Math.max(0, seconds); } catch (e) {} };
+    if (v.readyState >= 1) go();
+    else v.addEventListener('loadedmetadata', go, { once: true });
+    return true;
+  };
+
   window._VYX_app_injected_API = window._VYX_app_injected_API || {};
   window._VYX_app_injected_API.fetchData = function () {
     if (window.__vyxReadPlayerData) {

@@ -28,10 +28,21 @@
     }
   };
 
-  relay.broadcast = function (word) {
+  function toFrames(message) {
     var frames = document.getElementsByTagName('iframe');
     for (var i = 0; i < frames.length; i++) {
-      try { frames[i].contentWindow.postMessage({ __vyxCommand: word }, '*'); } catch (e) {}
+      try { frames[i].contentWindow.postMessage(message, '*'); } catch (e) {}
+    }
+  }
+  relay.broadcast = function (word) { toFrames({ __vyxCommand: word }); };
+  relay.broadcastSeek = function (seconds) { toFrames({ __vyxSeek: seconds }); };
+
+  // The video's position and duration flow up like the player data.
+  relay.playback = null;
+  relay.sendPlayback = function (state) {
+    relay.playback = state;
+    if (!isTop) {
+      try { window.parent.postMessage({ __vyxPlayback: state }, '*'); } catch (e) {}
     }
   };
 
@@ -51,8 +62,12 @@
     } else if ('__vyxData' in m) {
       relay.sendData(m.__vyxData,
                      (Array.isArray(m.__vyxOrigins) ? m.__vyxOrigins : []).concat([String(event.origin)]));
+    } else if ('__vyxPlayback' in m) {
+      relay.sendPlayback(m.__vyxPlayback);
     } else if ('__vyxCommand' in m && event.source === window.parent && window.__davEzCommand) {
       window.__davEzCommand(String(m.__vyxCommand));
+    } else if ('__vyxSeek' in m && event.source === window.parent && window.__vyxSeek) {
+      window.__vyxSeek(Number(m.__vyxSeek));
     }
   });
 })();

@@ -9,7 +9,9 @@
   window.__vyxReadPlayerData = function () {
     var d = window.__vyxPlayerData;
     if (d && (d.collapse_id || d.collapseId)) {
-      return { collapse_id: text(d.collapse_id || d.collapseId), season: text(d.season), episode: text(d.episode) };
+      var own = { collapse_id: text(d.collapse_id || d.collapseId), season: text(d.season), episode: text(d.episode) };
+      if (d.voice) own.voice = text(d.voice);
+      return own;
     }
     var v = document.querySelector('video[data-collapse-id]');
     if (v) {

@@ -1,5 +1,6 @@
 #include "testing/player_session.h"
 
+#include "data/db/app_database.h"
 #include "testing/manual_player_timer.h"
 #include "testing/scripted_player_page.h"
 #include "testing/scripted_player_window.h"
@@ -40,10 +41,18 @@ PlayerSession::PlayerSession(Options options, QObject *parent)
       m_page(new ScriptedPlayerPage(this)),
       m_window(new ScriptedPlayerWindow(this)),
       m_timer(new ManualPlayerTimer(this)),
+      m_countdown(new ManualPlayerTimer(this)),
       m_controller(new PlayerController(this))
 {
+    const QString dbPath = m_options.dbPath.value_or(m_tempDir.filePath(QStringLiteral("positions.db")));
+    m_database = AppDatabase::openFile(dbPath);
+    // The app caches the films it plays; so does the session, for the continue row's titles.
+    if (m_options.selectedFilm)
+        m_database->upsertMovie(*m_options.selectedFilm);
     m_controller->setWindowSeam(m_window);
     m_controller->setTimer(m_timer);
+    m_controller->setCountdownTimer(m_countdown);
+    m_controller->setPositionDatabase(m_database.get());
     m_controller->setUrl(m_options.url.value_or(QString()));
     const std::optional<MovieDto> film = m_options.selectedFilm;
     m_controller->setSelectedMovie([film] { return film; });
@@ -139,6 +148,23 @@ void PlayerSession::dispatch(const QString &kind, const QString &rest)
     } else if (kind == QLatin1String("poll-none") && rest.isEmpty()) {
         m_page->setPageData(std::nullopt);
         m_timer->fire();
+    } else if (kind == QLatin1String("position") && (words.size() == 2 || (words.size() == 3 && words[2] == QLatin1String("paused")))) {
+        bool okPosition = false;
+        bool okDuration = false;
+        const double position = words[0].toDouble(&okPosition);
+        const double duration = words[1].toDouble(&okDuration);
+        if (!okPosition || !okDuration)
+            throw UnknownEvent("position needs SECONDS DURATION: " + rest.toStdString());
+        const QJsonObject playback{{QStringLiteral("position"), position},
+                                   {QStringLiteral("duration"), duration},
+                                   {QStringLiteral("paused"), words.size() == 3},
+                                   {QStringLiteral("ended"), false}};
+        m_page->setPlayback(QString::fromUtf8(QJsonDocument(playback).toJson(QJsonDocument::Compact)));
+        m_timer->fire();
+    } else if (kind == QLatin1String("ended") && rest.isEmpty()) {
+        m_controller->handleEnded();
+    } else if (kind == QLatin1String("countdown") && rest.isEmpty()) {
+        m_countdown->fire();
     } else if (kind == QLatin1String("offer") && words.size() >= 2) {
         // Cookies are the rest of the line: "a=1; b=2" holds spaces.
         DesktopDownloadOffer offer;
@@ -153,7 +179,25 @@ void PlayerSession::dispatch(const QString &kind, const QString &rest)
 
 QJsonObject PlayerSession::state() const
 {
-    return {{QStringLiteral("osFullscreen"), m_controller->osFullscreen()},
+    QJsonValue saved;
+    if (const std::optional<WatchPosition> &w = m_controller->lastSaved())
+        saved = QJsonObject{{QStringLiteral("collapseId"), w->collapseId},
+                            {QStringLiteral("season"), w->season},
+                            {QStringLiteral("episode"), w->episode},
+                            {QStringLiteral("voice"), optionalText(w->voice)},
+                            {QStringLiteral("position"), w->position},
+                            {QStringLiteral("duration"), w->duration}};
+    QJsonValue nextOffer;
+    if (const auto &offer = m_controller->nextOffer())
+        nextOffer = QJsonObject{{QStringLiteral("season"), offer->link.season},
+                                {QStringLiteral("episode"), offer->link.episode},
+                                {QStringLiteral("seconds"), offer->seconds}};
+    const std::optional<double> resumeAt = m_controller->resumeAt();
+    return {{QStringLiteral("url"), m_controller->url()},
+            {QStringLiteral("resumeAt"), resumeAt ? QJsonValue(*resumeAt) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("saved"), saved.isUndefined() ? QJsonValue(QJsonValue::Null) : saved},
+            {QStringLiteral("nextOffer"), nextOffer.isUndefined() ? QJsonValue(QJsonValue::Null) : nextOffer},
+            {QStringLiteral("resumeMessage"), m_controller->resumeMessage()},{QStringLiteral("osFullscreen"), m_controller->osFullscreen()},
             {QStringLiteral("controlsActive"), m_controller->controlsActive()},
             {QStringLiteral("adActive"), m_controller->adActive()},
             {QStringLiteral("commands"), QJsonArray::fromStringList(m_page->commands())},

@@ -5,9 +5,12 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QTemporaryDir>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
+class AppDatabase;
 class ManualPlayerTimer;
 class ScriptedPlayerPage;
 class ScriptedPlayerWindow;
@@ -33,6 +36,8 @@ public:
         /// The save dialog is dismissed instead of answering with a path in saveFolder.
         bool cancelSave = false;
         QString saveFolder;
+        /// The database positions are saved to; a temporary one without it.
+        std::optional<QString> dbPath;
     };
 
     explicit PlayerSession(Options options, QObject *parent = nullptr);
@@ -47,6 +52,8 @@ public:
     ScriptedPlayerPage &page() { return *m_page; }
     ScriptedPlayerWindow &window() { return *m_window; }
     ManualPlayerTimer &timer() { return *m_timer; }
+    ManualPlayerTimer &countdown() { return *m_countdown; }
+    AppDatabase &database() { return *m_database; }
 
     /// Qt key code for an event's key name, or none.
     static std::optional<int> keyCode(const QString &name);
@@ -55,9 +62,12 @@ private:
     void dispatch(const QString &kind, const QString &rest);
 
     Options m_options;
+    QTemporaryDir m_tempDir;
+    std::unique_ptr<AppDatabase> m_database;
     ScriptedPlayerPage *m_page;
     ScriptedPlayerWindow *m_window;
     ManualPlayerTimer *m_timer;
+    ManualPlayerTimer *m_countdown;
     PlayerController *m_controller;
     QJsonValue m_marked;
     QJsonValue m_download;

@@ -14,6 +14,8 @@ QCoro::Task<std::optional<QJsonValue>> ScriptedPlayerPage::executeScript(QString
             co_return std::nullopt;
         co_return QJsonValue(*m_pageData);
     }
+    if (script == PlayerController::playbackScript())
+        co_return QJsonValue(m_playback.value_or(QStringLiteral("null")));
     co_return QJsonValue(true);
 }
 

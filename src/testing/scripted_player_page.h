@@ -19,6 +19,8 @@ public:
 
     /// The next answers of the page-data script: a text, or none for no result.
     void setPageData(std::optional<QString> text) { m_pageData = std::move(text); }
+    /// The next answers of the playback script (the main video's state as JSON text).
+    void setPlayback(std::optional<QString> text) { m_playback = std::move(text); }
     /// Scripts fail with this message while it is set.
     void setFailure(std::optional<QString> message) { m_failure = std::move(message); }
     /// Posts a value as the page would.
@@ -40,5 +42,6 @@ public:
 private:
     QStringList m_scripts;
     std::optional<QString> m_pageData;
+    std::optional<QString> m_playback;
     std::optional<QString> m_failure;
 };

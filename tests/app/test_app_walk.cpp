@@ -15,6 +15,7 @@
 #include "qml_harness.h"
 #include "state/app_view_model.h"
 #include "ui/screens/nativeplayer/live_player_controller.h"
+#include "ui/screens/player/player_controller.h"
 #include "ui/screens/tvguide/tv_guide_controller.h"
 #include "state/livetv/tv_reminders.h"
 #include "ui/vyx_app.h"
@@ -336,6 +337,20 @@ private slots:
         shot(QStringLiteral("player"));
     }
 
+    PlayerController *filmPlayer() const
+    {
+        QQuickItem *screen = find(QStringLiteral("PlayerScreen"));
+        return screen ? qobject_cast<PlayerController *>(screen->property("controller").value<QObject *>()) : nullptr;
+    }
+
+    void playerSavesThePosition()
+    {
+        PlayerController *player = filmPlayer();
+        QVERIFY(player);
+        // Saved every 10 s of playing.
+        QVERIFY(waitFor([&] { return player->lastSaved() && player->lastSaved()->position >= 10; }, 40000));
+    }
+
     void backMarksTheEpisodeWatched()
     {
         key(Qt::Key_Escape);
@@ -372,10 +387,35 @@ private slots:
         QVERIFY(waitFocus(QStringLiteral("downloadButton")));
     }
 
+    void continueRowResumesThePlace()
+    {
+        // From the film page back to the catalogue.
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+        QVERIFY(waitFor([&] { return find(QStringLiteral("continueCard")) != nullptr; }, 15000));
+        QVERIFY(findText(QStringLiteral("Продолжить просмотр")));
+        QVERIFY(findText(QStringLiteral("С1 Э1")));
+        // The row sits above the grid: Up from the tiles, Down from the tabs.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("continueCard"), 6) || moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 6));
+        shot(QStringLiteral("home-continue-row"));
+        key(Qt::Key_Return);
+        QVERIFY(waitFor([&] { return screen() == QLatin1String("PlayerScreen"); }));
+        PlayerController *player = nullptr;
+        QVERIFY(waitFor([&] { return (player = filmPlayer()) != nullptr; }));
+        QVERIFY(waitFor([&] { return player->resumeAt().has_value(); }, 30000));
+        const double resumeAt = *player->resumeAt();
+        QVERIFY(resumeAt >= 5);
+        QVERIFY(waitFor([&] { return findText(player->resumeMessage()) != nullptr; }));
+        QVERIFY(player->resumeMessage().startsWith(QStringLiteral("Продолжаем с ")));
+        shot(QStringLiteral("player-resume"));
+        // The page lands after the saved place, not at its beginning.
+        QVERIFY(waitFor([&] { return player->playback() && player->playback()->position >= resumeAt; }, 30000));
+        key(Qt::Key_Escape);
+        QVERIFY(waitLocation(QStringLiteral("/x")));
+    }
+
     void downloadsScreenPlaysTheFile()
     {
-        // The film page has no drawer: Back to the catalogue, then the menu.
-        key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
         QVERIFY(drawerTo(5));
         QVERIFY(waitLocation(QStringLiteral("/c")));

@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/request_rules.h"
 #include "core/state_error.h"
+#include "player/episode_links.h"
 #include "player/hls_utils.h"
 #include "player/watch_url.h"
 
@@ -217,6 +218,69 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                                  createWatchUrl(std::nullopt, QStringLiteral("https://w.example/video.watch.php?conclusion=https%3A%2F%2Fp%ZZ"),
                                                 std::nullopt, std::nullopt));
+    }
+
+    // The episode after one, of the same voice; none after the last.
+    void nextEpisode_data()
+    {
+        QTest::addColumn<QString>("season");
+        QTest::addColumn<QString>("episode");
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<QString>("next");  // "season/episode/voice", "" for none
+        QTest::addRow("same season") << "1" << "1" << "A" << "1/2/A";
+        QTest::addRow("written 01") << "01" << "01" << "A" << "1/2/A";
+        QTest::addRow("next season's first") << "1" << "2" << "A" << "2/1/A";
+        QTest::addRow("skips one without the voice") << "1" << "1" << "B" << "2/1/B";
+        QTest::addRow("last of the last season") << "2" << "1" << "A" << "";
+        QTest::addRow("no voice: any") << "1" << "1" << "" << "1/2/A";
+    }
+    void nextEpisode()
+    {
+        QFETCH(QString, season);
+        QFETCH(QString, episode);
+        QFETCH(QString, voice);
+        QFETCH(QString, next);
+        auto ep = [](const char *n, QStringList voices) {
+            PlayerEpisode e;
+            e.episode = QString::fromLatin1(n);
+            e.iframeUrl = QStringLiteral("https://p.example/e%1").arg(e.episode);
+            e.voices = voices;
+            return e;
+        };
+        PlayerSeason s1;
+        s1.season = QStringLiteral("1");
+        s1.episodes = {ep("1", {"A", "B"}), ep("2", {"A"})};
+        PlayerSeason s2;
+        s2.season = QStringLiteral("2");
+        s2.episodes = {ep("1", {"A", "B"})};
+        const MoviePlayerUrls urls{std::nullopt, {}, {}, {s1, s2}};
+        const std::optional<QString> wanted = voice.isEmpty() ? std::nullopt : std::optional<QString>(voice);
+        const std::optional<EpisodeLinks::Link> link = EpisodeLinks::next(urls, season, episode, wanted);
+        QCOMPARE(link ? link->season + QLatin1Char('/') + link->episode + QLatin1Char('/') + link->voice.value_or(QString())
+                      : QString(),
+                 next);
+    }
+
+    // An episode's address with the remembered voice, or the first one when it is gone.
+    void findsTheEpisodeAndVoice()
+    {
+        PlayerEpisode e;
+        e.episode = QStringLiteral("3");
+        e.iframeUrl = QStringLiteral(" https://p.example/e3 ");
+        e.voices = {QStringLiteral("A"), QStringLiteral("B")};
+        PlayerSeason s;
+        s.season = QStringLiteral("1");
+        s.episodes = {e};
+        const MoviePlayerUrls urls{QStringLiteral("https://p.example/film"), {QStringLiteral("X")}, {}, {s}};
+        QCOMPARE(EpisodeLinks::find(urls, QStringLiteral("1"), QStringLiteral("03"), QStringLiteral("B"))->voice,
+                 std::optional<QString>(QStringLiteral("B")));
+        const auto gone = EpisodeLinks::find(urls, QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("Z"));
+        QCOMPARE(gone->playerUrl, QStringLiteral("https://p.example/e3"));
+        QCOMPARE(gone->voice, std::optional<QString>(QStringLiteral("A")));
+        QVERIFY(!EpisodeLinks::find(urls, QStringLiteral("1"), QStringLiteral("4"), std::nullopt));
+        // A film without episodes: its own address.
+        QCOMPARE(EpisodeLinks::find(urls, QString(), QString(), std::nullopt)->playerUrl, QStringLiteral("https://p.example/film"));
+        QVERIFY(!EpisodeLinks::next(urls, QString(), QString(), std::nullopt));
     }
 };
 

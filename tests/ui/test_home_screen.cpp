@@ -2,6 +2,7 @@
 #include "home_test_env.h"
 #include "qml_harness.h"
 #include "ui/screens/home/home_view_model.h"
+#include "data/db/watch_position.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -41,6 +42,13 @@ private:
     bool start()
     {
         env = std::make_unique<HomeTestEnv>();
+        return startSeeded();
+    }
+    // Starts the screen over the environment already made.
+    bool startSeeded()
+    {
+        if (!env)
+            env = std::make_unique<HomeTestEnv>();
         if (!load())
             return false;
         // Films drawn and the splash over.
@@ -76,6 +84,27 @@ private:
         if (!ok)
             qWarning().noquote() << "focus is on" << describe(h->focused()) << "instead of" << name;
         return ok;
+    }
+
+    // A cached series with a saved place in S1 E3, voice B.
+    void seedContinueRow()
+    {
+        MovieDto film;
+        film.id = QStringLiteral("42");
+        film.title = QStringLiteral("Сериал с местом");
+        film.collapseId = QStringLiteral("7");
+        PlayerEpisode episode;
+        episode.episode = QStringLiteral("3");
+        episode.iframeUrl = QStringLiteral("https://p.example/video.watch.php?conclusion="
+                                           "https%3A%2F%2Fp.example%2Fembed%2Fmovie%2F7%3Fseason%3D1%26episode%3D3");
+        episode.voices = {QStringLiteral("A"), QStringLiteral("B")};
+        PlayerSeason season;
+        season.season = QStringLiteral("1");
+        season.episodes = {episode};
+        film.playerUrls = MoviePlayerUrls{std::nullopt, {}, {}, {season}};
+        env->database->upsertMovie(film);
+        env->database->saveWatchPosition(
+            WatchPosition{QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("B"), 754, 1440, 1});
     }
 
 private slots:
@@ -360,6 +389,56 @@ private slots:
         QCOMPARE(env->router->location(), QStringLiteral("/x"));
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
         QTRY_COMPARE(h->focused(), card);  // back where the user left
+    }
+
+    void continueRowResumesAndRemoves()
+    {
+        env = std::make_unique<HomeTestEnv>();
+        seedContinueRow();
+        QVERIFY(startSeeded());
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("continueCard")));
+        QVERIFY(QmlHarness::findTextIn(homeScreen(), QStringLiteral("Продолжить просмотр")));
+        QVERIFY(QmlHarness::findTextIn(homeScreen(), QStringLiteral("С1 Э3")));
+        h->key(Qt::Key_Down);
+        // From the tabs down to the row; Down again to the tiles and Up back.
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 6));
+        h->key(Qt::Key_Down);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("AppMovieCard"));
+        h->key(Qt::Key_Up);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("continueCard"));
+
+        // Enter resumes in the player with the saved voice.
+        h->key(Qt::Key_Return);
+        QCOMPARE(env->router->current().screen, QStringLiteral("PlayerScreen"));
+        const QString url = env->router->current().params.value(QStringLiteral("url")).toString();
+        QVERIFY2(url.contains(QStringLiteral("oneSound%3DB")) || url.contains(QStringLiteral("oneSound=B")), qPrintable(url));
+        QCOMPARE(*env->appViewModel->selectedMovie()->collapseId, QStringLiteral("7"));
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(env->router->location(), QStringLiteral("/x"));
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("continueCard"));
+
+        // Menu offers "Убрать из списка"; Back keeps the card, Enter takes it off.
+        h->key(Qt::Key_Menu);
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("continueRemove"));
+        QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Убрать из списка"));
+        h->key(Qt::Key_Escape);
+        QCOMPARE(h->focused()->objectName(), QStringLiteral("continueCard"));
+        QCOMPARE(env->router->location(), QStringLiteral("/x"));
+        h->key(Qt::Key_I);
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("continueRemove"));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(!h->findAnywhere(QStringLiteral("continueCard")));
+        QVERIFY(env->database->continueRow().isEmpty());
+        // The voice stays remembered for the watch links.
+        QCOMPARE(env->database->rememberedVoice(QStringLiteral("7")), std::optional<QString>(QStringLiteral("B")));
+        QVERIFY(h->focused() && h->focused()->isVisible());
+    }
+
+    void noRowWithoutPlaces()
+    {
+        QVERIFY(start());
+        QVERIFY(!h->findAnywhere(QStringLiteral("continueCard")));
+        QVERIFY(!QmlHarness::findTextIn(homeScreen(), QStringLiteral("Продолжить просмотр")));
     }
 };
 

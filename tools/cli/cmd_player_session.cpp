@@ -1,5 +1,6 @@
 #include "cli_command.h"
 
+#include "data/db/database_error.h"
 #include "data/dto/json_document.h"
 #include "data/dto/movie_dto.h"
 #include "testing/player_session.h"
@@ -8,11 +9,14 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <iostream>
+#include <memory>
 #include <string>
 
 VYX_CLI_COMMAND(
-    QStringLiteral("player-session"), QStringLiteral("[--url URL] [--selected-film FILM_JSON] [--cancel-save]"),
-    QStringLiteral("drive the film player's rules with events from stdin, one per line; print its state after each"),
+    QStringLiteral("player-session"), QStringLiteral("[--url URL] [--selected-film FILM_JSON] [--cancel-save] [--db PATH]"),
+    QStringLiteral("drive the film player's rules with events from stdin, one per line (key NAME [repeat], message TEXT, "
+                   "message-json JSON, poll JSON, poll-none, position SECONDS DURATION [paused], ended, countdown, "
+                   "offer URL NAME [COOKIES], window fullscreen-entered|fullscreen-left); print its state after each"),
     [](QStringList argv) -> QCoro::Task<int> {
         const CliArgs args(argv, {QStringLiteral("cancel-save")});
         if (!args.positional().isEmpty())
@@ -20,6 +24,7 @@ VYX_CLI_COMMAND(
         PlayerSession::Options options;
         options.url = args.option(QStringLiteral("url"));
         options.cancelSave = args.flag(QStringLiteral("cancel-save"));
+        options.dbPath = args.option(QStringLiteral("db"));
         if (const auto filmJson = args.option(QStringLiteral("selected-film"))) {
             const QByteArray text = filmJson->toUtf8();
             const std::optional<JsonDocument> doc = JsonDocument::parse(text);
@@ -36,7 +41,13 @@ VYX_CLI_COMMAND(
             throw CliError(QStringLiteral("cannot create a temporary folder"));
         options.saveFolder = saveFolder.path();
 
-        PlayerSession session(options);
+        std::unique_ptr<PlayerSession> opened;
+        try {
+            opened = std::make_unique<PlayerSession>(options);
+        } catch (const DatabaseError &e) {
+            throw CliError(e.message());
+        }
+        PlayerSession &session = *opened;
         // Line by line, so that a driving process sees each answer before it writes the next event.
         int lineNumber = 0;
         std::string raw;

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kFilmSeconds = 45 * 60;
+constexpr int kEpisodeSeconds = 24 * 60;
+
 QString html(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -63,6 +66,29 @@ QString commandRecorder()
         "Object.defineProperty(window,'__davEzCommand',{configurable:true,"
         "get:function(){return own&&function(w){log.push(String(w));show(String(w));return own(w);};},"
         "set:function(f){own=f;}});})();</script>");
+}
+
+// The sample file is 30 s long; a film is not. The page plays it in a loop
+// under a timeline of the film's length, so that the video's currentTime and
+// duration read, seek and end as a real film's would. The bar shows the time.
+QString longFilmScript(int seconds)
+{
+    return QStringLiteral(
+               "<script>(function(){var v=document.getElementById('player');if(!v)return;var D=%1;"
+               "var ct=Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype,'currentTime');"
+               "var real=function(){return ct.get.call(v);};var at=0,last=0,done=false;v.loop=true;"
+               "function clock(t){t=Math.floor(t);var h=Math.floor(t/3600),m=Math.floor(t/60)%60,s=t%60;"
+               "return (h?h+':'+(m<10?'0':''):'')+m+':'+(s<10?'0':'')+s;}"
+               "function show(){var e=document.getElementById('vyx-time');if(e)e.textContent=clock(at)+' / '+clock(D);}"
+               "Object.defineProperty(v,'duration',{configurable:true,get:function(){return D;}});"
+               "Object.defineProperty(v,'ended',{configurable:true,get:function(){return done;}});"
+               "Object.defineProperty(v,'currentTime',{configurable:true,get:function(){return at;},"
+               "set:function(x){at=Math.max(0,Math.min(D,Number(x)||0));done=false;last=real();show();"
+               "v.dispatchEvent(new Event('seeked'));}});"
+               "v.addEventListener('timeupdate',function(){var t=real(),d=t-last;last=t;if(d<0)d=t;"
+               "if(d>0&&d<2&&!done){at=Math.min(D,at+d);if(at>=D){done=true;v.pause();v.dispatchEvent(new Event('ended'));}}show();});"
+               "show();})();</script>")
+        .arg(seconds);
 }
 
 } // namespace
@@ -202,7 +228,7 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
                     "<script>window.__vyxPlayerData=%2;</script>%10</head><body>"
                     "<video id=\"player\" src=\"/media/sample.mp4\" controls autoplay playsinline preload=\"auto\""
                     " data-collapse-id=\"%3\" data-season=\"%4\" data-episode=\"%5\"></video>"
-                    "<div class=\"bar\"><span class=\"title\">%6</span><span id=\"vyx-remote\"></span>%7"
+                    "%11<div class=\"bar\"><span class=\"title\">%6</span><span id=\"vyx-time\"></span><span id=\"vyx-remote\"></span>%7"
                     "<a id=\"vyx-download\" href=\"%8\">Скачать</a></div>"
                     "<script async src=\"https://%9/ads/banner.js\"></script>"
                     "<img alt=\"\" width=\"1\" height=\"1\" src=\"https://%9/ads/pixel.png\" style=\"position:fixed;left:0;top:0\">"
@@ -213,7 +239,8 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
                     .arg(html(heading), dataText, html(collapse),
                          season > 0 ? QString::number(season) : QString(),
                          episode > 0 ? QString::number(episode) : QString(), html(heading), nav, html(download),
-                         m_config.hostPort(m_config.adverHost), commandRecorder()));
+                         m_config.hostPort(m_config.adverHost), commandRecorder(),
+                         trailer ? QString() : longFilmScript(episodes ? kEpisodeSeconds : kFilmSeconds)));
 }
 
 HttpResponse PlayerPages::downloadHost(const HttpRequest &request)

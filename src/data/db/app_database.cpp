@@ -13,6 +13,7 @@
 #include "data/db/playlist_store.h"
 #include "data/db/reminder_store.h"
 #include "data/db/watched_part_store.h"
+#include "data/db/watch_position_store.h"
 
 #include <QAtomicInt>
 #include <QLockFile>
@@ -385,6 +386,37 @@ bool AppDatabase::insertPlaylistItemIfMissing(const PlaylistItem &item)
 {
     QSqlDatabase connection = db();
     return PlaylistStore::insertIfMissing(connection, item);
+}
+
+void AppDatabase::saveWatchPosition(const WatchPosition &position)
+{
+    QSqlDatabase connection = db();
+    WatchPositionStore::save(connection, position);
+}
+
+std::optional<WatchPosition> AppDatabase::getWatchPosition(const QString &collapseId, const QString &season,
+                                                           const QString &episode)
+{
+    QSqlDatabase connection = db();
+    return WatchPositionStore::get(connection, collapseId, season, episode);
+}
+
+void AppDatabase::clearWatchPositions(const QString &collapseId)
+{
+    QSqlDatabase connection = db();
+    WatchPositionStore::clearFilm(connection, collapseId);
+}
+
+std::optional<QString> AppDatabase::rememberedVoice(const QString &collapseId)
+{
+    QSqlDatabase connection = db();
+    return WatchPositionStore::lastVoice(connection, collapseId);
+}
+
+QList<ContinueItem> AppDatabase::continueRow(int limit)
+{
+    QSqlDatabase connection = db();
+    return WatchPositionStore::continueRow(connection, limit);
 }
 
 // ---- feed queries -------------------------------------------------------

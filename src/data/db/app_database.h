@@ -7,6 +7,7 @@ class QLockFile;
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/tv_reminder.h"
 #include "data/db/typed_feed.h"
+#include "data/db/watch_position.h"
 #include "data/dto/favorite_dto.h"
 #include "data/dto/history_dto.h"
 #include "data/dto/movie_dto.h"
@@ -95,6 +96,15 @@ public:
     QList<TvReminder> reminders();
     /// Removes those whose programme started before now (Unix seconds).
     int removeRemindersStartedBefore(qint64 now);
+    // Where the viewer stopped (film by collapse id).
+    void saveWatchPosition(const WatchPosition &position);
+    std::optional<WatchPosition> getWatchPosition(const QString &collapseId, const QString &season,
+                                                  const QString &episode);
+    /// Takes the film off the continue row; its remembered voice stays.
+    void clearWatchPositions(const QString &collapseId);
+    std::optional<QString> rememberedVoice(const QString &collapseId);
+    /// The latest unfinished item of each film, latest first, at most limit.
+    QList<ContinueItem> continueRow(int limit = 20);
 
     // Change feeds: each call gives a new, idle feed for one listener, owned
     // by the caller; start() subscribes.

@@ -124,7 +124,7 @@ void DbSchema::prepare(QSqlDatabase &db)
         // Upgrades never create the first version's tables: those missing from an
         // old file stay missing. A step may add a table of its own.
         using Step = void (*)(QSqlDatabase &);
-        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5, &migrateTo6};
+        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5, &migrateTo6, &migrateTo7};
         static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
         for (int to = version + 1; to <= kVersion; ++to) {
             DbSql::inTransaction(db, [&] {
@@ -147,6 +147,7 @@ void DbSchema::createTables(QSqlDatabase &db)
                                kCreateNotification, kCreatePlaylist, kIndexPlaylist})
         run(db, sql);
     ReminderStore::createTable(db);
+    migrateTo7(db);
 }
 
 void DbSchema::migrateTo2(QSqlDatabase &db)
@@ -176,4 +177,15 @@ void DbSchema::migrateTo6(QSqlDatabase &db)
 {
     // The programme reminders of the live TV guide.
     ReminderStore::createTable(db);
+}
+
+void DbSchema::migrateTo7(QSqlDatabase &db)
+{
+    // Where the viewer stopped, per film, season and episode ('' for a film
+    // without episodes); the voice stays when a finished item clears its position.
+    run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS WatchPosition (collapseId TEXT NOT NULL, "
+                           "season TEXT NOT NULL DEFAULT '', episode TEXT NOT NULL DEFAULT '', voice TEXT, "
+                           "position REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
+                           "updated INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(collapseId, season, episode))"));
+    run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS index_WatchPosition_updated ON WatchPosition(updated)"));
 }

@@ -8,7 +8,7 @@
 /// newer schema than this build knows is refused untouched.
 class DbSchema {
 public:
-    static constexpr int kVersion = 6;
+    static constexpr int kVersion = 7;
 
     /// Prepares a freshly opened connection: foreign keys on, the file's
     /// version and integrity checked, WAL journaling, then the tables created
@@ -23,4 +23,5 @@ private:
     static void migrateTo4(QSqlDatabase &db);
     static void migrateTo5(QSqlDatabase &db);
     static void migrateTo6(QSqlDatabase &db);
+    static void migrateTo7(QSqlDatabase &db);
 };

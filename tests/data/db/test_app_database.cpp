@@ -189,13 +189,13 @@ private slots:
     {
         const QString path = nextPath();
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 6);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         const auto tables = db->tables();
         QStringList names;
         for (const auto &t : tables)
             names << t.first;
         QCOMPARE(names, (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite",
-                                     "notification", "PlaylistItem", "TvReminder"}));
+                                     "notification", "PlaylistItem", "TvReminder", "WatchPosition"}));
         QCOMPARE(tables[1].second, AppDatabase::movieColumns());
         RawConnection raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -402,15 +402,16 @@ private slots:
             raw.exec(QStringLiteral("PRAGMA user_version = 2"));
         }
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 6);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         RawConnection raw(path);
         QStringList have = raw.columns(QStringLiteral("MovieDto"));
         QStringList want = AppDatabase::movieColumns();
         have.sort();
         want.sort();
         QCOMPARE(have, want);
-        // Upgrades never create tables.
+        // Upgrades never create the old tables; the positions table is new in version 6.
         QVERIFY(raw.columns(QStringLiteral("favorite")).isEmpty());
+        QVERIFY(raw.columns(QStringLiteral("WatchPosition")).contains(QStringLiteral("position")));
         const auto m = db->getMovie(QStringLiteral("1"));
         QCOMPARE(m->title, QStringLiteral("Old"));
         QCOMPARE(m->watchedTimestamp, 5);
@@ -431,7 +432,7 @@ private slots:
             raw.exec(QStringLiteral("PRAGMA user_version = 5"));
         }
         auto db = AppDatabase::openFile(path);
-        QCOMPARE(db->userVersion(), 6);
+        QCOMPARE(db->userVersion(), AppDatabase::kSchemaVersion);
         db->insertReminder(TvReminder{7, QStringLiteral("Семь"), QStringLiteral("Поздно"), 3000, 4000});
         db->insertReminder(TvReminder{7, QStringLiteral("Семь"), QStringLiteral("Рано"), 1000, 2000});
         // The same channel and start replaces the row.
@@ -610,6 +611,43 @@ private slots:
         db->insertFavorite(newer);
         auto favorites = db->watchFavorites();
         QCOMPARE(firstEmission(*favorites), (QList<FavoriteDto>{newer, older}));
+    }
+
+    // Per film its latest item when that one is unfinished, latest first, at most the limit;
+    // removing a film keeps its voice.
+    void continueRowAndVoices()
+    {
+        auto db = AppDatabase::openFile(nextPath());
+        MovieDto cached = film(QStringLiteral("m1"));
+        cached.collapseId = QStringLiteral("c1");
+        cached.title = QStringLiteral("Сериал");
+        db->upsertMovie(cached);
+        auto at = [](const char *film, const char *s, const char *e, const char *voice, double pos, qint64 when) {
+            return WatchPosition{QString::fromLatin1(film), QString::fromLatin1(s), QString::fromLatin1(e),
+                                 voice ? std::optional<QString>(QString::fromUtf8(voice)) : std::nullopt, pos, 1440, when};
+        };
+        db->saveWatchPosition(at("c1", "1", "1", "A", 600, 10));
+        db->saveWatchPosition(at("c1", "1", "2", "B", 120, 20));   // latest of c1
+        db->saveWatchPosition(at("c2", "", "", nullptr, 300, 15));  // a film not cached
+        db->saveWatchPosition(at("c3", "1", "1", "A", 100, 5));
+        db->saveWatchPosition(at("c3", "1", "2", "A", 0, 30));      // finished latest: c3 leaves the row
+        QList<ContinueItem> row = db->continueRow();
+        QCOMPARE(row.size(), 2);
+        QCOMPARE(row[0].at, at("c1", "1", "2", "B", 120, 20));
+        QCOMPARE(row[0].title, QStringLiteral("Сериал"));
+        QCOMPARE(row[0].movieId, QStringLiteral("m1"));
+        QCOMPARE(row[0].progress(), 120.0 / 1440);
+        QCOMPARE(row[1].at.collapseId, QStringLiteral("c2"));
+        QCOMPARE(row[1].title, QString());
+        QCOMPARE(db->continueRow(1).size(), 1);
+        // The same item saved again replaces its row.
+        db->saveWatchPosition(at("c1", "1", "2", "B", 130, 40));
+        QCOMPARE(db->getWatchPosition(QStringLiteral("c1"), QStringLiteral("1"), QStringLiteral("2"))->position, 130.0);
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c1")), std::optional<QString>(QStringLiteral("B")));
+        db->clearWatchPositions(QStringLiteral("c1"));
+        QCOMPARE(db->continueRow().size(), 1);
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c1")), std::optional<QString>(QStringLiteral("B")));
+        QCOMPARE(db->rememberedVoice(QStringLiteral("c2")), std::nullopt);
     }
 
     void playlistWithData()

@@ -24,6 +24,8 @@ Item {
     required property var lines
     required property string download
     required property int downloadPercent
+    // The voice played last time: marked, and focused when its episode opens.
+    required property bool remembered
 
     readonly property bool isEpisode: type === "episode"
     readonly property bool isVoice: type === "voice"
@@ -35,6 +37,14 @@ Item {
                                          + (isVoice ? playlistButton.width + 12 : 0)
                                          + (hasDownload ? downloadButton.width + 8 : 0)
     implicitHeight: row.implicitHeight
+    Component.onCompleted: {
+        if (item.remembered)
+            Qt.callLater(function() {
+                const from = SpatialFocus.focusedItemOf(item)
+                if (from && from.objectName === "urlRow" && row.visible && row.enabled)
+                    row.forceActiveFocus()
+            })
+    }
 
     function _toggleDescription() {
         if (item.isEpisode)
@@ -67,7 +77,7 @@ Item {
                 spacing: 4
                 AppText {
                     width: parent.width
-                    text: item.label
+                    text: item.remembered ? "✓ " + item.label : item.label
                     textStyle: VYXTheme.bodyMedium
                     wrapMode: item.isEpisode ? Text.Wrap : Text.NoWrap
                     maximumLineCount: item.isEpisode || item.type === "torrent" ? 2 : 1

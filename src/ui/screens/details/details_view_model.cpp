@@ -1,5 +1,8 @@
 #include "ui/screens/details/details_view_model.h"
 
+#include "data/db/app_database.h"
+#include "player/episode_links.h"
+
 #include "data/db/database_error.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/dto/playlist_item.h"
@@ -234,6 +237,14 @@ void DetailsViewModel::subscribeWatchedParts(const QString &movieId)
 void DetailsViewModel::setMovie(const MovieDto &movie)
 {
     m_movie = movie;
+    m_rememberedVoice.reset();
+    if (m_repository && movie.collapseId && !movie.collapseId->isEmpty()) {
+        try {
+            m_rememberedVoice = m_repository->database().rememberedVoice(*movie.collapseId);
+        } catch (const std::exception &e) {
+            qCWarning(lcDetails).noquote() << "DetailsViewModel: rememberedVoice " + QString::fromUtf8(e.what());
+        }
+    }
     emit movieChanged();
     rebuildLists();
     // A tab whose list emptied cannot stay chosen.
@@ -725,8 +736,19 @@ void DetailsViewModel::rebuildRows()
                                {QStringLiteral("lines"), QStringList()},
                                {QStringLiteral("download"), QStringLiteral("unavailable")},
                                {QStringLiteral("downloadPercent"), -1},
-                               {QStringLiteral("downloadId"), QString()}};
+                               {QStringLiteral("downloadId"), QString()},
+                               {QStringLiteral("remembered"), false}};
             return;
+        }
+        // The remembered voice among these rows, or the first voice when it is gone.
+        std::optional<QString> chosenVoice;
+        if (m_rememberedVoice) {
+            QStringList voices;
+            for (const MovieUrlItem &item : items) {
+                if (item.type == MovieUrlItem::Type::voice && item.voice)
+                    voices << *item.voice;
+            }
+            chosenVoice = EpisodeLinks::pickVoice(voices, m_rememberedVoice);
         }
         for (int i = 0; i < items.size(); ++i) {
             const MovieUrlItem &item = items[i];
@@ -762,6 +784,7 @@ void DetailsViewModel::rebuildRows()
                                                  : QStringLiteral("unavailable")},
                 {QStringLiteral("downloadPercent"), item.downloadPercent.value_or(-1)},
                 {QStringLiteral("downloadId"), item.downloadId.value_or(QString())},
+                {QStringLiteral("remembered"), item.type == MovieUrlItem::Type::voice && chosenVoice && item.voice == chosenVoice},
             };
             out << row;
             if (expanded)

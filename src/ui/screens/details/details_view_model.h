@@ -270,6 +270,8 @@ private:
     // Open and described rows by their place in the tree; kept across rebuilds.
     QHash<QString, bool> m_expanded;
     QHash<QString, bool> m_described;
+    /// The voice last played of this film (saved positions), preselected in the voice rows.
+    std::optional<QString> m_rememberedVoice;
     MovieUrlRowsModel m_videoRows;
     MovieUrlRowsModel m_torrentRows;
     MovieUrlRowsModel m_trailerRows;

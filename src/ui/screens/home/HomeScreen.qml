@@ -16,6 +16,7 @@ AppScaffold {
     property var searchHistory: []
     readonly property alias viewModel: vm
     readonly property alias grid: grid
+    readonly property alias continueRow: continueModel
 
     onLeaveRequested: screen.shell.leave()
     // A fresh screen starts on the first tile, once the first page is in.
@@ -36,6 +37,15 @@ AppScaffold {
         }
     }
     Component.onCompleted: vm.start()
+
+    ContinueRowModel {
+        id: continueModel
+        repository: screen.shell.repository
+        appViewModel: screen.shell.appViewModel
+        onMessage: (text) => AppDialogs.showSnackBar(text, VYXTheme.snackShortMs)
+    }
+    // Back from the player: the row shows where the viewer stopped.
+    onVisibleChanged: if (visible) continueModel.refresh()
 
     function _showUpdate(changelog) {
         // Covered since the offer was made: it waits until the screen shows again.
@@ -179,6 +189,20 @@ AppScaffold {
                 model: vm.movies
                 onContentYChanged: vm.onScroll(grid.contentY, grid.maxScrollExtent)
                 onContentHeightChanged: vm.onScroll(grid.contentY, grid.maxScrollExtent)
+                // On the first tab only, above the tiles; it scrolls away with them.
+                header: Item {
+                    width: grid.width - VYXTheme.gridColumnGap
+                    height: continueLoader.item ? continueLoader.item.height : 0
+                    Loader {
+                        id: continueLoader
+                        width: parent.width
+                        active: vm.currentTab === 0 && continueModel.count > 0
+                        sourceComponent: ContinueRow {
+                            model: continueModel
+                            router: screen.shell.router
+                        }
+                    }
+                }
                 delegate: AppMovieCard {
                     id: card
                     required property int index

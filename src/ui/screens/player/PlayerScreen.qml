@@ -101,4 +101,78 @@ AppFocusTrap {
         onControllerReady: (handle) => controller.setHandle(handle)
         onDownloadOffer: (offer) => controller.handleDownloadOffer(offer)
     }
+
+    // "Продолжаем с 12:34 — «Начать сначала»": a few seconds, then it goes;
+    // Enter or 0 meanwhile starts over (the controller takes the keys).
+    Rectangle {
+        id: resumeBox
+        objectName: "resumeMessage"
+        visible: controller.resumeMessage.length > 0
+        z: 2
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: Math.min(parent.width - 48, resumeText.implicitWidth + 32)
+        height: resumeText.implicitHeight + 24
+        radius: VYXTheme.shapeMedium
+        color: "#E619222D"
+        border.width: 2
+        border.color: VYXTheme.textOnSurface
+        AppText {
+            id: resumeText
+            objectName: "resumeText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, resumeBox.parent.width - 80)
+            text: controller.resumeMessage
+            textStyle: VYXTheme.bodyMedium
+            wrapMode: Text.Wrap
+        }
+        TapHandler { onTapped: controller.startOver() }
+        Timer {
+            running: resumeBox.visible
+            interval: 8000
+            onTriggered: controller.dismissResumeMessage()
+        }
+    }
+
+    // The next episode: Enter or the end of the countdown plays it, Back cancels.
+    Rectangle {
+        id: nextBox
+        objectName: "nextOffer"
+        visible: controller.nextOfferActive
+        z: 2
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: Math.min(parent.width - 48, 360)
+        height: nextColumn.implicitHeight + 32
+        radius: VYXTheme.shapeMedium
+        color: "#F019222D"
+        Column {
+            id: nextColumn
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 12
+            AppText {
+                objectName: "nextOfferText"
+                width: parent.width
+                text: controller.nextOfferText
+                textStyle: VYXTheme.titleMedium
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 12
+                AppButtonPrimary {
+                    objectName: "nextWatch"
+                    text: "Смотреть"
+                    onClicked: controller.playNextOffer()
+                }
+                AppButtonSecondary {
+                    objectName: "nextCancel"
+                    text: "Отмена"
+                    onClicked: controller.cancelNextOffer()
+                }
+            }
+        }
+    }
 }

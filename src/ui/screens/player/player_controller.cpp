@@ -1,17 +1,23 @@
 #include "ui/screens/player/player_controller.h"
 
 #include "core/app_config.h"
+#include "data/db/app_database.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/repository/main_repository.h"
 #include "player/bridge_policy.h"
 #include "player/desktop_player_handle.h"
+#include "player/watch_url.h"
 #include "state/app_view_model.h"
 #include "ui/screens/player/player_timer.h"
 #include "player/fullscreen_window.h"
 #include "player/window_fullscreen.h"
 #include "ui/screens/player/window_key_filter.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QUrl>
+#include <cmath>
+#include <tuple>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
@@ -54,6 +60,16 @@ std::optional<QString> textOf(const QJsonValue &value)
     }
 }
 
+// The film ("collapse_id", else "collapseId"), season and episode a page record names.
+std::tuple<QString, std::optional<QString>, std::optional<QString>> partOf(const QJsonObject &record)
+{
+    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
+    if (idValue.isUndefined() || idValue.isNull())
+        idValue = record.value(QStringLiteral("collapseId"));
+    return {textOf(idValue).value_or(QString()), textOf(record.value(QStringLiteral("season"))),
+            textOf(record.value(QStringLiteral("episode")))};
+}
+
 bool present(const std::optional<QString> &text)
 {
     return text && !text->isEmpty() && *text != QLatin1String("null");
@@ -77,11 +93,20 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-PlayerController::PlayerController(QObject *parent) : QObject(parent), m_watchedTimer(new PlayerTimer(this)) {}
+PlayerController::PlayerController(QObject *parent)
+    : QObject(parent),
+      m_watchedTimer(new PlayerTimer(this)),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_countdownTimer(new PlayerTimer(this))
+{
+}
 
 PlayerController::~PlayerController()
 {
+    // Closing the screen by any path keeps the place.
+    saveNow();
     m_watchedTimer->stop();
+    m_countdownTimer->stop();
     disconnect(m_messageSubscription);
     // Leaving the screen never leaves the window in full screen. The page goes
     // with the screen, so only the window needs switching back.
@@ -173,6 +198,7 @@ void PlayerController::setRepository(MainRepository *repository)
     if (repository == m_repository)
         return;
     m_repository = repository;
+    setPositionDatabase(repository ? &repository->database() : nullptr);
     QPointer<MainRepository> r(repository);
     m_markWatched = [r](const QString &collapseId, const SeasonAndEpisode &seasonAndEpisode) {
         if (r)
@@ -240,6 +266,22 @@ bool PlayerController::handleKey(int key, bool autoRepeat)
 {
     if (autoRepeat)
         return false;
+    // The next-episode offer and the resume message take their keys first.
+    if (m_nextOffer) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select) {
+            playNextOffer();
+            return true;
+        }
+        if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+            cancelNextOffer();
+            return true;
+        }
+    }
+    if (!m_resumeMessage.isEmpty()
+        && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_0)) {
+        startOver();
+        return true;
+    }
     if (key == Qt::Key_Escape || key == Qt::Key_Back) {
         handleEscape();
         return true;
@@ -276,6 +318,7 @@ void PlayerController::handleEscape()
 
 void PlayerController::leave()
 {
+    saveNow();
     exitFullscreen();
     Q_EMIT leaveRequested();
 }
@@ -475,10 +518,7 @@ bool PlayerController::handleBridgeMessage(const QJsonValue &message, const QStr
 
 QString PlayerController::collapseIdOf(const QJsonObject &record)
 {
-    QJsonValue idValue = record.value(QStringLiteral("collapse_id"));
-    if (idValue.isUndefined() || idValue.isNull())
-        idValue = record.value(QStringLiteral("collapseId"));
-    return textOf(idValue).value_or(QString());
+    return std::get<0>(partOf(record));
 }
 
 QCoro::Task<> PlayerController::pollWatched()
@@ -500,22 +540,45 @@ QCoro::Task<> PlayerController::pollWatched()
                 throw std::runtime_error("FormatException: not a JSON text: " + text.toStdString());
             text = unquoted->toString().trimmed();
         }
-        if (text.isEmpty() || text == QLatin1String("null"))
-            co_return;
-        const std::optional<QJsonValue> data = parseAnyJson(text);
-        if (!data)
-            throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
-        // Data from another site, or from a frame of one, is no player's.
-        const QString page = self->m_pageUrl.isEmpty() ? self->m_url : self->m_pageUrl;
-        const BridgePolicy::Message asPosted = BridgePolicy::unwrapData(*data);
-        if (!BridgePolicy(self->m_url).accepts(page, asPosted))
-            co_return;
-        if (asPosted.value.isObject()) {
-            const QJsonObject record = asPosted.value.toObject();
-            if (const QString played = collapseIdOf(record); !played.isEmpty())
-                self->m_playedCollapseId = played;
-            self->markFromPlayerData(record);
+        if (!text.isEmpty() && text != QLatin1String("null")) {
+            const std::optional<QJsonValue> data = parseAnyJson(text);
+            if (!data)
+                throw std::runtime_error("FormatException: not JSON: " + text.toStdString());
+            // Data from another site, or from a frame of one, is no player's.
+            const QString page = self->m_pageUrl.isEmpty() ? self->m_url : self->m_pageUrl;
+            const BridgePolicy::Message asPosted = BridgePolicy::unwrapData(*data);
+            if (!BridgePolicy(self->m_url).accepts(page, asPosted))
+                co_return;
+            if (asPosted.value.isObject()) {
+                const QJsonObject record = asPosted.value.toObject();
+                if (const QString played = collapseIdOf(record); !played.isEmpty())
+                    self->m_playedCollapseId = played;
+                self->markFromPlayerData(record);
+                self->trackItem(record);
+            }
+        } else if (const std::optional<QJsonObject> own = self->downloadedItem()) {
+            // A downloaded file has no player data; the registry knows what it is.
+            self->trackItem(*own);
         }
+        if (!self->m_item)
+            co_return;
+        // The main video's state, for the item just read.
+        const QString probe = playbackScript();
+        QCoro::Task<std::optional<QJsonValue>> read = handle->executeScript(probe);
+        const std::optional<QJsonValue> state = co_await std::move(read);
+        if (!self || !state)
+            co_return;
+        QString stateText = textOf(*state).value_or(QString()).trimmed();
+        const std::optional<QJsonValue> parsed = parseAnyJson(stateText);
+        if (!parsed || !parsed->isObject())
+            co_return;
+        const QJsonObject o = parsed->toObject();
+        Playback playback;
+        playback.position = o.value(QStringLiteral("position")).toDouble(-1);
+        playback.duration = o.value(QStringLiteral("duration")).toDouble(-1);
+        playback.paused = o.value(QStringLiteral("paused")).toBool();
+        playback.ended = o.value(QStringLiteral("ended")).toBool();
+        self->handlePlayback(playback);
     } catch (const std::exception &e) {
         qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen watched poll: ") + errorText(e);
     }
@@ -523,11 +586,9 @@ QCoro::Task<> PlayerController::pollWatched()
 
 void PlayerController::markFromPlayerData(const QJsonObject &record)
 {
-    const QString collapseId = collapseIdOf(record);
+    const auto [collapseId, season, episode] = partOf(record);
     if (collapseId.isEmpty())
         return;
-    const std::optional<QString> season = textOf(record.value(QStringLiteral("season")));
-    const std::optional<QString> episode = textOf(record.value(QStringLiteral("episode")));
     if (m_markedCollapseId == collapseId && m_markedSeason == season && m_markedEpisode == episode)
         return;
     m_markedCollapseId = collapseId;
@@ -578,5 +639,291 @@ QCoro::Task<> PlayerController::startDownload(DesktopDownloadOffer offer)
         qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen: download offer failed: ") + errorText(e);
         if (self)
             Q_EMIT self->snackRequested(QStringLiteral("Не удалось начать загрузку: ") + errorText(e), kSnackMs);
+    }
+}
+
+// ---- positions, resume and the next episode ----------------------------
+
+void PlayerController::setPositionDatabase(AppDatabase *database)
+{
+    m_positions = database;
+}
+
+void PlayerController::setCountdownTimer(PlayerTimer *timer)
+{
+    if (!timer || timer == m_countdownTimer)
+        return;
+    delete m_countdownTimer;
+    timer->setParent(this);
+    m_countdownTimer = timer;
+}
+
+QString PlayerController::playbackScript()
+{
+    return QStringLiteral(
+        "(function () { try { var r = window.__vyxPlayback ? window.__vyxPlayback() : null;"
+        " if (!r) { var v = document.querySelector('video');"
+        " if (v) r = { position: v.currentTime, duration: v.duration, paused: v.paused, ended: v.ended }; }"
+        " return r ? JSON.stringify(r) : 'null'; } catch (e) { return 'null'; } })()");
+}
+
+QString PlayerController::seekScript(double seconds)
+{
+    return QStringLiteral("window.__vyxSeek?.(%1)").arg(seconds, 0, 'f', 1);
+}
+
+QString PlayerController::clockText(double seconds)
+{
+    const qint64 total = qMax<qint64>(0, qint64(seconds));
+    const qint64 h = total / 3600;
+    const qint64 m = (total / 60) % 60;
+    const qint64 sec = total % 60;
+    if (h > 0)
+        return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(sec, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(m).arg(sec, 2, 10, QLatin1Char('0'));
+}
+
+bool PlayerController::isFinished(double position, double duration)
+{
+    return duration > 0 && (position >= 0.9 * duration || duration - position <= 180);
+}
+
+QString PlayerController::nextOfferText() const
+{
+    return m_nextOffer ? QStringLiteral("Следующая серия через %1 с").arg(m_nextOffer->seconds) : QString();
+}
+
+void PlayerController::sendScript(const QString &script)
+{
+    if (m_handle)
+        runCommand(m_handle, script);
+}
+
+void PlayerController::setResumeMessage(const QString &text)
+{
+    if (text == m_resumeMessage)
+        return;
+    m_resumeMessage = text;
+    Q_EMIT resumeChanged();
+}
+
+void PlayerController::trackItem(const QJsonObject &record)
+{
+    const auto [collapseId, season, episode] = partOf(record);
+    if (collapseId.isEmpty())
+        return;
+    const bool parts = present(season) && present(episode);
+    const Item item{collapseId, parts ? season->trimmed() : QString(), parts ? episode->trimmed() : QString()};
+    const std::optional<QString> voice = textOf(record.value(QStringLiteral("voice")));
+    if (m_item == item) {
+        if (present(voice))
+            m_voice = voice;
+        return;
+    }
+    // The page moved on by itself: the old item keeps its place.
+    saveNow();
+    m_item = item;
+    m_playback.reset();
+    m_lastSaved.reset();
+    m_resumeAt.reset();
+    m_seekAttemptsLeft = 0;
+    m_endHandled = false;
+    setResumeMessage(QString());
+    if (m_nextOffer)
+        cancelNextOffer();
+    std::optional<WatchPosition> saved;
+    if (m_positions) {
+        try {
+            saved = m_positions->getWatchPosition(item.collapseId, item.season, item.episode);
+        } catch (const std::exception &e) {
+            qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen position: ") + errorText(e);
+        }
+    }
+    m_voice = present(voice) ? voice : (saved ? saved->voice : std::nullopt);
+    if (saved && saved->position > 0 && !isFinished(saved->position, saved->duration)) {
+        m_lastSaved = saved;
+        m_resumeAt = qMax(0.0, saved->position - kResumeLeadSeconds);
+        m_seekAttemptsLeft = kSeekAttempts;
+        sendScript(seekScript(*m_resumeAt));
+        setResumeMessage(QStringLiteral("Продолжаем с %1 — «Начать сначала»").arg(clockText(*m_resumeAt)));
+    }
+}
+
+void PlayerController::handlePlayback(const Playback &p)
+{
+    if (!m_item || !std::isfinite(p.duration) || p.duration <= 0 || !std::isfinite(p.position) || p.position < 0)
+        return;
+    if (m_resumeAt && m_seekAttemptsLeft > 0) {
+        // Until the seek has taken, the page's early "0:00" must not overwrite the place.
+        if (p.position + 2 < *m_resumeAt) {
+            --m_seekAttemptsLeft;
+            sendScript(seekScript(*m_resumeAt));
+            return;
+        }
+        m_seekAttemptsLeft = 0;
+    }
+    const bool wasPaused = m_playback && m_playback->paused;
+    m_playback = p;
+    const double target = isFinished(p.position, p.duration) ? 0 : p.position;
+    const bool due = !m_lastSaved || (target == 0) != (m_lastSaved->position == 0)
+                     || qAbs(target - m_lastSaved->position) >= kSaveEverySeconds || (p.paused && !wasPaused);
+    if (due)
+        save(target, p.duration);
+    if (p.ended)
+        handleEnded();
+    else
+        m_endHandled = false;
+}
+
+void PlayerController::saveNow()
+{
+    if (!m_item || !m_playback)
+        return;
+    const double target = isFinished(m_playback->position, m_playback->duration) ? 0 : m_playback->position;
+    if (!m_lastSaved || m_lastSaved->position != target)
+        save(target, m_playback->duration);
+}
+
+void PlayerController::save(double position, double duration)
+{
+    if (!m_item || !m_positions)
+        return;
+    WatchPosition w{m_item->collapseId, m_item->season, m_item->episode, m_voice, position, duration, m_clock()};
+    try {
+        m_positions->saveWatchPosition(w);
+        m_lastSaved = w;
+    } catch (const std::exception &e) {
+        qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen position: ") + errorText(e);
+    }
+}
+
+void PlayerController::startOver()
+{
+    setResumeMessage(QString());
+    m_seekAttemptsLeft = 0;
+    sendScript(seekScript(0));
+    if (m_playback) {
+        m_playback->position = 0;
+        save(0, m_playback->duration);
+    }
+}
+
+void PlayerController::dismissResumeMessage()
+{
+    setResumeMessage(QString());
+}
+
+std::optional<QJsonObject> PlayerController::downloadedItem() const
+{
+    const QUrl url(m_url.trimmed());
+    if (!url.isLocalFile() || !m_downloadManager || !m_positions)
+        return std::nullopt;
+    const QString path = url.toLocalFile();
+    for (const DownloadEntry &entry : m_downloadManager->entries()) {
+        if (entry.savePath != path)
+            continue;
+        try {
+            const std::optional<MovieDto> film = m_positions->getMovie(entry.movieId);
+            if (!film || !film->collapseId || film->collapseId->isEmpty())
+                return std::nullopt;
+            return QJsonObject{{QStringLiteral("collapse_id"), *film->collapseId},
+                               {QStringLiteral("season"), entry.season ? QJsonValue(*entry.season) : QJsonValue()},
+                               {QStringLiteral("episode"), entry.episode ? QJsonValue(*entry.episode) : QJsonValue()},
+                               {QStringLiteral("voice"), entry.voice}};
+        } catch (const std::exception &e) {
+            qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen position: ") + errorText(e);
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<MovieDto> PlayerController::filmOf(const QString &collapseId) const
+{
+    if (m_selectedMovie) {
+        std::optional<MovieDto> selected = m_selectedMovie();
+        if (selected && selected->collapseId && *selected->collapseId == collapseId && selected->playerUrls)
+            return selected;
+    }
+    if (m_positions) {
+        try {
+            return m_positions->getMovieByCollapseId(collapseId);
+        } catch (const std::exception &e) {
+            qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen next episode: ") + errorText(e);
+        }
+    }
+    return std::nullopt;
+}
+
+void PlayerController::handleEnded()
+{
+    if (m_endHandled || !m_item)
+        return;
+    m_endHandled = true;
+    if (!m_lastSaved || m_lastSaved->position != 0)
+        save(0, m_playback ? m_playback->duration : (m_lastSaved ? m_lastSaved->duration : 0));
+    if (m_item->season.isEmpty() || m_nextOffer)
+        return;
+    const std::optional<MovieDto> film = filmOf(m_item->collapseId);
+    if (!film || !film->playerUrls)
+        return;
+    const std::optional<EpisodeLinks::Link> next =
+        EpisodeLinks::next(*film->playerUrls, m_item->season, m_item->episode, m_voice);
+    if (!next)
+        return;
+    m_nextOffer = NextOffer{*next, kCountdownSeconds};
+    QPointer<PlayerController> self(this);
+    m_countdownTimer->start(1000, [self] {
+        if (self)
+            self->countdownTick();
+    });
+    Q_EMIT nextOfferChanged();
+}
+
+void PlayerController::countdownTick()
+{
+    if (!m_nextOffer)
+        return;
+    if (--m_nextOffer->seconds <= 0) {
+        playNextOffer();
+        return;
+    }
+    Q_EMIT nextOfferChanged();
+}
+
+void PlayerController::cancelNextOffer()
+{
+    m_countdownTimer->stop();
+    if (!m_nextOffer)
+        return;
+    m_nextOffer.reset();
+    Q_EMIT nextOfferChanged();
+}
+
+void PlayerController::playNextOffer()
+{
+    if (!m_nextOffer)
+        return;
+    const EpisodeLinks::Link link = m_nextOffer->link;
+    cancelNextOffer();
+    std::optional<QString> mainDomain;
+    std::optional<QString> watchLink;
+    if (m_appViewModel && m_appViewModel->playerInfo()) {
+        mainDomain = m_appViewModel->playerInfo()->mainDomain;
+        watchLink = m_appViewModel->playerInfo()->watchLink;
+    }
+    if (!mainDomain && !watchLink) {
+        // Without the service's configuration the watch page's own site serves.
+        const QUrl current(m_url.trimmed());
+        if (current.isValid() && !current.host().isEmpty())
+            mainDomain = current.scheme() + QStringLiteral("://") + current.authority(QUrl::FullyEncoded);
+    }
+    try {
+        const QString address = createWatchUrl(mainDomain, link.playerUrl, link.voice, watchLink);
+        m_voice = link.voice;
+        setUrl(address);
+    } catch (const std::exception &e) {
+        qCWarning(lcPlayerScreen).noquote() << QStringLiteral("PlayerScreen next episode: ") + errorText(e);
+        Q_EMIT snackRequested(errorText(e), kSnackMs);
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/db/watch_position.h"
 #include "data/downloads/download_entry.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/dto/movie_dto.h"
 #include "data/repository/main_repository.h"
 #include "state/app_view_model.h"
 #include "player/desktop_download_offer.h"
+#include "player/episode_links.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <utility>
 
+class AppDatabase;
 class DesktopPlayerHandle;
 class PlayerTimer;
 class FullScreenWindow;
@@ -46,6 +49,9 @@ class PlayerController : public QObject {
     Q_PROPERTY(MainRepository *repository READ repository WRITE setRepository NOTIFY servicesChanged)
     Q_PROPERTY(AppViewModel *appViewModel READ appViewModel WRITE setAppViewModel NOTIFY servicesChanged)
     Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY servicesChanged)
+    Q_PROPERTY(QString resumeMessage READ resumeMessage NOTIFY resumeChanged)
+    Q_PROPERTY(bool nextOfferActive READ nextOfferActive NOTIFY nextOfferChanged)
+    Q_PROPERTY(QString nextOfferText READ nextOfferText NOTIFY nextOfferChanged)
 
 public:
     /// What a download offer hands to the download engine.
@@ -63,7 +69,31 @@ public:
     using WatchedMarker = std::function<void(const QString &collapseId, const SeasonAndEpisode &seasonAndEpisode)>;
     using SelectedMovie = std::function<std::optional<MovieDto>()>;
 
+    /// The item the page plays: film (collapse id), season and episode ('' for none).
+    struct Item {
+        QString collapseId;
+        QString season;
+        QString episode;
+        bool operator==(const Item &) const = default;
+    };
+    /// What the page's main video reports.
+    struct Playback {
+        double position = 0;
+        double duration = 0;
+        bool paused = false;
+        bool ended = false;
+    };
+    struct NextOffer {
+        EpisodeLinks::Link link;
+        int seconds = 0;
+    };
+
     static constexpr int kWatchedPollMs = 2000;
+    static constexpr int kSaveEverySeconds = 10;
+    static constexpr int kResumeLeadSeconds = 5;
+    static constexpr int kCountdownSeconds = 10;
+    static constexpr int kResumeMessageMs = 8000;
+    static constexpr int kSeekAttempts = 5;
     static constexpr int kSnackMs = 3000;
 
     explicit PlayerController(QObject *parent = nullptr);
@@ -88,6 +118,15 @@ public:
     void setAppViewModel(AppViewModel *appViewModel);
     MovieDownloadManager *downloadManager() const { return m_downloadManager; }
     void setDownloadManager(MovieDownloadManager *manager);
+    QString resumeMessage() const { return m_resumeMessage; }
+    bool nextOfferActive() const { return m_nextOffer.has_value(); }
+    QString nextOfferText() const;
+    const std::optional<NextOffer> &nextOffer() const { return m_nextOffer; }
+    /// The seek sent to the page for the current item, if any.
+    std::optional<double> resumeAt() const { return m_resumeAt; }
+    const std::optional<WatchPosition> &lastSaved() const { return m_lastSaved; }
+    /// The page's last report for the current item.
+    const std::optional<Playback> &playback() const { return m_playback; }
 
     // Seams for tests and the command line.
     /// Not owned; replaces what setWindow installed for full screen.
@@ -97,6 +136,11 @@ public:
     void setWatchedMarker(WatchedMarker marker) { m_markWatched = std::move(marker); }
     void setSelectedMovie(SelectedMovie selected) { m_selectedMovie = std::move(selected); }
     void setDownloadStarter(DownloadStarter starter) { m_startDownload = std::move(starter); }
+    /// Where positions are saved and read; not owned.
+    void setPositionDatabase(AppDatabase *database);
+    /// Owned from now on; ticks once a second while the next episode is offered.
+    void setCountdownTimer(PlayerTimer *timer);
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
     /// The browser is ready: keep its handle, listen to its messages and start the watched poll.
     Q_INVOKABLE void setHandle(QObject *handle);
@@ -126,6 +170,19 @@ public:
     /// One watched poll; completes when its page script has answered.
     QCoro::Task<> pollWatched();
     void markFromPlayerData(const QJsonObject &record);
+    /// One report of the page's video for the item of the last page data.
+    void handlePlayback(const Playback &playback);
+    /// The page's video reached its end.
+    Q_INVOKABLE void handleEnded();
+    /// Plays the current item from its beginning and hides the resume message.
+    Q_INVOKABLE void startOver();
+    Q_INVOKABLE void dismissResumeMessage();
+    /// "Смотреть": plays the offered episode now.
+    Q_INVOKABLE void playNextOffer();
+    /// "Отмена": drops the offer and stays.
+    Q_INVOKABLE void cancelNextOffer();
+    /// Saves the last reported position now (leaving, pausing).
+    void saveNow();
 
     /// A posted value as a record: taken as is, or a text decoded as JSON at most three times.
     static std::optional<QJsonObject> decodeMessage(const QJsonValue &message);
@@ -136,6 +193,13 @@ public:
     static QString exitHtmlFullscreenScript();
     /// The film identity of a player record: "collapse_id", else "collapseId".
     static QString collapseIdOf(const QJsonObject &record);
+    /// The script whose result is the JSON text of the main video's state, or 'null'.
+    static QString playbackScript();
+    static QString seekScript(double seconds);
+    /// "12:34", or "1:02:03" past an hour.
+    static QString clockText(double seconds);
+    /// 90 % of the duration or within its last 3 minutes.
+    static bool isFinished(double position, double duration);
 
 Q_SIGNALS:
     void urlChanged();
@@ -145,6 +209,8 @@ Q_SIGNALS:
     void leaveRequested();
     /// A transient message at the bottom of the window.
     void snackRequested(const QString &text, int durationMs);
+    void resumeChanged();
+    void nextOfferChanged();
 
 private:
     void sendCommand(const QString &word);
@@ -155,6 +221,14 @@ private:
     void setControlsActive(bool on);
     void setAdActive(bool on);
     void restartWatchedPoll();
+    void trackItem(const QJsonObject &record);
+    void save(double position, double duration);
+    void sendScript(const QString &script);
+    void setResumeMessage(const QString &text);
+    void countdownTick();
+    std::optional<MovieDto> filmOf(const QString &collapseId) const;
+    /// The item of a downloaded file being played, from the download registry.
+    std::optional<QJsonObject> downloadedItem() const;
 
     QString m_url;
     /// The top-level page's address as last reported; empty: the watch address.
@@ -182,4 +256,17 @@ private:
     WatchedMarker m_markWatched;
     SelectedMovie m_selectedMovie;
     DownloadStarter m_startDownload;
+
+    QPointer<AppDatabase> m_positions;
+    std::function<qint64()> m_clock;
+    PlayerTimer *m_countdownTimer = nullptr;
+    std::optional<Item> m_item;
+    std::optional<QString> m_voice;
+    std::optional<Playback> m_playback;
+    std::optional<WatchPosition> m_lastSaved;
+    std::optional<double> m_resumeAt;
+    int m_seekAttemptsLeft = 0;
+    bool m_endHandled = false;
+    QString m_resumeMessage;
+    std::optional<NextOffer> m_nextOffer;
 };

@@ -180,6 +180,47 @@ private slots:
         QTRY_COMPARE(h->focused(), card);
     }
 
+    // The voice played last is marked and focused when its episode opens again;
+    // a remembered voice that is gone falls back to the first voice.
+    void rememberedVoiceIsPreselected_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::addRow("remembered") << false;
+        QTest::addRow("no longer offered") << true;
+    }
+    void rememberedVoiceIsPreselected()
+    {
+        QFETCH(bool, gone);
+        QVERIFY(openFirstEpisode());
+        const std::optional<MovieUrlItem> second = vm()->itemAt(DetailsViewModel::Video, QStringLiteral("v/0/0/2"));
+        QVERIFY(second && second->voice);
+        const QString collapseId = *env->appViewModel->selectedMovie()->collapseId;
+        const QString voice = gone ? QStringLiteral("Озвучка, которой больше нет") : *second->voice;
+        env->database->saveWatchPosition(WatchPosition{collapseId, QStringLiteral("1"), QStringLiteral("1"), voice, 60, 1440, 1});
+        // Back to the tile and into the film again: the page reads the voice anew.
+        h->key(Qt::Key_Escape);
+        QTRY_COMPARE(env->router->location(), QStringLiteral("/x"));
+        QTRY_VERIFY(focusedIs(QStringLiteral("AppMovieCard")));
+        h->key(Qt::Key_Return);
+        QTRY_VERIFY(vm() && !vm()->loading());
+        h->key(Qt::Key_Right);
+        h->key(Qt::Key_Return);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
+        if (!vm()->videoRows()->get(vm()->videoRows()->indexOfKey(QStringLiteral("v/0"))).value("expanded").toBool())
+            h->key(Qt::Key_Return);  // season
+        h->key(Qt::Key_Down);
+        QCOMPARE(rowKey(), QStringLiteral("v/0/0"));
+        if (vm()->videoRows()->get(vm()->videoRows()->indexOfKey(QStringLiteral("v/0/0"))).value("expanded").toBool())
+            h->key(Qt::Key_Return);  // closed first, so that it opens now
+        h->key(Qt::Key_Return);  // episode
+        // The first voice row is "Выбрать в процессе"; the first voice proper follows it.
+        const QString expected = gone ? QStringLiteral("v/0/0/1") : QStringLiteral("v/0/0/2");
+        QTRY_COMPARE(rowKey(), expected);
+        QVERIFY(vm()->videoRows()->get(vm()->videoRows()->indexOfKey(expected)).value("remembered").toBool());
+        const QString other = gone ? QStringLiteral("v/0/0/2") : QStringLiteral("v/0/0/1");
+        QVERIFY(!vm()->videoRows()->get(vm()->videoRows()->indexOfKey(other)).value("remembered").toBool());
+    }
+
     void downloadFromTheVoiceRow()
     {
         QVERIFY(openFirstEpisode());

@@ -329,6 +329,65 @@ private slots:
         QTRY_VERIFY(!screen());
     }
 
+    // The place is saved and resumed 5 s early; 0 starts over; the end of the
+    // episode offers the next one, Back cancels it and Enter plays it.
+    void resumesStartsOverAndOffersTheNext()
+    {
+        MovieDto film = *m_database->getMovie(kFilmId);
+        PlayerSeason season;
+        season.season = QStringLiteral("1");
+        for (const int e : {2, 3}) {
+            PlayerEpisode episode;
+            episode.episode = QString::number(e);
+            episode.iframeUrl = demo("127.0.0.3", QStringLiteral("/embed/movie/703453?season=1&episode=%1").arg(e));
+            season.episodes << episode;
+        }
+        film.playerUrls = MoviePlayerUrls{std::nullopt, {}, {}, {season}};
+        m_repository->cacheMovie(film);
+        m_appViewModel->setSelectedMovie(film);
+        const QString video = kFrame + QStringLiteral(".document.getElementById('player')");
+
+        QVERIFY(play(watchPage()));
+        eval(video + QStringLiteral(".currentTime = 600, 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->lastSaved() && controller()->lastSaved()->position >= 600, kWait);
+        for (int i = 0; i < 4 && screen(); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY(!screen());
+        QVERIFY(m_database->getWatchPosition(kCollapse, QStringLiteral("1"), QStringLiteral("2"))->position >= 600);
+
+        QVERIFY(play(watchPage()));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->resumeAt().has_value(), kWait);
+        QVERIFY(*controller()->resumeAt() >= 595);
+        QTRY_VERIFY(item("resumeMessage")->isVisible());
+        QVERIFY(item("resumeText")->property("text").toString().startsWith(QStringLiteral("Продолжаем с 9:5")));
+        QTRY_VERIFY_WITH_TIMEOUT(eval(video + QStringLiteral(".currentTime")).toDouble() >= 595, kWait);
+        key(Qt::Key_0);
+        QTRY_VERIFY(!item("resumeMessage")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(eval(video + QStringLiteral(".currentTime")).toDouble() < 30, kWait);
+
+        // Near the end: the next episode is offered.
+        eval(video + QStringLiteral(".currentTime = 1430, 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->nextOfferActive(), kWait);
+        QTRY_VERIFY(item("nextOffer")->isVisible());
+        QVERIFY(item("nextOfferText")->property("text").toString().startsWith(QStringLiteral("Следующая серия через ")));
+        key(Qt::Key_Escape);
+        QVERIFY(!controller()->nextOfferActive());
+        QVERIFY(screen());
+        // The film stopped at its end: back a little and on again.
+        eval(video + QStringLiteral(".currentTime = 1430, ") + video + QStringLiteral(".play(), 1"));
+        QTRY_VERIFY_WITH_TIMEOUT(controller()->nextOfferActive(), kWait);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(controller()->url().contains(QStringLiteral("episode%3D3")));
+        QVERIFY(!controller()->nextOfferActive());
+        for (int i = 0; i < 4 && screen(); ++i) {
+            key(Qt::Key_Escape);
+            QTest::qWait(200);
+        }
+        QTRY_VERIFY(!screen());
+    }
+
     void withoutAddress()
     {
         m_router->push(QStringLiteral("/u"));
