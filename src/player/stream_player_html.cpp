@@ -79,7 +79,33 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
 (function () {
   var src = "%1";
   var video = document.getElementById('player');
+  var hls = null;
+  function post(message) {
+    if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage)
+      window.chrome.webview.postMessage(JSON.stringify(message));
+  }
+  // The host times channel switches by the first picture actually decoded.
+  function reportFirstFrame() { post({ vyx: 'firstFrame' }); }
+  if (video.requestVideoFrameCallback)
+    video.requestVideoFrameCallback(reportFirstFrame);
+  else
+    video.addEventListener('loadeddata', reportFirstFrame, { once: true });
+  // The host's pause: the picture stands still; resuming may jump to the live edge.
+  window.__vyxPaused = false;
+  window.__vyxSetPaused = function (paused, toLive) {
+    window.__vyxPaused = !!paused;
+    if (paused) {
+      try { video.pause(); } catch (e) {}
+      return true;
+    }
+    if (toLive && hls && isFinite(hls.liveSyncPosition) && hls.liveSyncPosition > 0)
+      video.currentTime = hls.liveSyncPosition;
+    kick();
+    return true;
+  };
   function kick() {
+    if (window.__vyxPaused)
+      return;
     video.muted = true;
     var p;
     try { p = video.play(); } catch (e) { p = null; }
@@ -96,7 +122,7 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     kick();
   }
   if (window.Hls && window.Hls.isSupported() && /\.m3u8(\?|$)/i.test(src)) {
-    var hls = new window.Hls({
+    hls = new window.Hls({
       enableWorker: true,
       lowLatencyMode: true,
       xhrSetup: function (xhr) { xhr.withCredentials = false; },
@@ -127,8 +153,7 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     if (e.key === 'Escape' || e.keyCode === 27) {
       e.preventDefault();
       e.stopPropagation();
-      if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage)
-        window.chrome.webview.postMessage(JSON.stringify({ vyx: 'escape' }));
+      post({ vyx: 'escape' });
     }
   }, true);
 })();

@@ -106,6 +106,19 @@ AppFocusTrap {
                 target: view.handle
                 function onWebMessage(message) { player.handleWebMessage(message) }
             }
+            // The picture follows the player's pause; a new page of the same
+            // channel starts playing, so it is told again once it shows a frame.
+            readonly property bool videoPaused: player.videoPaused
+            onVideoPausedChanged: view._applyPause()
+            Connections {
+                target: player
+                function onFirstFrameShown() { if (player.videoPaused) view._applyPause() }
+            }
+            function _applyPause() {
+                if (view.handle)
+                    view.handle.executeScriptAsync(0, "window.__vyxSetPaused && window.__vyxSetPaused("
+                                                   + view.videoPaused + ", " + !player.canRewind + ")")
+            }
             onControllerReady: Qt.callLater(screen._reclaim)
         }
     }

@@ -74,7 +74,7 @@ LivePlayerController::LivePlayerController(QObject *parent)
 
 LivePlayerController::~LivePlayerController()
 {
-    for (int *id : {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer})
+    for (int *id : {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer})
         _stopTimer(*id);
     if (m_window)
         m_window->removeEventFilter(this);
@@ -291,6 +291,7 @@ QCoro::Task<void> LivePlayerController::_loadChannelAtCursor(bool reset)
         _offsetSeconds = 0;
         _jumpto.reset();
         _pausedAt.reset();
+        m_guideOpenPending = true;
     }
     _setChannel(channel);
     _refreshPlaybackUrl();
@@ -396,6 +397,10 @@ void LivePlayerController::_setChannel(const std::optional<TvChannel> &channel)
 
 void LivePlayerController::_openGuideForEntries()
 {
+    // A periodic refresh must not bring back a strip the viewer closed.
+    if (!m_guideOpenPending)
+        return;
+    m_guideOpenPending = false;
     _guideOpen = true;
     _controlsVisible = true;
     _controlsLocks = qMax(1, _controlsLocks);
@@ -479,10 +484,24 @@ void LivePlayerController::_togglePause()
         _pausedAt.reset();
         _refreshPlaybackUrl();
     } else {
+        // Without time shift the paused moment is gone: the picture goes on from live.
         _pausedAt.reset();
+        _showNotice(kNoRewindNotice);
     }
     _showControls();
     emit changed();
+}
+
+void LivePlayerController::_showNotice(const QString &text)
+{
+    m_notice = text;
+    _stopTimer(m_noticeTimer);
+    m_noticeTimer = m_clock->start(kNoticeMs, false, [this] {
+        m_noticeTimer = 0;
+        m_notice.clear();
+        emit uiChanged();
+    });
+    emit uiChanged();
 }
 
 void LivePlayerController::pickProgram(int index)
@@ -603,6 +622,7 @@ void LivePlayerController::_unlockControls()
 
 void LivePlayerController::toggleGuide()
 {
+    m_guideOpenPending = false;
     if (!_guideOpen) {
         _guideOpen = true;
         _controlsVisible = true;
@@ -739,7 +759,15 @@ void LivePlayerController::_leave()
 
 void LivePlayerController::handleWebMessage(const QJsonValue &message)
 {
-    if (decodeMessage(message).value(QStringLiteral("vyx")).toString() != QLatin1String("escape"))
+    const QString kind = decodeMessage(message).value(QStringLiteral("vyx")).toString();
+    if (kind == QLatin1String("firstFrame")) {
+        qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: first frame ch=%1 t=%2")
+                                                .arg(_channel ? _channel->id : 0)
+                                                .arg(QDateTime::currentMSecsSinceEpoch());
+        emit firstFrameShown();
+        return;
+    }
+    if (kind != QLatin1String("escape"))
         return;
     if (_osFullscreen)
         _exitOsFullscreen();

@@ -41,6 +41,10 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(bool statusLive READ statusLive NOTIFY changed)
     Q_PROPERTY(bool canRewind READ canRewind NOTIFY guideChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    /// The picture is to stand still: the view pauses its video.
+    Q_PROPERTY(bool videoPaused READ videoPaused NOTIFY changed)
+    /// A short note over the picture ("" when none), gone after kNoticeMs.
+    Q_PROPERTY(QString notice READ notice NOTIFY uiChanged)
     Q_PROPERTY(QVariantList programs READ programsVariant NOTIFY programsChanged)
     Q_PROPERTY(int futureStartIndex READ _futureStartIndex NOTIFY guideChanged)
     Q_PROPERTY(int selectedProgramIndex READ _selectedProgramIndex NOTIFY changed)
@@ -65,6 +69,8 @@ public:
     static constexpr int kFlashMs = 400;
     static constexpr int kKeyStep = 20;
     static constexpr int kTapStep = 10;
+    static constexpr int kNoticeMs = 3000;
+    static inline const QString kNoRewindNotice = QStringLiteral("Перемотка недоступна — продолжаем с эфира");
 
     explicit LivePlayerController(QObject *parent = nullptr);
     ~LivePlayerController() override;
@@ -121,6 +127,8 @@ public:
     qint64 offsetSeconds() const { return _offsetSeconds; }
     const std::optional<QString> &jumpto() const { return _jumpto; }
     bool paused() const { return _pausedAt.has_value(); }
+    bool videoPaused() const { return _pausedAt.has_value(); }
+    QString notice() const { return m_notice; }
     std::optional<qint64> pausedAtMs() const { return _pausedAt; }
     const std::optional<QString> &playbackUrl() const { return _playbackUrl; }
     QString viewUrl() const { return _playbackUrl.value_or(m_url); }
@@ -174,6 +182,8 @@ signals:
     void reclaimFocusRequested();
     /// Put the focus on the controls (the remote's way in).
     void focusControlsRequested();
+    /// The page decoded the first picture of its stream.
+    void firstFrameShown();
 
 private:
     QVariantList programRows() const;
@@ -193,7 +203,10 @@ private:
     QCoro::Task<void> _refreshFullChannel();
     QCoro::Task<void> _applyEpg(TvChannel channel);
     void _finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl);
+    /// Opens the guide once after the player opens or the channel changes;
+    /// later guides only update the rows.
     void _openGuideForEntries();
+    void _showNotice(const QString &text);
     /// Tells the screen only about a real change: a rebuilt guide list would lose its focus.
     void _setChannel(const std::optional<TvChannel> &channel);
     void _refreshPlaybackUrl();
@@ -255,4 +268,7 @@ private:
     int _clockTimer = 0;
     int _fsHintTimer = 0;
     int m_flashTimer = 0;
+    int m_noticeTimer = 0;
+    QString m_notice;
+    bool m_guideOpenPending = true;
 };

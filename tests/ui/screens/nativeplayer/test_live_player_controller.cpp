@@ -162,27 +162,37 @@ private slots:
     {
         QTest::addColumn<bool>("timeshift");
         QTest::addColumn<qint64>("offset");
-        QTest::addRow("with time shift") << true << qint64(-30);
-        QTest::addRow("without time shift") << false << qint64(0);
+        QTest::addColumn<QString>("notice");
+        QTest::addRow("with time shift") << true << qint64(-30) << QString();
+        QTest::addRow("without time shift") << false << qint64(0) << QStringLiteral("Перемотка недоступна — продолжаем с эфира");
     }
     void pauseAndResume()
     {
         QFETCH(bool, timeshift);
         QFETCH(qint64, offset);
+        QFETCH(QString, notice);
         auto p = single(tvtest::channel(1, QStringLiteral("Первый"), timeshift));
         const QString before = p->playbackUrl().value_or(QString());
+        QVERIFY(!p->property("videoPaused").toBool());
         QVERIFY(p->onHardwareKey(Qt::Key_Space));
         QVERIFY(p->paused());
+        // The view is told to stop the picture, not only the status line.
+        QVERIFY(p->property("videoPaused").toBool());
         QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));
         clock->advance(30500);
         QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));  // the picture stands still
         QCOMPARE(p->playbackUrl().value_or(QString()), before);
         QVERIFY(p->onHardwareKey(Qt::Key_Space));
         QVERIFY(!p->paused());
+        QVERIFY(!p->property("videoPaused").toBool());
         QCOMPARE(p->offsetSeconds(), offset);
         // Resuming plays from the paused moment: 30 s behind the clock that moved on.
         QCOMPARE(p->playbackUrl().value_or(QString()), timeshift ? utc(1, 30 - 30) : live(1));
         QCOMPARE(p->statusText(), timeshift ? QStringLiteral("-00:30") : QStringLiteral("Онлайн"));
+        // Without time shift the viewer is told once why the picture jumped to live.
+        QCOMPARE(p->property("notice").toString(), notice);
+        clock->advance(3000);
+        QCOMPARE(p->property("notice").toString(), QString());
     }
 
     void pickProgram_data()
@@ -332,20 +342,35 @@ private slots:
         QCOMPARE(backend->fullChannelCalls, 3);
     }
 
-    void refreshWithEntriesOpensTheGuideAgain()
+    // The strip opens on entering and on a change of channel; a refresh only updates its rows.
+    void refreshNeverReopensAClosedGuide()
     {
         TvChannel c = withGuide(1, QStringLiteral("Первый"));
-        backend->channelsByCategory.insert(10, {c});
+        TvChannel second = withGuide(2, QStringLiteral("Второй"));
+        backend->channelsByCategory.insert(10, {c, second});
         auto p = player(10, 1, c);
+        QTRY_VERIFY(p->refreshTimerRunning());
         QVERIFY(p->guideOpen());
-        p->toggleGuide();
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape));
         QVERIFY(!p->guideOpen());
         QCOMPARE(p->controlsLocks(), 0);
+        QSignalSpy focus(p.get(), &LivePlayerController::focusControlsRequested);
+        c.future.first().title = QStringLiteral("Первый кино");
+        backend->fullChannels.insert(1, c);
         clock->advance(LivePlayerController::kRefreshMs);
-        QVERIFY(p->guideOpen());
-        QVERIFY(p->controlsVisible());
-        QCOMPARE(p->controlsLocks(), 1);
-        QVERIFY(!p->hideTimerRunning());
+        QTRY_COMPARE(p->programsVariant().at(3).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Первый кино"));
+        QVERIFY(!p->guideOpen());
+        QCOMPARE(p->controlsLocks(), 0);
+        clock->advance(LivePlayerController::kHideMs);
+        QVERIFY(!p->controlsVisible());
+        clock->advance(LivePlayerController::kRefreshMs);
+        QVERIFY(!p->guideOpen());
+        QVERIFY(!p->controlsVisible());
+        QCOMPARE(focus.count(), 0);
+        // A change of channel opens it again.
+        p->nextChannel();
+        QTRY_VERIFY(p->guideOpen());
+        QCOMPARE(p->channel()->id, qint64(2));
     }
 
     // The guide's rows are rebuilt (losing the focus in them) only when they change.
