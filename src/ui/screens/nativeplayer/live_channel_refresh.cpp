@@ -4,6 +4,8 @@
 #include "state/live_tv_backend.h"
 #include "ui/screens/nativeplayer/live_clock.h"
 #include "ui/screens/nativeplayer/live_player_internal.h"
+#include "ui/screens/tvchannels/tv_channels_view_model.h"
+#include "data/prefs/preferences.h"
 
 using namespace liveplayer;
 
@@ -29,7 +31,9 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
         const std::optional<QList<TvChannel>> list = co_await backend->channels(categoryId);
         if (!self)
             co_return;
-        const QList<TvChannel> channels = list.value_or(QList<TvChannel>());
+        // In the order the channel list shows them: channel numbers are places in it.
+        const QList<TvChannel> channels = TvChannelsViewModel::filtered(
+            list.value_or(QList<TvChannel>()), QString(), backend->preferences().pinnedTvChannelIds());
         int cursor = 0;
         for (int i = 0; i < channels.size(); ++i)
             if (m_channelId && channels[i].id == *m_channelId) {

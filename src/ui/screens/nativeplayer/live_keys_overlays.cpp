@@ -231,7 +231,9 @@ bool LivePlayerController::_onHardwareKey(int key)
     case Qt::Key_Escape:
     case Qt::Key_Back:
     case Qt::Key_Backspace:
-        if (_osFullscreen) {
+        if (!m_numberEntry.isEmpty()) {
+            _cancelNumber();
+        } else if (_osFullscreen) {
             _exitOsFullscreen();
         } else if (_guideOpen) {
             // Closing the guide also gives back the hold it had on the controls.
@@ -245,8 +247,33 @@ bool LivePlayerController::_onHardwareKey(int key)
             _leave();
         }
         return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_ChannelUp:
+    case Qt::Key_Plus:
+        _zap(1);
+        return true;
+    case Qt::Key_PageDown:
+    case Qt::Key_ChannelDown:
+    case Qt::Key_Minus:
+        _zap(-1);
+        return true;
+    case Qt::Key_Home:
+        _startOver();
+        return true;
+    case Qt::Key_End:
+        _goLive();
+        return true;
     default:
         break;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && hasChannelList()) {
+        _typeDigit(key - Qt::Key_0);
+        return true;
+    }
+    // A typed number is committed by OK, wherever the focus is.
+    if (!m_numberEntry.isEmpty() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select)) {
+        _commitNumber();
+        return true;
     }
     // With the focus on the controls the arrows and OK move and press;
     // each key keeps the controls up a while longer.

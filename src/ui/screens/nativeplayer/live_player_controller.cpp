@@ -28,11 +28,17 @@ LivePlayerController::LivePlayerController(QObject *parent)
         m_shownPrograms = std::move(rows);
         emit programsChanged();
     });
+    // The overlay's now/next come from the channel's guide as it arrives.
+    connect(this, &LivePlayerController::guideChanged, this, [this] {
+        if (osdVisible())
+            emit osdChanged();
+    });
 }
 
 LivePlayerController::~LivePlayerController()
 {
-    for (int *id : {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer})
+    for (int *id : {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer, &m_osdTimer,
+                    &m_numberTimer})
         _stopTimer(*id);
     if (m_window)
         m_window->removeEventFilter(this);

@@ -174,3 +174,45 @@ QString LivePlayerController::_fmtOffset(qint64 seconds)
         return sign + two(a / 60) + QLatin1Char(':') + two(a % 60);
     return sign + QString::number(a / 3600) + QLatin1Char(':') + two(a % 3600 / 60) + QLatin1Char(':') + two(a % 60);
 }
+
+int LivePlayerController::_playedProgramIndex() const
+{
+    const QList<TvProgram> programs = _programs();
+    const int index = _selectedProgramIndex();
+    if (index < 0 || !programs.at(index).start() || !programs.at(index).stop())
+        return -1;
+    return index;
+}
+
+QVariantMap LivePlayerController::timeline() const
+{
+    const int index = _playedProgramIndex();
+    if (index < 0)
+        return {};
+    const TvProgram program = _programs().at(index);
+    const QDateTime start = *program.start();
+    const QDateTime stop = *program.stop();
+    return {{QStringLiteral("start"), start.toSecsSinceEpoch()},
+            {QStringLiteral("end"), stop.toSecsSinceEpoch()},
+            {QStringLiteral("position"), _playerMoment() / 1000},
+            {QStringLiteral("live"), _now / 1000},
+            {QStringLiteral("startText"), _fmtHm(start)},
+            {QStringLiteral("endText"), _fmtHm(stop)}};
+}
+
+void LivePlayerController::_startOver()
+{
+    const int index = _playedProgramIndex();
+    if (!canRewind() || index < 0)
+        return;
+    const qint64 now = nowMs();
+    _now = now;
+    // Through the offset, not the entry's own playlist: the one on air names the live one.
+    _jumpto.reset();
+    _offsetSeconds = qMin<qint64>(0, (_programs().at(index).start()->toMSecsSinceEpoch() - now) / 1000);
+    if (_pausedAt)
+        _pausedAt = now;
+    _refreshPlaybackUrl();
+    _showControls();
+    emit changed();
+}
