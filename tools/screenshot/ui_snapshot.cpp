@@ -585,6 +585,36 @@ int walkTv(Driver &d, const Shared &s, bool)
     d.grab(QStringLiteral("nativeplayer-fullscreen"));
     d.key(Qt::Key_Escape);
     d.step("Escape leaves full screen", waitFor([&] { return !player->osFullscreen(); }, kUiWait));
+
+    // Zapping over the picture: the overlay at once, a refusal in it, a typed number.
+    const qint64 first = player->channelId();
+    d.key(Qt::Key_PageUp);
+    d.step("PageUp shows the switch overlay", !player->osd().isEmpty());
+    d.grab(QStringLiteral("nativeplayer-zap-first"));
+    for (int i = 0; i < 4 && !player->refused().isEmpty(); ++i)
+        d.key(Qt::Key_PageUp);
+    d.step("PageUp switches to a channel that plays", player->refused().isEmpty() && player->channelId() != first);
+    waitFor([&] { return !player->osd().value(QStringLiteral("now")).isNull(); }, 3000);
+    d.grab(QStringLiteral("nativeplayer-zap"));
+    d.key(Qt::Key_1);
+    d.key(Qt::Key_2);
+    d.step("digits show as typed", player->numberEntry() == QLatin1String("12"));
+    d.grab(QStringLiteral("nativeplayer-number"));
+    d.key(Qt::Key_Escape);
+    d.key(Qt::Key_0);
+    d.step("0 returns to the channel before", player->channelId() == first);
+    // The programme from its start: the scrubber on a shifted programme.
+    waitFor([&] { return !player->timeline().isEmpty(); }, kNetWait);
+    QTest::qWait(LivePlayerController::kOsdMs + 200);
+    d.key(Qt::Key_Home);
+    d.step("Home starts the programme over", player->offsetSeconds() < 0, QString::number(player->offsetSeconds()));
+    for (int i = 0; i < 3; ++i)
+        d.key(Qt::Key_Right);
+    d.key(Qt::Key_Up);
+    QTest::qWait(1500);
+    d.grab(QStringLiteral("nativeplayer-scrubber"));
+    d.key(Qt::Key_End);
+    d.step("End returns to live", player->offsetSeconds() == 0);
     return d.failures();
 }
 
