@@ -41,6 +41,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include "frame_probe.h"
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -518,9 +519,10 @@ int walkFilm(Driver &d, const Shared &s)
 
 // ---- the figures ----
 
-// The live TV screens as a signed-in user reaches them from the drawer: the
-// channel list, then the player with its guide, the channel strip and full screen.
-int walkTv(Driver &d, const Shared &s, bool)
+// From the start, as a signed-in user: the drawer, "ТВ-каналы", a card of the
+// channel list (pictured), then Enter on the first channel. The player, or
+// null; enterNs is when Enter was pressed.
+LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enterNs, bool pictures)
 {
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
@@ -539,14 +541,17 @@ int walkTv(Driver &d, const Shared &s, bool)
     auto *vm = list ? qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>()) : nullptr;
     d.step("the channels arrive", vm && waitFor([&] { return !vm->loading() && !vm->channels().isEmpty(); }, kNetWait));
     if (!vm)
-        return 1;
+        return nullptr;
     d.key(Qt::Key_Down);
     d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
     d.key(Qt::Key_Right);
-    d.grab(QStringLiteral("tvchannels"));
+    if (pictures)
+        d.grab(QStringLiteral("tvchannels"));
 
     // The first channel: live, with the guide open once it is merged.
     d.key(Qt::Key_Left);
+    if (enterNs)
+        *enterNs = wallNs();
     d.key(Qt::Key_Return);
     d.step("Enter opens the live player", waitFor([&] { return s.router.location() == QLatin1String("/k"); }, kNetWait),
            s.router.location());
@@ -554,7 +559,17 @@ int walkTv(Driver &d, const Shared &s, bool)
     waitFor([&] { return (screen = d.find(QStringLiteral("NativePlayerScreen"))) != nullptr; }, kUiWait);
     auto *player = screen ? qobject_cast<LivePlayerController *>(screen->property("controller").value<QObject *>()) : nullptr;
     if (!player)
-        return d.step("live player", false), 1;
+        d.step("live player", false);
+    return player;
+}
+
+// The live TV screens as a signed-in user reaches them from the drawer: the
+// channel list, then the player with its guide, the channel strip and full screen.
+int walkTv(Driver &d, const Shared &s, bool)
+{
+    LivePlayerController *player = openFirstChannel(d, s, nullptr, true);
+    if (!player)
+        return 1;
     d.step("the guide opens with its programmes",
            waitFor([&] { return player->guideOpen() && player->_programs().size() > 3; }, kNetWait));
     QTest::qWait(6000);  // a few seconds of the stream
@@ -616,6 +631,87 @@ int walkTv(Driver &d, const Shared &s, bool)
     d.key(Qt::Key_End);
     d.step("End returns to live", player->offsetSeconds() == 0);
     return d.failures();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    // Nearest rank.
+    const size_t rank = size_t(std::ceil(p / 100.0 * double(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+// Zapping by key: the cold open of the first channel, then PageUp until 20
+// switches have gone through; for each key the time to the frame that shows
+// the overlay, and for each switch the time to the new channel's first
+// decoded frame as its page reports it.
+int benchZap(Driver &d, const Shared &s, QQuickWindow *window)
+{
+    constexpr int kSwitches = 20;
+    std::atomic<qint64> firstFrameNs = 0;
+    std::atomic<qint64> firstFrameChannel = -1;
+    qint64 enterNs = 0;
+    LivePlayerController *player = openFirstChannel(d, s, &enterNs, false);
+    if (!player)
+        return 1;
+    QObject::connect(player, &LivePlayerController::firstFrameShown, player, [&] {
+        firstFrameChannel = player->channelId();
+        firstFrameNs = wallNs();
+    });
+    if (!waitFor([&] { return firstFrameNs != 0; }, kNetWait)) {
+        std::fprintf(stderr, "zap: the first channel never showed a picture\n");
+        return 1;
+    }
+    const double coldMs = double(firstFrameNs - enterNs) / 1e6;
+    QTest::qWait(2000);
+
+    // The first frame rendered after the key's state reached the scene graph.
+    std::atomic<bool> keyPending = false;
+    std::atomic<bool> synced = false;
+    std::atomic<qint64> drawnNs = 0;
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
+        if (keyPending.exchange(false))
+            synced = true;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (synced.exchange(false))
+            drawnNs = wallNs();
+    }, Qt::DirectConnection);
+
+    std::vector<double> overlayMs;
+    std::vector<double> frameMs;
+    int refused = 0;
+    for (int presses = 0; int(frameMs.size()) < kSwitches && presses < 3 * kSwitches; ++presses) {
+        const qint64 before = player->channelId();
+        drawnNs = 0;
+        firstFrameNs = 0;
+        keyPending = true;
+        window->update();
+        const qint64 keyNs = wallNs();
+        d.key(Qt::Key_PageUp);
+        if (waitFor([&] { return drawnNs != 0; }, 5000))
+            overlayMs.push_back(double(drawnNs - keyNs) / 1e6);
+        if (player->channelId() == before) {
+            ++refused;
+            continue;
+        }
+        const qint64 target = player->channelId();
+        if (!waitFor([&] { return firstFrameNs != 0 && firstFrameChannel == target; }, kNetWait)) {
+            std::fprintf(stderr, "zap: channel %lld showed no picture\n", static_cast<long long>(target));
+            return 1;
+        }
+        frameMs.push_back(double(firstFrameNs - keyNs) / 1e6);
+        QTest::qWait(1000);  // a moment of watching before the next key
+    }
+    std::printf("zap: %zu switches by PageUp (%d presses refused: offline or no address)\n", frameMs.size(), refused);
+    std::printf("key_to_overlay_ms p50=%.0f p95=%.0f (n=%zu; goal < 100)\n", percentile(overlayMs, 50),
+                percentile(overlayMs, 95), overlayMs.size());
+    std::printf("key_to_first_frame_ms p50=%.0f p95=%.0f (n=%zu; goals p50 <= 1500, p95 <= 3000)\n",
+                percentile(frameMs, 50), percentile(frameMs, 95), frameMs.size());
+    std::printf("cold_open_first_frame_ms=%.0f (Enter on the list to the first picture)\n", coldMs);
+    return int(frameMs.size()) == kSwitches ? 0 : 1;
 }
 
 int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel,
@@ -947,7 +1043,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
     const QCommandLineOption walkOption(QStringLiteral("walk"),
-                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens) or tv."),
+                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens), tv, "
+                                                       "or with --bench zap (channel switching times)."),
                                         QStringLiteral("walk"), QStringLiteral("home"));
     parser.addOptions({sizeOption, outOption, suffixOption, updateOption, benchOption, startupOption, t0Option, walkOption});
     parser.process(app);
@@ -978,7 +1075,7 @@ int main(int argc, char *argv[])
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
-        if (parser.value(walkOption) == QLatin1String("tv")) {
+        if (parser.value(walkOption) == QLatin1String("tv") || parser.value(walkOption) == QLatin1String("zap")) {
             prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1"));  // the demo's premium user
             setDesktopAssetRoot(QStringLiteral(VYX_DEFAULT_ASSETS_DIR));
             initializeWindowsWebViewEnvironment(QDir(home.path()).filePath(QStringLiteral("webview")));
@@ -1043,7 +1140,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "ui-snapshot: the window did not become active; keys may go nowhere\n");
 
     const Shared shared{repository, appViewModel, *router};
-    const int rc = benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
+    const int rc = benchMode && parser.value(walkOption) == QLatin1String("zap") ? benchZap(driver, shared, window)
+                   : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
                    : parser.value(walkOption) == QLatin1String("downloads")
                        ? walkDownloadsUpdate(driver, shared, downloads, home.path())
                    : parser.value(walkOption) == QLatin1String("film") ? walkFilm(driver, shared)
