@@ -33,8 +33,6 @@ AppFocusTrap {
     readonly property int _bottomSpace: player.channelStripOpen ? 140 : 48
     readonly property bool _fullscreen: player.osFullscreen
     readonly property Item _focusItem: screen.Window.activeFocusItem
-    // Only a change of channel replaces the browser view.
-    readonly property string _viewKey: player.viewKey
 
     LivePlayerController {
         id: player
@@ -51,6 +49,7 @@ AppFocusTrap {
     Component.onCompleted: {
         player.configure(screen.entry.params)
         player.start()
+        screen._followUrl()
         Qt.callLater(screen._reclaim)
     }
 
@@ -86,41 +85,56 @@ AppFocusTrap {
 
     Rectangle { anchors.fill: parent; color: "black" }
 
-    // 1. The stream.
-    Repeater {
-        model: [screen._viewKey]
-        delegate: DesktopWebView {
-            id: view
-            required property string modelData
-            objectName: "liveView"
-            // The page needs no input: the player's layers take taps and keys,
-            // and the arrows must never move the focus into the page.
-            enabled: false
-            width: screen.width
-            height: screen.height
-            url: player.viewUrl
-            blockedDomains: []
-            blockedUrls: []
-            fullscreenBridge: false
-            Connections {
-                target: view.handle
-                function onWebMessage(message) { player.handleWebMessage(message) }
-            }
-            // The picture follows the player's pause; a new page of the same
-            // channel starts playing, so it is told again once it shows a frame.
-            readonly property bool videoPaused: player.videoPaused
-            onVideoPausedChanged: view._applyPause()
-            Connections {
-                target: player
-                function onFirstFrameShown() { if (player.videoPaused) view._applyPause() }
-            }
-            function _applyPause() {
-                if (view.handle)
-                    view.handle.executeScriptAsync(0, "window.__vyxSetPaused && window.__vyxSetPaused("
-                                                   + view.videoPaused + ", " + !player.canRewind + ")")
-            }
-            onControllerReady: Qt.callLater(screen._reclaim)
+    // 1. The stream: one page for the screen's lifetime. A new address swaps
+    // the page's source (hls.js stays loaded); a page that cannot swap loads it.
+    property string _pageUrl: ""
+    property int _swapRequest: 0
+    readonly property string _wantedUrl: player.viewUrl
+    on_WantedUrlChanged: screen._followUrl()
+    function _followUrl() {
+        const url = screen._wantedUrl
+        if (screen._pageUrl === "" || !view.handle) {
+            screen._pageUrl = url
+            return
         }
+        screen._swapRequest += 1
+        view.handle.executeScriptAsync(screen._swapRequest, "window.__vyxSwapSource ? window.__vyxSwapSource("
+                                       + JSON.stringify(url) + ") : false")
+    }
+    DesktopWebView {
+        id: view
+        objectName: "liveView"
+        // The page needs no input: the player's layers take taps and keys,
+        // and the arrows must never move the focus into the page.
+        enabled: false
+        width: screen.width
+        height: screen.height
+        url: screen._pageUrl
+        blockedDomains: []
+        blockedUrls: []
+        fullscreenBridge: false
+        Connections {
+            target: view.handle
+            function onWebMessage(message) { player.handleWebMessage(message) }
+            function onScriptFinished(requestId, ok, result) {
+                if (requestId === screen._swapRequest && !(ok && result === true))
+                    screen._pageUrl = screen._wantedUrl
+            }
+        }
+        // The picture follows the player's pause; a page loaded anew starts
+        // playing, so it is told again once it shows a frame.
+        readonly property bool videoPaused: player.videoPaused
+        onVideoPausedChanged: view._applyPause()
+        Connections {
+            target: player
+            function onFirstFrameShown() { if (player.videoPaused) view._applyPause() }
+        }
+        function _applyPause() {
+            if (view.handle)
+                view.handle.executeScriptAsync(0, "window.__vyxSetPaused && window.__vyxSetPaused("
+                                               + view.videoPaused + ", " + !player.canRewind + ")")
+        }
+        onControllerReady: Qt.callLater(screen._reclaim)
     }
 
     // 2. Taps on the bare picture.
