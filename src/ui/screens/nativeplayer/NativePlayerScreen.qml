@@ -201,7 +201,9 @@ AppFocusTrap {
         x: 16
         y: screen._fullscreen ? 16 : 80
         z: 2
-        width: Math.min(440, screen.width - 32)
+        // Clear of the guide strip; while typing only as wide as the digits.
+        readonly property int _room: screen.width - 32 - (screen._fullscreen ? 0 : player.guideOpen ? 336 : 56)
+        width: typing ? osdNumberText.implicitWidth + 24 : Math.max(160, Math.min(440, _room))
         height: osdRow.implicitHeight + 24
         radius: 12
         color: "#CC000000"
@@ -227,6 +229,7 @@ AppFocusTrap {
             width: parent.width - 24
             spacing: 12
             AppText {
+                id: osdNumberText
                 objectName: "osdNumber"
                 anchors.verticalCenter: parent.verticalCenter
                 text: osd.typing ? player.numberEntry + "_" : (osd.info.number !== undefined ? String(osd.info.number) : "")
