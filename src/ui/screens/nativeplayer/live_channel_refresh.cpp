@@ -1,11 +1,12 @@
 // The channel and its guide: the start, loading a channel and the periodic refresh.
 #include "ui/screens/nativeplayer/live_player_controller.h"
 
+#include "data/prefs/preferences.h"
 #include "state/live_tv_backend.h"
 #include "ui/screens/nativeplayer/live_clock.h"
 #include "ui/screens/nativeplayer/live_player_internal.h"
-#include "ui/screens/tvchannels/tv_channels_view_model.h"
-#include "data/prefs/preferences.h"
+
+#include <algorithm>
 
 using namespace liveplayer;
 
@@ -31,9 +32,11 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
         const std::optional<QList<TvChannel>> list = co_await backend->channels(categoryId);
         if (!self)
             co_return;
-        // In the order the channel list shows them: channel numbers are places in it.
-        const QList<TvChannel> channels = TvChannelsViewModel::filtered(
-            list.value_or(QList<TvChannel>()), QString(), backend->preferences().pinnedTvChannelIds());
+        // In the order the channel list shows them, pinned first: channel numbers are places in it.
+        QList<TvChannel> channels = list.value_or(QList<TvChannel>());
+        const QSet<qint64> pinned = backend->preferences().pinnedTvChannelIds();
+        std::stable_partition(channels.begin(), channels.end(),
+                              [&pinned](const TvChannel &c) { return pinned.contains(c.id); });
         int cursor = 0;
         for (int i = 0; i < channels.size(); ++i)
             if (m_channelId && channels[i].id == *m_channelId) {

@@ -85,6 +85,9 @@ public:
     static constexpr int kNumberCommitMs = 2000;
     static constexpr int kNumberDigits = 4;
     static inline const QString kNoRewindNotice = QStringLiteral("Перемотка недоступна — продолжаем с эфира");
+    // The channel list's refusals, shown in the switch overlay.
+    static inline const QString kUnavailable = QStringLiteral("Данный канал временно недоступен");
+    static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
 
     explicit LivePlayerController(QObject *parent = nullptr);
     ~LivePlayerController() override;

@@ -6,7 +6,6 @@
 #include "state/live_tv_backend.h"
 #include "ui/screens/nativeplayer/live_clock.h"
 #include "ui/screens/nativeplayer/live_player_internal.h"
-#include "ui/screens/tvchannels/tv_channels_view_model.h"
 
 #include <QDateTime>
 
@@ -57,13 +56,13 @@ void LivePlayerController::_previousChannel()
 QString LivePlayerController::refusalFor(const TvChannel &channel) const
 {
     if (channel.url.trimmed().isEmpty() || !channel.isOnline())
-        return TvChannelsViewModel::kUnavailable;
+        return kUnavailable;
     if (!m_backend)
         return {};
     TvStreamContext context = tvStreamContext(m_backend->playerInfo(), m_backend->preferences(), m_backend->user());
     context.nowMs = nowMs();
     if (tvUrlHasUnresolvedPlaceholders(formatTvStreamUrl(std::nullopt, context, channel.url, 0)))
-        return TvChannelsViewModel::kUnresolved;
+        return kUnresolved;
     return {};
 }
 
