@@ -84,6 +84,22 @@ class TestLiveTvScreens : public QObject {
                                  {"preferences", QVariant::fromValue<QObject *>(prefs.get())}};
         return h->load(kShell, shared) != nullptr;
     }
+    // The demo's channel 101 as the channel list hands it over, and its live address.
+    static TvChannel firstDemo()
+    {
+        TvChannel channel;
+        channel.id = 101;
+        channel.name = QStringLiteral("Первый демо");
+        channel.url = QStringLiteral("https://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
+        channel.online = QStringLiteral("true");
+        channel.timeshift = true;
+        return channel;
+    }
+    QString firstDemoLive() const
+    {
+        return m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
+                                                         + QStringLiteral("/video.m3u8"));
+    }
     QString focusedName() const { return h->focused() ? h->focused()->objectName() : QString(); }
     bool moveTo(int key, const std::function<bool(QQuickItem *)> &match, int max = 20)
     {
@@ -304,14 +320,8 @@ private slots:
     {
         QVERIFY(startShell());
         QTRY_VERIFY_WITH_TIMEOUT(appViewModel->hasUser(), kWait);
-        TvChannel channel;
-        channel.id = 101;
-        channel.name = QStringLiteral("Первый демо");
-        channel.url = QStringLiteral("https://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
-        channel.online = QStringLiteral("true");
-        channel.timeshift = true;
-        const QString live = m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
-                                                                       + QStringLiteral("/video.m3u8"));
+        const TvChannel channel = firstDemo();
+        const QString live = firstDemoLive();
         awaitTask(appViewModel->loadPlayerInfo(), kWait);
         router->openChannel(live, std::nullopt, qint64(101), channel);
         QTRY_VERIFY(player() != nullptr);
@@ -341,14 +351,8 @@ private slots:
         QVERIFY(startShell());
         QTRY_VERIFY_WITH_TIMEOUT(appViewModel->hasUser(), kWait);
         awaitTask(appViewModel->loadPlayerInfo(), kWait);
-        TvChannel channel;
-        channel.id = 101;
-        channel.name = QStringLiteral("Первый демо");
-        channel.url = QStringLiteral("https://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
-        channel.online = QStringLiteral("true");
-        channel.timeshift = true;
-        const QString live = m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
-                                                                       + QStringLiteral("/video.m3u8"));
+        const TvChannel channel = firstDemo();
+        const QString live = firstDemoLive();
         router->openChannel(live, qint64(1), qint64(101), channel);
         QTRY_VERIFY(player() != nullptr);
         LivePlayerController *p = player();
