@@ -349,7 +349,18 @@ AppFocusTrap {
             Row {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: player.guideOpen ? -160 : 0
-                spacing: 24
+                // Narrow, with the guide open, the row must fit the room it leaves.
+                spacing: screen.width < 720 ? 4 : 24
+                // In the row the arrows reach from play/pause.
+                AppTextButton {
+                    id: startOverButton
+                    objectName: "startOverButton"
+                    visible: player.canRewind && scrubber.shown
+                    white: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "С начала"
+                    onClicked: player.startOver()
+                }
                 AppIconButton {
                     objectName: "previousChannelButton"
                     visible: player.channelCount >= 2
@@ -449,18 +460,6 @@ AppFocusTrap {
                         color: "white"
                     }
                 }
-            }
-
-            AppTextButton {
-                id: startOverButton
-                objectName: "startOverButton"
-                visible: player.canRewind && scrubber.shown
-                white: true
-                anchors.left: statusLine.right
-                anchors.leftMargin: 8
-                anchors.verticalCenter: statusLine.verticalCenter
-                text: "С начала"
-                onClicked: player.startOver()
             }
 
             AppButtonBase {

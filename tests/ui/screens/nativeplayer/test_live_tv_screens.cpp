@@ -404,8 +404,21 @@ private slots:
         QVERIFY(h->findAnywhere(QStringLiteral("startOverButton"))->isVisible());
         h->key(Qt::Key_End);
         QCOMPARE(p->offsetSeconds(), qint64(0));
+        // "С начала" is reached with the arrows from the controls.
+        h->key(Qt::Key_Up);
+        QTRY_COMPARE(focusedName(), QStringLiteral("playPauseButton"));
+        QVERIFY(moveTo(Qt::Key_Left, QStringLiteral("startOverButton"), 3));
+        h->key(Qt::Key_Return);
+        QVERIFY(p->offsetSeconds() < 0);
+        h->key(Qt::Key_End);
+        QCOMPARE(p->offsetSeconds(), qint64(0));
 
-        // Space stops the picture itself, and starts it again.
+        // Space stops the picture itself, and starts it again (on the bare picture:
+        // with the focus on the controls it presses the focused one).
+        for (int i = 0; i < 3 && (p->controlsVisible() || p->guideOpen()); ++i)
+            h->key(Qt::Key_Escape);
+        QVERIFY(!p->controlsVisible() && !p->guideOpen());
+        QTRY_VERIFY(!p->overlayFocused());
         QTRY_VERIFY_WITH_TIMEOUT(viewHandle() != nullptr, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("!!window.__vyxSetPaused")).toBool(), kWait);
         if (!eval(QStringLiteral("MediaSource.isTypeSupported('video/mp4; codecs=\"avc1.42E01E\"')")).toBool())
