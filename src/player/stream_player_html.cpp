@@ -79,7 +79,36 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
 (function () {
   var src = "%1";
   var video = document.getElementById('player');
+  var hls = null;
+  function post(message) {
+    if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage)
+      window.chrome.webview.postMessage(JSON.stringify(message));
+  }
+  // The host times channel switches by the first picture actually decoded.
+  function awaitFirstFrame() {
+    var source = src;
+    var report = function () { if (source === src) post({ vyx: 'firstFrame' }); };
+    if (video.requestVideoFrameCallback)
+      video.requestVideoFrameCallback(report);
+    else
+      video.addEventListener('loadeddata', report, { once: true });
+  }
+  // The host's pause: the picture stands still; resuming may jump to the live edge.
+  window.__vyxPaused = false;
+  window.__vyxSetPaused = function (paused, toLive) {
+    window.__vyxPaused = !!paused;
+    if (paused) {
+      try { video.pause(); } catch (e) {}
+      return true;
+    }
+    if (toLive && hls && isFinite(hls.liveSyncPosition) && hls.liveSyncPosition > 0)
+      video.currentTime = hls.liveSyncPosition;
+    kick();
+    return true;
+  };
   function kick() {
+    if (window.__vyxPaused)
+      return;
     video.muted = true;
     var p;
     try { p = video.play(); } catch (e) { p = null; }
@@ -95,26 +124,54 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     video.addEventListener('loadeddata', kick, { once: true });
     kick();
   }
-  if (window.Hls && window.Hls.isSupported() && /\.m3u8(\?|$)/i.test(src)) {
-    var hls = new window.Hls({
-      enableWorker: true,
-      lowLatencyMode: true,
-      xhrSetup: function (xhr) { xhr.withCredentials = false; },
-      fetchSetup: function (context, init) { init.credentials = 'omit'; return new Request(context.url, init); }
-    });
-    hls.on(window.Hls.Events.MANIFEST_PARSED, kick);
-    hls.on(window.Hls.Events.ERROR, function (event, data) {
-      if (data && data.fatal) {
-        window.__vyxStreamError = data.type + ': ' + data.details;
-        try { hls.destroy(); } catch (e) {}
-        playNative();
-      }
-    });
-    hls.loadSource(src);
-    hls.attachMedia(video);
-  } else {
-    playNative();
+  function start() {
+    awaitFirstFrame();
+    if (window.Hls && window.Hls.isSupported() && /\.m3u8(\?|$)/i.test(src)) {
+      var own = new window.Hls({
+        enableWorker: true,
+        lowLatencyMode: true,
+        xhrSetup: function (xhr) { xhr.withCredentials = false; },
+        fetchSetup: function (context, init) { init.credentials = 'omit'; return new Request(context.url, init); }
+      });
+      hls = own;
+      own.on(window.Hls.Events.MANIFEST_PARSED, kick);
+      own.on(window.Hls.Events.ERROR, function (event, data) {
+        if (data && data.fatal && hls === own) {
+          window.__vyxStreamError = data.type + ': ' + data.details;
+          try { own.destroy(); } catch (e) {}
+          hls = null;
+          playNative();
+        }
+      });
+      own.loadSource(src);
+      own.attachMedia(video);
+    } else {
+      playNative();
+    }
   }
+  // Another address in the same page: hls.js stays loaded, the picture goes
+  // black only until the new stream's first frame.
+  window.__vyxSwapSource = function (url) {
+    if (typeof url !== 'string' || url === src)
+      return true;
+    window.__vyxStreamError = undefined;
+    src = url;
+    if (hls && /\.m3u8(\?|$)/i.test(url)) {
+      // The same hls.js instance and worker: it detaches and re-attaches the video itself.
+      awaitFirstFrame();
+      hls.loadSource(url);
+      return true;
+    }
+    if (hls) {
+      try { hls.destroy(); } catch (e) {}
+      hls = null;
+    }
+    video.removeAttribute('src');
+    try { video.load(); } catch (e) {}
+    start();
+    return true;
+  };
+  start();
   function leaveFullscreen() {
     try { if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen(); } catch (e) {}
     try { if (document.webkitFullscreenElement && document.webkitExitFullscreen) document.webkitExitFullscreen(); } catch (e) {}
@@ -127,8 +184,7 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     if (e.key === 'Escape' || e.keyCode === 27) {
       e.preventDefault();
       e.stopPropagation();
-      if (window.chrome && window.chrome.webview && window.chrome.webview.postMessage)
-        window.chrome.webview.postMessage(JSON.stringify({ vyx: 'escape' }));
+      post({ vyx: 'escape' });
     }
   }, true);
 })();

@@ -521,10 +521,41 @@ private slots:
         key(Qt::Key_Return);
         QVERIFY(waitFocus(QStringLiteral("playPauseButton")));
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("nextChannelButton"), 1));
+        // The next one is offline: the overlay says so and the picture stays.
+        key(Qt::Key_Return);
+        QCOMPARE(player->channel()->id, firstChannel);
+        QCOMPARE(player->refused(), QStringLiteral("Данный канал временно недоступен"));
         key(Qt::Key_Return);
         QVERIFY(waitFor([&] { return player->channel() && player->channel()->id != firstChannel; }, 15000));
+        const qint64 secondChannel = player->channel()->id;
         QTest::qWait(500);
         shot(QStringLiteral("tv-next-channel"));
+
+        // Zapping over the picture: a typed number, the overlay at once, 0 back and forth.
+        key(Qt::Key_1);
+        QCOMPARE(player->numberEntry(), QStringLiteral("1"));
+        key(Qt::Key_Return);
+        QCOMPARE(player->channel()->id, firstChannel);
+        QQuickItem *overlay = find(QStringLiteral("switchOverlay"));
+        QVERIFY(overlay && overlay->isVisible());
+        shot(QStringLiteral("tv-zap-number"));
+        key(Qt::Key_0);
+        QCOMPARE(player->channel()->id, secondChannel);
+        // PageUp past a channel whose address cannot be built.
+        key(Qt::Key_PageUp);
+        QCOMPARE(player->refused(), QStringLiteral("Не удалось собрать ссылку на канал"));
+        QCOMPARE(player->channel()->id, secondChannel);
+        key(Qt::Key_PageUp);
+        QVERIFY(player->refused().isEmpty());
+        QVERIFY(player->channel()->id != secondChannel);
+        // The programme from its start on the one timeline, then live again.
+        QVERIFY(waitFor([&] { return !player->timeline().isEmpty(); }, 20000));
+        key(Qt::Key_Home);
+        QVERIFY(player->offsetSeconds() < 0);
+        QVERIFY(waitFor([&] { return find(QStringLiteral("scrubber")) && find(QStringLiteral("scrubber"))->isVisible(); }));
+        shot(QStringLiteral("tv-start-over"));
+        key(Qt::Key_End);
+        QCOMPARE(player->offsetSeconds(), qint64(0));
         // Back hides what is open, then leaves the player.
         for (int i = 0; i < 5 && screen() == QLatin1String("NativePlayerScreen"); ++i) {
             key(Qt::Key_Escape);

@@ -6,7 +6,9 @@
 #include "testing/memory_player_window.h"
 #include "testing/fixed_live_tv_backend.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -18,8 +20,52 @@ const QHash<QString, int> kKeys = {
     {QStringLiteral("Space"), Qt::Key_Space}, {QStringLiteral("Down"), Qt::Key_Down},
     {QStringLiteral("Up"), Qt::Key_Up},       {QStringLiteral("J"), Qt::Key_J},
     {QStringLiteral("L"), Qt::Key_L},         {QStringLiteral("K"), Qt::Key_K},
-    {QStringLiteral("I"), Qt::Key_I},
+    {QStringLiteral("I"), Qt::Key_I},         {QStringLiteral("PageUp"), Qt::Key_PageUp},
+    {QStringLiteral("PageDown"), Qt::Key_PageDown}, {QStringLiteral("ChannelUp"), Qt::Key_ChannelUp},
+    {QStringLiteral("ChannelDown"), Qt::Key_ChannelDown}, {QStringLiteral("Plus"), Qt::Key_Plus},
+    {QStringLiteral("Minus"), Qt::Key_Minus}, {QStringLiteral("Home"), Qt::Key_Home},
+    {QStringLiteral("End"), Qt::Key_End},     {QStringLiteral("Enter"), Qt::Key_Return},
+    {QStringLiteral("0"), Qt::Key_0},         {QStringLiteral("1"), Qt::Key_1},
+    {QStringLiteral("2"), Qt::Key_2},         {QStringLiteral("3"), Qt::Key_3},
+    {QStringLiteral("4"), Qt::Key_4},         {QStringLiteral("5"), Qt::Key_5},
+    {QStringLiteral("6"), Qt::Key_6},         {QStringLiteral("7"), Qt::Key_7},
+    {QStringLiteral("8"), Qt::Key_8},         {QStringLiteral("9"), Qt::Key_9},
 };
+
+// The category the --channels list stands for.
+constexpr qint64 kListCategory = 1;
+
+Json textOrNull(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? Json(nullptr) : Json(v.toString().toStdString());
+}
+
+Json osdJson(const LivePlayerController &p)
+{
+    const QVariantMap osd = p.osd();
+    if (osd.isEmpty())
+        return Json(nullptr);
+    return Json{{"number", osd.value(QStringLiteral("number")).toInt()},
+                {"name", osd.value(QStringLiteral("name")).toString().toStdString()},
+                {"now", textOrNull(osd.value(QStringLiteral("now")))},
+                {"next", textOrNull(osd.value(QStringLiteral("next")))}};
+}
+
+Json timelineJson(const LivePlayerController &p)
+{
+    const QVariantMap t = p.timeline();
+    if (t.isEmpty())
+        return Json(nullptr);
+    return Json{{"start", t.value(QStringLiteral("start")).toLongLong()},
+                {"end", t.value(QStringLiteral("end")).toLongLong()},
+                {"position", t.value(QStringLiteral("position")).toLongLong()},
+                {"live", t.value(QStringLiteral("live")).toLongLong()}};
+}
+
+Json emptyIsNull(const QString &text)
+{
+    return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
 
 Json state(const LivePlayerController &p)
 {
@@ -32,7 +78,13 @@ Json state(const LivePlayerController &p)
                 {"futureStart", p._futureStartIndex()},
                 {"url", p.viewUrl().toStdString()},
                 {"guideOpen", p.guideOpen()},
-                {"controlsVisible", p.controlsVisible()}};
+                {"controlsVisible", p.controlsVisible()},
+                {"channelId", p.channelId()},
+                {"videoPaused", p.videoPaused()},
+                {"osd", osdJson(p)},
+                {"numberEntry", emptyIsNull(p.numberEntry())},
+                {"refused", emptyIsNull(p.refused())},
+                {"timeline", timelineJson(p)}};
 }
 
 TvChannel readChannel(const QString &path)
@@ -41,12 +93,20 @@ TvChannel readChannel(const QString &path)
     return TvChannel::fromJson(lenient::_map(json));
 }
 
+QList<TvChannel> readChannels(const QString &path)
+{
+    const Json json = FixedLiveTvBackend::readJsonFile(path);
+    if (!json.is_array())
+        throw std::runtime_error(QStringLiteral("%1: not a list of channels").arg(path).toStdString());
+    return lenient::readList<TvChannel>(json);
+}
+
 } // namespace
 
 VYX_CLI_COMMAND(
     QStringLiteral("live-session"),
-    QStringLiteral("--channel FILE [--player-info FILE] [--user FILE] [--user-key K] [--tv-token T] --now UNIX "
-                   "< events (key NAME | wait SECONDS | pick INDEX | double-tap left|right | long-press | refresh FILE)"),
+    QStringLiteral("--channel FILE [--channels FILE] [--player-info FILE] [--user FILE] [--user-key K] [--tv-token T] --now UNIX "
+                   "< events (key NAME (also PageUp, PageDown, Plus, Minus, 0-9, Enter, Home, End) | wait SECONDS | pick INDEX | double-tap left|right | long-press | refresh FILE)"),
     QStringLiteral("drive the live player on a manual clock and print its state after each event"),
     [](QStringList args) -> QCoro::Task<int> {
         const CliArgs a(args);
@@ -60,8 +120,11 @@ VYX_CLI_COMMAND(
             throw CliError(QStringLiteral("live-session: no temporary folder"));
         std::shared_ptr<FixedLiveTvBackend> backend;
         TvChannel channel;
+        std::optional<QList<TvChannel>> lineup;
         try {
             channel = readChannel(a.required(QStringLiteral("channel")));
+            if (const std::optional<QString> listFile = a.option(QStringLiteral("channels")))
+                lineup = readChannels(*listFile);
             // Named values: temporaries must not live inside a co_await expression.
             const QString settings = dir.filePath(QStringLiteral("settings.json"));
             const std::optional<QString> info = a.option(QStringLiteral("player-info"));
@@ -77,8 +140,18 @@ VYX_CLI_COMMAND(
         player.setBackend(backend);
         player.setClock(clock);
         player.setPlayerWindow(std::make_shared<MemoryPlayerWindow>());
-        player.configure(QString(), std::nullopt, channel.id, channel);
+        if (lineup) {
+            if (std::none_of(lineup->begin(), lineup->end(), [&](const TvChannel &c) { return c.id == channel.id; }))
+                throw CliError(QStringLiteral("live-session: the --channels list lacks channel %1").arg(channel.id));
+            backend->channelsByCategory.insert(kListCategory, *lineup);
+            // The refresh finds the --channel record, guide and all.
+            backend->fullChannels.insert(channel.id, channel);
+        }
+        player.configure(QString(), lineup ? std::optional<qint64>(kListCategory) : std::nullopt, channel.id, channel);
         player.start();
+        // The list arrives on the event loop; the session starts once it is in.
+        for (int i = 0; lineup && !player.refreshTimerRunning() && i < 1000; ++i)
+            QCoreApplication::processEvents();
 
         const QStringList lines = QString::fromUtf8(cliReadStdin()).split(QLatin1Char('\n'));
         for (int n = 0; n < lines.size(); ++n) {

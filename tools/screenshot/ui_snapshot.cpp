@@ -44,6 +44,7 @@
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include "frame_probe.h"
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -526,9 +527,10 @@ int walkFilm(Driver &d, const Shared &s)
 
 // ---- the figures ----
 
-// The live TV screens as a signed-in user reaches them from the drawer: the
-// channel list, then the player with its guide, the channel strip and full screen.
-int walkTv(Driver &d, const Shared &s, bool)
+// From the start, as a signed-in user: the drawer, "ТВ-каналы", a card of the
+// channel list (pictured), then Enter on the first channel. The player, or
+// null; enterNs is when Enter was pressed.
+LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enterNs, bool pictures)
 {
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
@@ -547,64 +549,73 @@ int walkTv(Driver &d, const Shared &s, bool)
     auto *vm = list ? qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>()) : nullptr;
     d.step("the channels arrive", vm && waitFor([&] { return !vm->loading() && !vm->channels().isEmpty(); }, kNetWait));
     if (!vm)
-        return 1;
+        return nullptr;
     d.key(Qt::Key_Down);
     d.step("Down reaches a channel", d.moveTo(Qt::Key_Down, QStringLiteral("TvChannelCard"), 6));
-    // Pinned, the first channel makes the tab "Избранное".
-    d.key(Qt::Key_P);
-    d.step("P pins the channel: the favourites tab shows",
-           waitFor([&] { return vm->categoryNames().value(0) == TvChannelsViewModel::kFavorites; }, kUiWait));
-    waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait);
-    d.key(Qt::Key_Right);
-    d.grab(QStringLiteral("tvchannels"));
+    // The walk pictures the favourites tab and the guide on the way; the zap
+    // bench goes straight to the first channel.
+    if (!pictures) {
+        d.key(Qt::Key_Right);
+    } else {
+        // Pinned, the first channel makes the tab "Избранное".
+        d.key(Qt::Key_P);
+        d.step("P pins the channel: the favourites tab shows",
+               waitFor([&] { return vm->categoryNames().value(0) == TvChannelsViewModel::kFavorites; }, kUiWait));
+        waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait);
+        d.key(Qt::Key_Right);
+        if (pictures)
+            d.grab(QStringLiteral("tvchannels"));
 
-    // The programme guide grid (G), a reminder on a future programme, and its notice.
-    d.key(Qt::Key_G);
-    d.step("G opens the programme guide", waitFor([&] { return s.router.location().startsWith(QLatin1String("/j/g")); }, kUiWait),
-           s.router.location());
-    QQuickItem *guideScreen = nullptr;
-    waitFor([&] { return (guideScreen = d.find(QStringLiteral("TvGuideScreen"))) != nullptr; }, kUiWait);
-    auto *guide = guideScreen ? qobject_cast<TvGuideController *>(guideScreen->property("controller").value<QObject *>())
-                              : nullptr;
-    d.step("the guide's rows arrive", guide && waitFor([&] {
-        const QVariantList rows = guide->rowsVariant();
-        if (rows.size() < 5)
-            return false;
-        for (int i = 0; i < 5; ++i)
-            if (!rows.at(i).toMap().value(QStringLiteral("loaded")).toBool())
+        // The programme guide grid (G), a reminder on a future programme, and its notice.
+        d.key(Qt::Key_G);
+        d.step("G opens the programme guide", waitFor([&] { return s.router.location().startsWith(QLatin1String("/j/g")); }, kUiWait),
+               s.router.location());
+        QQuickItem *guideScreen = nullptr;
+        waitFor([&] { return (guideScreen = d.find(QStringLiteral("TvGuideScreen"))) != nullptr; }, kUiWait);
+        auto *guide = guideScreen ? qobject_cast<TvGuideController *>(guideScreen->property("controller").value<QObject *>())
+                                  : nullptr;
+        d.step("the guide's rows arrive", guide && waitFor([&] {
+            const QVariantList rows = guide->rowsVariant();
+            if (rows.size() < 5)
                 return false;
-        return true;
-    }, kNetWait));
-    if (!guide)
-        return 1;
-    d.key(Qt::Key_Right);
-    d.key(Qt::Key_Return);
-    d.step("Enter on a future programme sets a reminder", !s.reminders.list().isEmpty());
-    d.key(Qt::Key_Down);
-    d.grab(QStringLiteral("tvguide"));
-    // The notice as it shows a minute before the start.
-    if (!s.reminders.list().isEmpty()) {
-        const TvReminder r = s.reminders.list().first();
-        s.reminders.setClock([r] { return r.start - 50; });
-        s.reminders.check();
+            for (int i = 0; i < 5; ++i)
+                if (!rows.at(i).toMap().value(QStringLiteral("loaded")).toBool())
+                    return false;
+            return true;
+        }, kNetWait));
+        if (!guide)
+            return 1;
+        d.key(Qt::Key_Right);
+        d.key(Qt::Key_Return);
+        d.step("Enter on a future programme sets a reminder", !s.reminders.list().isEmpty());
+        d.key(Qt::Key_Down);
+        d.grab(QStringLiteral("tvguide"));
+        // The notice as it shows a minute before the start.
+        if (!s.reminders.list().isEmpty()) {
+            const TvReminder r = s.reminders.list().first();
+            s.reminders.setClock([r] { return r.start - 50; });
+            s.reminders.check();
+        }
+        d.step("the reminder notice shows", waitFor([&] { return s.reminders.noticeVisible(); }, kUiWait));
+        d.grab(QStringLiteral("tvguide-reminder"));
+        // The application hands the notice its keys before any screen; here the walk does.
+        s.reminders.handleKey(Qt::Key_Right);
+        s.reminders.handleKey(Qt::Key_Return);
+        d.step("\"Закрыть\" closes the notice", !s.reminders.noticeVisible());
+        s.reminders.setClock([] { return QDateTime::currentSecsSinceEpoch(); });
+        d.key(Qt::Key_Escape);
+        d.step("Back returns to the channel list", waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait),
+               s.router.location());
+        d.step("the focus is on the channel of the guide's row",
+               waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait), d.focusedName());
     }
-    d.step("the reminder notice shows", waitFor([&] { return s.reminders.noticeVisible(); }, kUiWait));
-    d.grab(QStringLiteral("tvguide-reminder"));
-    // The application hands the notice its keys before any screen; here the walk does.
-    s.reminders.handleKey(Qt::Key_Right);
-    s.reminders.handleKey(Qt::Key_Return);
-    d.step("\"Закрыть\" closes the notice", !s.reminders.noticeVisible());
-    s.reminders.setClock([] { return QDateTime::currentSecsSinceEpoch(); });
-    d.key(Qt::Key_Escape);
-    d.step("Back returns to the channel list", waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait),
-           s.router.location());
-    d.step("the focus is on the channel of the guide's row",
-           waitFor([&] { return d.focusedName() == QLatin1String("TvChannelCard"); }, kUiWait), d.focusedName());
 
     // The first channel: live, with the guide open once it is merged.
     // The guide's row was the second channel: Left reaches the first.
     d.key(Qt::Key_Left);
     d.step("Left reaches the first channel", d.focusedName() == QLatin1String("TvChannelCard"), d.focusedName());
+    if (enterNs)
+        *enterNs = wallNs();
     d.key(Qt::Key_Return);
     d.step("Enter opens the live player", waitFor([&] { return s.router.location() == QLatin1String("/k"); }, kNetWait),
            s.router.location());
@@ -612,7 +623,17 @@ int walkTv(Driver &d, const Shared &s, bool)
     waitFor([&] { return (screen = d.find(QStringLiteral("NativePlayerScreen"))) != nullptr; }, kUiWait);
     auto *player = screen ? qobject_cast<LivePlayerController *>(screen->property("controller").value<QObject *>()) : nullptr;
     if (!player)
-        return d.step("live player", false), 1;
+        d.step("live player", false);
+    return player;
+}
+
+// The live TV screens as a signed-in user reaches them from the drawer: the
+// channel list, then the player with its guide, the channel strip and full screen.
+int walkTv(Driver &d, const Shared &s, bool)
+{
+    LivePlayerController *player = openFirstChannel(d, s, nullptr, true);
+    if (!player)
+        return 1;
     d.step("the guide opens with its programmes",
            waitFor([&] { return player->guideOpen() && player->_programs().size() > 3; }, kNetWait));
     QTest::qWait(6000);  // a few seconds of the stream
@@ -643,7 +664,118 @@ int walkTv(Driver &d, const Shared &s, bool)
     d.grab(QStringLiteral("nativeplayer-fullscreen"));
     d.key(Qt::Key_Escape);
     d.step("Escape leaves full screen", waitFor([&] { return !player->osFullscreen(); }, kUiWait));
+
+    // Zapping over the picture: the overlay at once, a refusal in it, a typed number.
+    const qint64 first = player->channelId();
+    d.key(Qt::Key_PageUp);
+    d.step("PageUp shows the switch overlay", !player->osd().isEmpty());
+    d.grab(QStringLiteral("nativeplayer-zap-first"));
+    for (int i = 0; i < 4 && !player->refused().isEmpty(); ++i)
+        d.key(Qt::Key_PageUp);
+    d.step("PageUp switches to a channel that plays", player->refused().isEmpty() && player->channelId() != first);
+    waitFor([&] { return !player->osd().value(QStringLiteral("now")).isNull(); }, 3000);
+    d.grab(QStringLiteral("nativeplayer-zap"));
+    d.key(Qt::Key_1);
+    d.key(Qt::Key_2);
+    d.step("digits show as typed", player->numberEntry() == QLatin1String("12"));
+    d.grab(QStringLiteral("nativeplayer-number"));
+    d.key(Qt::Key_Escape);
+    d.key(Qt::Key_0);
+    d.step("0 returns to the channel before", player->channelId() == first);
+    // The programme from its start: the scrubber on a shifted programme.
+    waitFor([&] { return !player->timeline().isEmpty(); }, kNetWait);
+    QTest::qWait(LivePlayerController::kOsdMs + 200);
+    d.key(Qt::Key_Home);
+    d.step("Home starts the programme over", player->offsetSeconds() < 0, QString::number(player->offsetSeconds()));
+    for (int i = 0; i < 3; ++i)
+        d.key(Qt::Key_Right);
+    d.key(Qt::Key_Up);
+    QTest::qWait(1500);
+    d.grab(QStringLiteral("nativeplayer-scrubber"));
+    d.key(Qt::Key_End);
+    d.step("End returns to live", player->offsetSeconds() == 0);
     return d.failures();
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    // Nearest rank.
+    const size_t rank = size_t(std::ceil(p / 100.0 * double(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+// Zapping by key: the cold open of the first channel, then PageUp until 20
+// switches have gone through; for each key the time to the frame that shows
+// the overlay, and for each switch the time to the new channel's first
+// decoded frame as its page reports it.
+int benchZap(Driver &d, const Shared &s, QQuickWindow *window)
+{
+    constexpr int kSwitches = 20;
+    std::atomic<qint64> firstFrameNs = 0;
+    std::atomic<qint64> firstFrameChannel = -1;
+    qint64 enterNs = 0;
+    LivePlayerController *player = openFirstChannel(d, s, &enterNs, false);
+    if (!player)
+        return 1;
+    QObject::connect(player, &LivePlayerController::firstFrameShown, player, [&] {
+        firstFrameChannel = player->channelId();
+        firstFrameNs = wallNs();
+    });
+    if (!waitFor([&] { return firstFrameNs != 0; }, kNetWait)) {
+        std::fprintf(stderr, "zap: the first channel never showed a picture\n");
+        return 1;
+    }
+    const double coldMs = double(firstFrameNs - enterNs) / 1e6;
+    QTest::qWait(2000);
+
+    // The first frame rendered after the key's state reached the scene graph.
+    std::atomic<bool> keyPending = false;
+    std::atomic<bool> synced = false;
+    std::atomic<qint64> drawnNs = 0;
+    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
+        if (keyPending.exchange(false))
+            synced = true;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (synced.exchange(false))
+            drawnNs = wallNs();
+    }, Qt::DirectConnection);
+
+    std::vector<double> overlayMs;
+    std::vector<double> frameMs;
+    int refused = 0;
+    for (int presses = 0; int(frameMs.size()) < kSwitches && presses < 3 * kSwitches; ++presses) {
+        const qint64 before = player->channelId();
+        drawnNs = 0;
+        firstFrameNs = 0;
+        keyPending = true;
+        window->update();
+        const qint64 keyNs = wallNs();
+        d.key(Qt::Key_PageUp);
+        if (waitFor([&] { return drawnNs != 0; }, 5000))
+            overlayMs.push_back(double(drawnNs - keyNs) / 1e6);
+        if (player->channelId() == before) {
+            ++refused;
+            continue;
+        }
+        const qint64 target = player->channelId();
+        if (!waitFor([&] { return firstFrameNs != 0 && firstFrameChannel == target; }, kNetWait)) {
+            std::fprintf(stderr, "zap: channel %lld showed no picture\n", static_cast<long long>(target));
+            return 1;
+        }
+        frameMs.push_back(double(firstFrameNs - keyNs) / 1e6);
+        QTest::qWait(1000);  // a moment of watching before the next key
+    }
+    std::printf("zap: %zu switches by PageUp (%d presses refused: offline or no address)\n", frameMs.size(), refused);
+    std::printf("key_to_overlay_ms p50=%.0f p95=%.0f (n=%zu; goal < 100)\n", percentile(overlayMs, 50),
+                percentile(overlayMs, 95), overlayMs.size());
+    std::printf("key_to_first_frame_ms p50=%.0f p95=%.0f (n=%zu; goals p50 <= 1500, p95 <= 3000)\n",
+                percentile(frameMs, 50), percentile(frameMs, 95), frameMs.size());
+    std::printf("cold_open_first_frame_ms=%.0f (Enter on the list to the first picture)\n", coldMs);
+    return int(frameMs.size()) == kSwitches ? 0 : 1;
 }
 
 int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel,
@@ -1038,7 +1170,8 @@ int main(int argc, char *argv[])
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
     const QCommandLineOption walkOption(QStringLiteral("walk"),
-                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens) or tv."),
+                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens), tv, "
+                                                       "or with --bench zap (channel switching times)."),
                                         QStringLiteral("walk"), QStringLiteral("home"));
     const QCommandLineOption soakOption(QStringLiteral("soak"),
                                         QStringLiteral("Long playback instead of pictures: film or live (bench/player/soak.sh)."),
@@ -1083,7 +1216,8 @@ int main(int argc, char *argv[])
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
-        if (parser.value(walkOption) == QLatin1String("tv") || parser.isSet(soakOption)) {
+        if (parser.value(walkOption) == QLatin1String("tv") || parser.value(walkOption) == QLatin1String("zap")
+            || parser.isSet(soakOption)) {
             prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1"));  // the demo's premium user
             setDesktopAssetRoot(QStringLiteral(VYX_DEFAULT_ASSETS_DIR));
             initializeWindowsWebViewEnvironment(QDir(home.path()).filePath(QStringLiteral("webview")));
@@ -1152,6 +1286,7 @@ int main(int argc, char *argv[])
     const Shared shared{repository, appViewModel, *router, reminders};
     const int rc = parser.isSet(soakOption)
                        ? soak(driver, shared, soakWhat, parser.value(playOption).toInt(), parser.value(restOption).toInt())
+                   : benchMode && parser.value(walkOption) == QLatin1String("zap") ? benchZap(driver, shared, window)
                    : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
                    : parser.value(walkOption) == QLatin1String("downloads")
                        ? walkDownloadsUpdate(driver, shared, downloads, home.path())

@@ -290,6 +290,59 @@ private slots:
         QVERIFY2(!r.err.contains(QStringLiteral("tvtok")), qPrintable(r.err));
     }
 
+    // Zapping through a category list: keys, numbers, the previous channel, refusals and the timeline.
+    void liveSessionZaps()
+    {
+        const QByteArray events = "key PageUp\n"   // 0: channel 8
+                                  "key Plus\n"     // 1: 9 is offline: refused, 8 plays on
+                                  "key 1\n"        // 2: typing
+                                  "key Enter\n"    // 3: channel 7
+                                  "key 0\n"        // 4: back to 8
+                                  "key 5\n"        // 5
+                                  "wait 2\n"       // 6: no channel 5
+                                  "key Minus\n"    // 7: channel 7
+                                  "key Space\n"    // 8: paused
+                                  "key Home\n"     // 9: the programme from its start
+                                  "key End\n"      // 10: live
+                                  "wait 3\n"       // 11: the overlay is gone
+                                  "key PageDown\nkey PageDown\n"; // 12, 13: wraps to 10
+        const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
+                                 QStringLiteral("--channels"), data("lineup.json"), QStringLiteral("--player-info"),
+                                 data("player_info.json"), QStringLiteral("--user"), data("user.json"),
+                                 QStringLiteral("--user-key"), QStringLiteral("ukey"), QStringLiteral("--now"),
+                                 QStringLiteral("1772366400")},
+                                events);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.lines.size(), 14);
+        const auto at = [&](int i) { return object(r.lines[i]); };
+        QCOMPARE(at(0).value("channelId").toInt(), 8);
+        QCOMPARE(at(0).value("url").toString(), QStringLiteral("https://tv.example/play/8/tvtok/ukey/video.m3u8"));
+        QCOMPARE(QJsonDocument(at(0).value("osd").toObject()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"name":"Второй","next":"Спорт","now":"Кино","number":2})"));
+        QVERIFY(at(0).value("refused").isNull());
+        QCOMPARE(at(1).value("channelId").toInt(), 8);
+        QCOMPARE(at(1).value("refused").toString(), QStringLiteral("Данный канал временно недоступен"));
+        QCOMPARE(at(1).value("osd").toObject().value("number").toInt(), 3);
+        QVERIFY(at(1).value("osd").toObject().value("now").isNull());
+        QCOMPARE(at(2).value("numberEntry").toString(), QStringLiteral("1"));
+        QCOMPARE(at(2).value("channelId").toInt(), 8);
+        QCOMPARE(at(3).value("channelId").toInt(), 7);
+        QVERIFY(at(3).value("numberEntry").isNull());
+        QCOMPARE(at(4).value("channelId").toInt(), 8);
+        QCOMPARE(at(6).value("refused").toString(), QStringLiteral("Нет канала 5"));
+        QCOMPARE(at(6).value("channelId").toInt(), 8);
+        QCOMPARE(at(7).value("channelId").toInt(), 7);
+        QVERIFY(!at(7).value("videoPaused").toBool());
+        QVERIFY(at(8).value("videoPaused").toBool());
+        QCOMPARE(QJsonDocument(at(9).value("timeline").toObject()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"end":1772367600,"live":1772366402,"position":1772365800,"start":1772365800})"));
+        QCOMPARE(at(9).value("offset").toInt(), -602);  // two seconds were waited
+        QCOMPARE(at(10).value("offset").toInt(), 0);
+        QVERIFY(!at(10).value("videoPaused").toBool());
+        QVERIFY(at(11).value("osd").isNull());
+        QCOMPARE(at(13).value("channelId").toInt(), 10);
+    }
+
     void liveSessionRejectsUnknownEvents()
     {
         const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),

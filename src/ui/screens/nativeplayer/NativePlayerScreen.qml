@@ -33,8 +33,6 @@ AppFocusTrap {
     readonly property int _bottomSpace: player.channelStripOpen ? 140 : 48
     readonly property bool _fullscreen: player.osFullscreen
     readonly property Item _focusItem: screen.Window.activeFocusItem
-    // Only a change of channel replaces the browser view.
-    readonly property string _viewKey: player.viewKey
 
     LivePlayerController {
         id: player
@@ -52,6 +50,7 @@ AppFocusTrap {
     Component.onCompleted: {
         player.configure(screen.entry.params)
         player.start()
+        screen._followUrl()
         Qt.callLater(screen._reclaim)
     }
 
@@ -87,28 +86,56 @@ AppFocusTrap {
 
     Rectangle { anchors.fill: parent; color: VYXTheme.videoBackground }
 
-    // 1. The stream.
-    Repeater {
-        model: [screen._viewKey]
-        delegate: DesktopWebView {
-            id: view
-            required property string modelData
-            objectName: "liveView"
-            // The page needs no input: the player's layers take taps and keys,
-            // and the arrows must never move the focus into the page.
-            enabled: false
-            width: screen.width
-            height: screen.height
-            url: player.viewUrl
-            blockedDomains: []
-            blockedUrls: []
-            fullscreenBridge: false
-            Connections {
-                target: view.handle
-                function onWebMessage(message) { player.handleWebMessage(message) }
-            }
-            onControllerReady: Qt.callLater(screen._reclaim)
+    // 1. The stream: one page for the screen's lifetime. A new address swaps
+    // the page's source (hls.js stays loaded); a page that cannot swap loads it.
+    property string _pageUrl: ""
+    property int _swapRequest: 0
+    readonly property string _wantedUrl: player.viewUrl
+    on_WantedUrlChanged: screen._followUrl()
+    function _followUrl() {
+        const url = screen._wantedUrl
+        if (screen._pageUrl === "" || !view.handle) {
+            screen._pageUrl = url
+            return
         }
+        screen._swapRequest += 1
+        view.handle.executeScriptAsync(screen._swapRequest, "window.__vyxSwapSource ? window.__vyxSwapSource("
+                                       + JSON.stringify(url) + ") : false")
+    }
+    DesktopWebView {
+        id: view
+        objectName: "liveView"
+        // The page needs no input: the player's layers take taps and keys,
+        // and the arrows must never move the focus into the page.
+        enabled: false
+        width: screen.width
+        height: screen.height
+        url: screen._pageUrl
+        blockedDomains: []
+        blockedUrls: []
+        fullscreenBridge: false
+        Connections {
+            target: view.handle
+            function onWebMessage(message) { player.handleWebMessage(message) }
+            function onScriptFinished(requestId, ok, result) {
+                if (requestId === screen._swapRequest && !(ok && result === true))
+                    screen._pageUrl = screen._wantedUrl
+            }
+        }
+        // The picture follows the player's pause; a page loaded anew starts
+        // playing, so it is told again once it shows a frame.
+        readonly property bool videoPaused: player.videoPaused
+        onVideoPausedChanged: view._applyPause()
+        Connections {
+            target: player
+            function onFirstFrameShown() { if (player.videoPaused) view._applyPause() }
+        }
+        function _applyPause() {
+            if (view.handle)
+                view.handle.executeScriptAsync(0, "window.__vyxSetPaused && window.__vyxSetPaused("
+                                               + view.videoPaused + ", " + !player.canRewind + ")")
+        }
+        onControllerReady: Qt.callLater(screen._reclaim)
     }
 
     // 2. Taps on the bare picture.
@@ -165,6 +192,124 @@ AppFocusTrap {
         text: player.flash === "rewind" ? screen._glyphs.replay10 : screen._glyphs.forward10
     }
 
+    // 4a. The switch overlay, top left over the picture, also in full screen.
+    Rectangle {
+        id: osd
+        objectName: "switchOverlay"
+        readonly property var info: player.osd
+        readonly property bool typing: player.numberEntry !== ""
+        visible: typing || info.number !== undefined
+        x: 16
+        y: screen._fullscreen ? 16 : 80
+        z: 2
+        // Clear of the guide strip; while typing only as wide as the digits.
+        readonly property int _room: screen.width - 32 - (screen._fullscreen ? 0 : player.guideOpen ? 336 : 56)
+        width: typing ? osdNumberText.implicitWidth + 24 : Math.max(160, Math.min(440, _room))
+        height: osdRow.implicitHeight + 24
+        radius: 12
+        color: "#CC000000"
+        onVisibleChanged: if (visible) osd._reportDrawn()
+        onInfoChanged: if (visible) osd._reportDrawn()
+        // Timed from the key to the frame that shows it.
+        property bool _drawPending: false
+        function _reportDrawn() {
+            const w = screen.Window.window
+            if (!w || osd._drawPending)
+                return
+            osd._drawPending = true
+            const once = function () {
+                w.frameSwapped.disconnect(once)
+                osd._drawPending = false
+                player.reportOsdDrawn()
+            }
+            w.frameSwapped.connect(once)
+        }
+        Row {
+            id: osdRow
+            x: 12; y: 12
+            width: parent.width - 24
+            spacing: 12
+            AppText {
+                id: osdNumberText
+                objectName: "osdNumber"
+                anchors.verticalCenter: parent.verticalCenter
+                text: osd.typing ? player.numberEntry + "_" : (osd.info.number !== undefined ? String(osd.info.number) : "")
+                color: "white"
+                textStyle: ({ font: Qt.font({ family: VYXTheme.fontFamily, pixelSize: 32, weight: Font.Bold }), lineHeight: 38 })
+            }
+            Image {
+                id: osdLogo
+                visible: !osd.typing && status === Image.Ready
+                anchors.verticalCenter: parent.verticalCenter
+                width: 48; height: 48
+                fillMode: Image.PreserveAspectFit
+                source: !osd.typing && osd.info.logo ? ImageCache.source(osd.info.logo) : ""
+            }
+            Column {
+                visible: !osd.typing
+                anchors.verticalCenter: parent.verticalCenter
+                width: osdRow.width - x
+                spacing: 2
+                AppText {
+                    objectName: "osdName"
+                    width: parent.width
+                    text: osd.info.name || ""
+                    visible: text !== ""
+                    color: "white"
+                    elide: Text.ElideRight
+                    textStyle: ({ font: Qt.font({ family: VYXTheme.fontFamily, pixelSize: 18, weight: Font.Medium }), lineHeight: 22 })
+                }
+                AppText {
+                    id: osdRefused
+                    objectName: "osdRefused"
+                    width: parent.width
+                    visible: (osd.info.refused || "") !== ""
+                    text: osd.info.refused || ""
+                    color: "#FF8A80"
+                    wrapMode: Text.Wrap
+                }
+                AppText {
+                    objectName: "osdNow"
+                    width: parent.width
+                    visible: !osdRefused.visible && !!osd.info.now
+                    text: (osd.info.nowTime || "") + "  " + (osd.info.now || "")
+                    color: "white"
+                    elide: Text.ElideRight
+                }
+                AppText {
+                    width: parent.width
+                    visible: !osdRefused.visible && !!osd.info.next
+                    text: (osd.info.nextTime || "") + "  " + (osd.info.next || "")
+                    color: "white"
+                    opacity: 0.7
+                    elide: Text.ElideRight
+                }
+            }
+        }
+    }
+
+    // 4b. A short note (a resume without time shift).
+    Rectangle {
+        objectName: "playerNotice"
+        visible: player.notice !== ""
+        z: 2
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: (screen._fullscreen ? 0 : screen._bottomSpace) + 72
+        width: Math.min(noticeText.implicitWidth + 32, screen.width - 32)
+        height: noticeText.implicitHeight + 20
+        radius: 8
+        color: "#CC000000"
+        AppText {
+            id: noticeText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, screen.width - 64)
+            text: player.notice
+            color: "white"
+            wrapMode: Text.Wrap
+        }
+    }
+
     // 5-8: everything the user can reach with the arrows.
     Item {
         id: chrome
@@ -205,7 +350,18 @@ AppFocusTrap {
             Row {
                 anchors.centerIn: parent
                 anchors.horizontalCenterOffset: player.guideOpen ? -160 : 0
-                spacing: 24
+                // Narrow, with the guide open, the row must fit the room it leaves.
+                spacing: screen.width < 720 ? 4 : 24
+                // In the row the arrows reach from play/pause.
+                AppTextButton {
+                    id: startOverButton
+                    objectName: "startOverButton"
+                    visible: player.canRewind && scrubber.shown
+                    white: true
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "С начала"
+                    onClicked: player.startOver()
+                }
                 AppIconButton {
                     objectName: "previousChannelButton"
                     visible: player.channelCount >= 2
@@ -235,6 +391,75 @@ AppFocusTrap {
                     iconSize: 32
                     tooltip: "Следующий канал"
                     onClicked: player.nextChannel()
+                }
+            }
+
+            // 5a. One timeline over the programme being played.
+            Item {
+                id: scrubber
+                objectName: "scrubber"
+                readonly property var t: player.timeline
+                readonly property bool shown: t.start !== undefined && t.end > t.start
+                readonly property real span: shown ? t.end - t.start : 1
+                function at(v) { return Math.max(0, Math.min(1, (v - t.start) / span)) }
+                visible: shown
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.rightMargin: (player.guideOpen ? 320 : 40) + 16
+                anchors.bottom: statusLine.top
+                anchors.bottomMargin: 8
+                height: 20
+                AppText {
+                    id: scrubStart
+                    objectName: "scrubberStart"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: scrubber.shown ? scrubber.t.startText : ""
+                    color: "white"
+                }
+                AppText {
+                    id: scrubEnd
+                    objectName: "scrubberEnd"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: scrubber.shown ? scrubber.t.endText : ""
+                    color: "white"
+                }
+                Item {
+                    id: track
+                    anchors.left: scrubStart.right
+                    anchors.leftMargin: 12
+                    anchors.right: scrubEnd.left
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 6
+                    // What can be played: up to the live edge.
+                    Rectangle { anchors.fill: parent; radius: 3; color: "#33FFFFFF" }
+                    Rectangle {
+                        width: track.width * scrubber.at(scrubber.t.live || 0)
+                        height: parent.height; radius: 3
+                        color: "#66FFFFFF"
+                    }
+                    Rectangle {
+                        objectName: "scrubberPlayed"
+                        width: track.width * scrubber.at(scrubber.t.position || 0)
+                        height: parent.height; radius: 3
+                        color: VYXTheme.primary
+                    }
+                    Rectangle {
+                        objectName: "scrubberLive"
+                        x: track.width * scrubber.at(scrubber.t.live || 0) - 1
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 2; height: 14
+                        color: "white"
+                    }
+                    Rectangle {
+                        x: track.width * scrubber.at(scrubber.t.position || 0) - 7
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 14; height: 14; radius: 7
+                        color: "white"
+                    }
                 }
             }
 

@@ -46,6 +46,10 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(bool statusLive READ statusLive NOTIFY changed)
     Q_PROPERTY(bool canRewind READ canRewind NOTIFY guideChanged)
     Q_PROPERTY(bool paused READ paused NOTIFY changed)
+    /// The picture is to stand still: the view pauses its video.
+    Q_PROPERTY(bool videoPaused READ videoPaused NOTIFY changed)
+    /// A short note over the picture ("" when none), gone after kNoticeMs.
+    Q_PROPERTY(QString notice READ notice NOTIFY uiChanged)
     Q_PROPERTY(QVariantList programs READ programsVariant NOTIFY programsChanged)
     Q_PROPERTY(int futureStartIndex READ _futureStartIndex NOTIFY guideChanged)
     Q_PROPERTY(int selectedProgramIndex READ _selectedProgramIndex NOTIFY changed)
@@ -59,6 +63,17 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(bool channelStripOpen READ channelStripOpen NOTIFY uiChanged)
     Q_PROPERTY(bool osFullscreen READ osFullscreen NOTIFY uiChanged)
     Q_PROPERTY(bool fsExitHintVisible READ fsExitHintVisible NOTIFY uiChanged)
+    /// The switch overlay while it shows, else empty: number, name, logo,
+    /// now/next titles with nowTime/nextTime, and refused (the refusal or "").
+    Q_PROPERTY(QVariantMap osd READ osd NOTIFY osdChanged)
+    /// The channel number being typed, "" when none.
+    Q_PROPERTY(QString numberEntry READ numberEntry NOTIFY osdChanged)
+    /// The refusal of the last switch, "" when it went through.
+    Q_PROPERTY(QString refused READ refused NOTIFY osdChanged)
+    /// The programme being played: start, end, position, live (Unix seconds)
+    /// with startText and endText; empty without a guide.
+    Q_PROPERTY(QVariantMap timeline READ timeline NOTIFY changed)
+    Q_PROPERTY(qint64 channelId READ channelId NOTIFY guideChanged)
     /// "rewind" or "forward" while its symbol flashes, else "".
     Q_PROPERTY(QString flash READ flash NOTIFY uiChanged)
 
@@ -70,6 +85,14 @@ public:
     static constexpr int kFlashMs = 400;
     static constexpr int kKeyStep = 20;
     static constexpr int kTapStep = 10;
+    static constexpr int kNoticeMs = 3000;
+    static constexpr int kOsdMs = 3000;
+    static constexpr int kNumberCommitMs = 2000;
+    static constexpr int kNumberDigits = 4;
+    static inline const QString kNoRewindNotice = QStringLiteral("Перемотка недоступна — продолжаем с эфира");
+    // The channel list's refusals, shown in the switch overlay.
+    static inline const QString kUnavailable = QStringLiteral("Данный канал временно недоступен");
+    static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
 
     explicit LivePlayerController(QObject *parent = nullptr);
     ~LivePlayerController() override;
@@ -98,6 +121,16 @@ public:
     Q_INVOKABLE void nextChannel() { _nextChannel(); }
     Q_INVOKABLE void prevChannel() { _prevChannel(); }
     Q_INVOKABLE void chooseChannel(int index);
+    /// Zapping: one channel up (+1) or down (-1) in the category, wrapping.
+    Q_INVOKABLE void zap(int step) { _zap(step); }
+    Q_INVOKABLE void previousChannel() { _previousChannel(); }
+    /// Number entry: one digit; "0" alone is the previous channel.
+    Q_INVOKABLE void typeDigit(int digit) { _typeDigit(digit); }
+    Q_INVOKABLE void commitNumber() { _commitNumber(); }
+    /// "С начала": the programme being played from its start.
+    Q_INVOKABLE void startOver() { _startOver(); }
+    /// The screen drew the switch overlay (timed by the zapping benchmark).
+    Q_INVOKABLE void reportOsdDrawn();
     Q_INVOKABLE void showControls() { _showControls(); }
     Q_INVOKABLE void hideControls();
     Q_INVOKABLE void toggleGuide();
@@ -129,6 +162,8 @@ public:
     qint64 offsetSeconds() const { return _offsetSeconds; }
     const std::optional<QString> &jumpto() const { return _jumpto; }
     bool paused() const { return _pausedAt.has_value(); }
+    bool videoPaused() const { return _pausedAt.has_value(); }
+    QString notice() const { return m_notice; }
     std::optional<qint64> pausedAtMs() const { return _pausedAt; }
     const std::optional<QString> &playbackUrl() const { return _playbackUrl; }
     QString viewUrl() const { return _playbackUrl.value_or(m_url); }
@@ -144,6 +179,16 @@ public:
     bool hasChannelList() const { return m_categoryId.has_value() && !_channels.isEmpty(); }
     int channelCount() const { return int(_channels.size()); }
     QString flash() const;
+    QVariantMap osd() const;
+    bool osdVisible() const { return m_osdIndex >= 0 || m_osdNumber > 0; }
+    QString numberEntry() const { return m_numberEntry; }
+    QString refused() const { return m_refused; }
+    QVariantMap timeline() const;
+    qint64 channelId() const { return _channel ? _channel->id : 0; }
+    /// The programme on air at the moment in the list, and the one after it (-1 for none).
+    static std::pair<int, int> nowAndNext(const QList<TvProgram> &programs, qint64 momentMs);
+    /// Why a channel cannot be switched to ("" when it can).
+    QString refusalFor(const TvChannel &channel) const;
     bool hideTimerRunning() const { return _hideTimer != 0; }
     bool refreshTimerRunning() const { return _refreshTimer != 0; }
 
@@ -178,10 +223,14 @@ signals:
     void uiChanged();
     /// Go back in the router.
     void leaveRequested();
+    /// The switch overlay, the number being typed or the refusal changed.
+    void osdChanged();
     /// Give the focus back to the screen after this frame.
     void reclaimFocusRequested();
     /// Put the focus on the controls (the remote's way in).
     void focusControlsRequested();
+    /// The page decoded the first picture of its stream.
+    void firstFrameShown();
 
 private:
     QVariantList programRows() const;
@@ -204,7 +253,10 @@ private:
     QCoro::Task<void> _refreshFullChannel();
     QCoro::Task<void> _applyEpg(TvChannel channel);
     void _finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl);
+    /// Opens the guide once after the player opens or the channel changes;
+    /// later guides only update the rows.
     void _openGuideForEntries();
+    void _showNotice(const QString &text);
     /// Tells the screen only about a real change: a rebuilt guide list would lose its focus.
     void _setChannel(const std::optional<TvChannel> &channel);
     void _refreshPlaybackUrl();
@@ -216,6 +268,16 @@ private:
     void _openAtProgrammeStart(qint64 start);
     void _nextChannel();
     void _prevChannel();
+    void _zap(int step);
+    void _previousChannel();
+    /// The one way to another channel: refused ones keep the picture.
+    bool _switchTo(int index);
+    void _showOsd(int index, int number);
+    void _typeDigit(int digit);
+    void _commitNumber();
+    void _cancelNumber();
+    void _startOver();
+    int _playedProgramIndex() const;
     void _showControls();
     void _lockControls();
     void _unlockControls();
@@ -270,4 +332,16 @@ private:
     int _clockTimer = 0;
     int _fsHintTimer = 0;
     int m_flashTimer = 0;
+    int m_noticeTimer = 0;
+    QString m_notice;
+    bool m_guideOpenPending = true;
+    // Zapping
+    int m_zapIndex = -1;
+    int m_previousIndex = -1;
+    int m_osdIndex = -1;
+    int m_osdNumber = 0;
+    int m_osdTimer = 0;
+    int m_numberTimer = 0;
+    QString m_numberEntry;
+    QString m_refused;
 };

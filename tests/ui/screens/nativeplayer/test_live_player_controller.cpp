@@ -162,27 +162,37 @@ private slots:
     {
         QTest::addColumn<bool>("timeshift");
         QTest::addColumn<qint64>("offset");
-        QTest::addRow("with time shift") << true << qint64(-30);
-        QTest::addRow("without time shift") << false << qint64(0);
+        QTest::addColumn<QString>("notice");
+        QTest::addRow("with time shift") << true << qint64(-30) << QString();
+        QTest::addRow("without time shift") << false << qint64(0) << QStringLiteral("Перемотка недоступна — продолжаем с эфира");
     }
     void pauseAndResume()
     {
         QFETCH(bool, timeshift);
         QFETCH(qint64, offset);
+        QFETCH(QString, notice);
         auto p = single(tvtest::channel(1, QStringLiteral("Первый"), timeshift));
         const QString before = p->playbackUrl().value_or(QString());
+        QVERIFY(!p->property("videoPaused").toBool());
         QVERIFY(p->onHardwareKey(Qt::Key_Space));
         QVERIFY(p->paused());
+        // The view is told to stop the picture, not only the status line.
+        QVERIFY(p->property("videoPaused").toBool());
         QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));
         clock->advance(30500);
         QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));  // the picture stands still
         QCOMPARE(p->playbackUrl().value_or(QString()), before);
         QVERIFY(p->onHardwareKey(Qt::Key_Space));
         QVERIFY(!p->paused());
+        QVERIFY(!p->property("videoPaused").toBool());
         QCOMPARE(p->offsetSeconds(), offset);
         // Resuming plays from the paused moment: 30 s behind the clock that moved on.
         QCOMPARE(p->playbackUrl().value_or(QString()), timeshift ? utc(1, 30 - 30) : live(1));
         QCOMPARE(p->statusText(), timeshift ? QStringLiteral("-00:30") : QStringLiteral("Онлайн"));
+        // Without time shift the viewer is told once why the picture jumped to live.
+        QCOMPARE(p->property("notice").toString(), notice);
+        clock->advance(3000);
+        QCOMPARE(p->property("notice").toString(), QString());
     }
 
     void pickProgram_data()
@@ -300,6 +310,179 @@ private slots:
         QCOMPARE(p->playbackUrl().value_or(QString()), count == 1 ? utc(1, -60) : live(p->channel()->id));
     }
 
+    // Keys, number entry and the previous channel over four channels, the third offline.
+    void zapping_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<qint64>("playing");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("osdNumber");
+        const QString offline = QStringLiteral("Данный канал временно недоступен");
+        QTest::addRow("page up") << QList<int>{Qt::Key_PageUp} << qint64(2) << QString() << 2;
+        QTest::addRow("onto the offline one") << QList<int>{Qt::Key_PageUp, Qt::Key_ChannelUp} << qint64(2) << offline << 3;
+        QTest::addRow("past the offline one") << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Plus} << qint64(4) << QString() << 4;
+        QTest::addRow("down wraps to the last") << QList<int>{Qt::Key_PageDown} << qint64(4) << QString() << 4;
+        QTest::addRow("minus and channel down") << QList<int>{Qt::Key_Minus, Qt::Key_ChannelDown} << qint64(4) << offline << 3;
+        QTest::addRow("up wraps to the first") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << qint64(1) << QString() << 1;
+        QTest::addRow("number and Enter") << QList<int>{Qt::Key_4, Qt::Key_Return} << qint64(4) << QString() << 4;
+        QTest::addRow("unknown number") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Enter} << qint64(1)
+                                        << QStringLiteral("Нет канала 12") << 12;
+        QTest::addRow("zero is the previous channel") << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_0}
+                                                      << qint64(2) << QString() << 2;
+        QTest::addRow("zero again swaps back") << QList<int>{Qt::Key_4, Qt::Key_Return, Qt::Key_0, Qt::Key_0} << qint64(4)
+                                               << QString() << 4;
+        QTest::addRow("zero after a digit is a digit") << QList<int>{Qt::Key_0, Qt::Key_1, Qt::Key_0, Qt::Key_Return}
+                                                       << qint64(1) << QStringLiteral("Нет канала 10") << 10;
+    }
+    void zapping()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(qint64, playing);
+        QFETCH(QString, refused);
+        QFETCH(int, osdNumber);
+        QList<TvChannel> list{withGuide(1, QStringLiteral("Первый")), tvtest::channel(2, QStringLiteral("Второй")),
+                              tvtest::channel(3, QStringLiteral("Третий"), true, QStringLiteral("false")),
+                              tvtest::channel(4, QStringLiteral("Четвёртый"))};
+        backend->channelsByCategory.insert(10, list);
+        auto p = player(10, 1, list.first());
+        QTRY_VERIFY(p->refreshTimerRunning());
+        p->setProperty("overlayFocused", true);  // OK commits a number wherever the focus is
+        for (int key : keys)
+            QVERIFY(p->onHardwareKey(key));
+        QCOMPARE(p->channel()->id, playing);
+        QCOMPARE(p->refused(), refused);
+        QCOMPARE(p->playbackUrl().value_or(QString()), live(playing));
+        QCOMPARE(p->osd().value(QStringLiteral("number")).toInt(), osdNumber);
+        QCOMPARE(p->osd().value(QStringLiteral("refused")).toString(), refused);
+        QCOMPARE(p->numberEntry(), QString());
+        clock->advance(LivePlayerController::kOsdMs);
+        QVERIFY(p->osd().isEmpty());
+    }
+
+    // The overlay names the channel on the key press, before its record or stream has come.
+    void overlayBeforeTheStream()
+    {
+        TvChannel second = withGuide(2, QStringLiteral("Второй"));
+        second.logo = QStringLiteral("https://img.example/2.png");
+        backend->channelsByCategory.insert(10, {tvtest::channel(1, QStringLiteral("Первый")), second});
+        backend->fullChannelDelayMs.insert(2, 200);
+        auto p = player(10, 1, std::nullopt);
+        QTRY_VERIFY(p->refreshTimerRunning());
+        QSignalSpy osd(p.get(), &LivePlayerController::osdChanged);
+        QVERIFY(p->onHardwareKey(Qt::Key_PageUp));
+        QVERIFY(osd.count() >= 1);
+        const QVariantMap shown = p->osd();
+        QCOMPARE(shown.value(QStringLiteral("number")).toInt(), 2);
+        QCOMPARE(shown.value(QStringLiteral("name")).toString(), QStringLiteral("Второй"));
+        QCOMPARE(shown.value(QStringLiteral("logo")).toString(), QStringLiteral("https://img.example/2.png"));
+        QCOMPARE(shown.value(QStringLiteral("now")).toString(), QStringLiteral("Второй сейчас"));
+        QCOMPARE(shown.value(QStringLiteral("nowTime")).toString(), QStringLiteral("11:50 – 12:20"));
+        QCOMPARE(shown.value(QStringLiteral("next")).toString(), QStringLiteral("Второй вечер"));
+        QCOMPARE(shown.value(QStringLiteral("nextTime")).toString(), QStringLiteral("12:20 – 13:20"));
+        QVERIFY(!p->controlsVisible() || p->guideOpen());
+        // The overlay lasts three seconds from the last switch.
+        clock->advance(2000);
+        QVERIFY(!p->osd().isEmpty());
+        clock->advance(1000);
+        QVERIFY(p->osd().isEmpty());
+    }
+
+    void numberEntryCommitsAfterTwoSeconds()
+    {
+        QList<TvChannel> list;
+        for (int i = 1; i <= 12; ++i)
+            list << tvtest::channel(i, QStringLiteral("Канал %1").arg(i));
+        backend->channelsByCategory.insert(10, list);
+        auto p = player(10, 1, list.first());
+        QTRY_VERIFY(p->refreshTimerRunning());
+        QVERIFY(p->onHardwareKey(Qt::Key_1));
+        QCOMPARE(p->numberEntry(), QStringLiteral("1"));
+        clock->advance(1900);
+        QVERIFY(p->onHardwareKey(Qt::Key_1));  // each digit starts the two seconds again
+        clock->advance(1900);
+        QCOMPARE(p->channel()->id, qint64(1));
+        QCOMPARE(p->numberEntry(), QStringLiteral("11"));
+        clock->advance(100);
+        QCOMPARE(p->numberEntry(), QString());
+        QCOMPARE(p->channel()->id, qint64(11));
+        QCOMPARE(p->cursor(), 10);
+        // Escape drops a number being typed and nothing else.
+        QVERIFY(p->onHardwareKey(Qt::Key_5));
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape));
+        QCOMPARE(p->numberEntry(), QString());
+        clock->advance(LivePlayerController::kNumberCommitMs);
+        QCOMPARE(p->channel()->id, qint64(11));
+    }
+
+    // Channel numbers are places in the list as the channel list shows it: pinned first.
+    void numbersFollowTheShownOrder()
+    {
+        backend->preferences().setPinnedTvChannelIds({3});
+        backend->channelsByCategory.insert(10, {tvtest::channel(1, QStringLiteral("Первый")), tvtest::channel(2, QStringLiteral("Второй")),
+                                                tvtest::channel(3, QStringLiteral("Третий"))});
+        auto p = player(10, 1, std::nullopt);
+        QTRY_VERIFY(p->refreshTimerRunning());
+        QVERIFY(p->onHardwareKey(Qt::Key_1));
+        QVERIFY(p->onHardwareKey(Qt::Key_Return));
+        QCOMPARE(p->channel()->id, qint64(3));
+    }
+
+    void noNumbersWithoutAList()
+    {
+        auto p = single(tvtest::channel(1, QStringLiteral("Первый")));
+        QVERIFY(!p->onHardwareKey(Qt::Key_5));
+        QVERIFY(!p->onHardwareKey(Qt::Key_0));
+        QVERIFY(p->onHardwareKey(Qt::Key_PageUp));  // taken, and nothing happens
+        QCOMPARE(p->numberEntry(), QString());
+        QVERIFY(p->osd().isEmpty());
+    }
+
+    // One timeline: the programme being played, start over, live, and the rollover into the next one.
+    void timeline()
+    {
+        auto p = single(withGuide(1, QStringLiteral("Первый")));
+        const qint64 now = kNow / 1000;
+        QVariantMap t = p->timeline();
+        QCOMPARE(t.value(QStringLiteral("start")).toLongLong(), now - 600);
+        QCOMPARE(t.value(QStringLiteral("end")).toLongLong(), now + 1200);
+        QCOMPARE(t.value(QStringLiteral("position")).toLongLong(), now);
+        QCOMPARE(t.value(QStringLiteral("live")).toLongLong(), now);
+        QCOMPARE(t.value(QStringLiteral("startText")).toString(), QStringLiteral("11:50"));
+
+        QVERIFY(p->onHardwareKey(Qt::Key_Home));  // "С начала"
+        QCOMPARE(p->offsetSeconds(), qint64(-600));
+        QCOMPARE(p->jumpto(), std::nullopt);
+        QCOMPARE(p->playbackUrl().value_or(QString()), utc(1, -600));
+        QCOMPARE(p->timeline().value(QStringLiteral("position")).toLongLong(), now - 600);
+        QVERIFY(p->onHardwareKey(Qt::Key_Left));
+        QCOMPARE(p->timeline().value(QStringLiteral("start")).toLongLong(), now - 3600);  // back into the one before
+        QVERIFY(p->onHardwareKey(Qt::Key_Right));
+
+        // Played 30 minutes on, the position crosses into the evening programme without a reload.
+        const QString url = p->playbackUrl().value_or(QString());
+        clock->advance(1800 * 1000);
+        QCOMPARE(p->playbackUrl().value_or(QString()), url);
+        QCOMPARE(p->_selectedProgramIndex(), 3);
+        QCOMPARE(p->title(), QStringLiteral("Первый — Первый вечер"));
+        t = p->timeline();
+        QCOMPARE(t.value(QStringLiteral("start")).toLongLong(), now + 1200);
+        QCOMPARE(t.value(QStringLiteral("position")).toLongLong(), now + 1200);
+        QCOMPARE(t.value(QStringLiteral("live")).toLongLong(), now + 1800);
+
+        QVERIFY(p->onHardwareKey(Qt::Key_End));
+        QCOMPARE(p->offsetSeconds(), qint64(0));
+        QCOMPARE(p->statusText(), QStringLiteral("Онлайн"));
+        QVERIFY(single(tvtest::channel(2, QStringLiteral("Второй")))->timeline().isEmpty());
+    }
+
+    void startOverNeedsTimeShift()
+    {
+        auto p = single(withGuide(1, QStringLiteral("Первый"), false));
+        QVERIFY(p->onHardwareKey(Qt::Key_Home));
+        QCOMPARE(p->offsetSeconds(), qint64(0));
+        QCOMPARE(p->playbackUrl().value_or(QString()), live(1));
+    }
+
     void staleRefreshIsDropped()
     {
         TvChannel first = tvtest::channel(1, QStringLiteral("Первый"));
@@ -332,20 +515,35 @@ private slots:
         QCOMPARE(backend->fullChannelCalls, 3);
     }
 
-    void refreshWithEntriesOpensTheGuideAgain()
+    // The strip opens on entering and on a change of channel; a refresh only updates its rows.
+    void refreshNeverReopensAClosedGuide()
     {
         TvChannel c = withGuide(1, QStringLiteral("Первый"));
-        backend->channelsByCategory.insert(10, {c});
+        TvChannel second = withGuide(2, QStringLiteral("Второй"));
+        backend->channelsByCategory.insert(10, {c, second});
         auto p = player(10, 1, c);
+        QTRY_VERIFY(p->refreshTimerRunning());
         QVERIFY(p->guideOpen());
-        p->toggleGuide();
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape));
         QVERIFY(!p->guideOpen());
         QCOMPARE(p->controlsLocks(), 0);
+        QSignalSpy focus(p.get(), &LivePlayerController::focusControlsRequested);
+        c.future.first().title = QStringLiteral("Первый кино");
+        backend->fullChannels.insert(1, c);
         clock->advance(LivePlayerController::kRefreshMs);
-        QVERIFY(p->guideOpen());
-        QVERIFY(p->controlsVisible());
-        QCOMPARE(p->controlsLocks(), 1);
-        QVERIFY(!p->hideTimerRunning());
+        QTRY_COMPARE(p->programsVariant().at(3).toMap().value(QStringLiteral("title")).toString(), QStringLiteral("Первый кино"));
+        QVERIFY(!p->guideOpen());
+        QCOMPARE(p->controlsLocks(), 0);
+        clock->advance(LivePlayerController::kHideMs);
+        QVERIFY(!p->controlsVisible());
+        clock->advance(LivePlayerController::kRefreshMs);
+        QVERIFY(!p->guideOpen());
+        QVERIFY(!p->controlsVisible());
+        QCOMPARE(focus.count(), 0);
+        // A change of channel opens it again.
+        p->nextChannel();
+        QTRY_VERIFY(p->guideOpen());
+        QCOMPARE(p->channel()->id, qint64(2));
     }
 
     // The guide's rows are rebuilt (losing the focus in them) only when they change.

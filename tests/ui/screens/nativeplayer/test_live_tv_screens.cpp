@@ -92,6 +92,22 @@ class TestLiveTvScreens : public QObject {
                                  {"reminders", QVariant::fromValue<QObject *>(reminders.get())}};
         return h->load(kShell, shared) != nullptr;
     }
+    // The demo's channel 101 as the channel list hands it over, and its live address.
+    static TvChannel firstDemo()
+    {
+        TvChannel channel;
+        channel.id = 101;
+        channel.name = QStringLiteral("Первый демо");
+        channel.url = QStringLiteral("https://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
+        channel.online = QStringLiteral("true");
+        channel.timeshift = true;
+        return channel;
+    }
+    QString firstDemoLive() const
+    {
+        return m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
+                                                         + QStringLiteral("/video.m3u8"));
+    }
     QString focusedName() const { return h->focused() ? h->focused()->objectName() : QString(); }
     bool moveTo(int key, const std::function<bool(QQuickItem *)> &match, int max = 20)
     {
@@ -401,14 +417,8 @@ private slots:
     {
         QVERIFY(startShell());
         QTRY_VERIFY_WITH_TIMEOUT(appViewModel->hasUser(), kWait);
-        TvChannel channel;
-        channel.id = 101;
-        channel.name = QStringLiteral("Первый демо");
-        channel.url = QStringLiteral("https://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
-        channel.online = QStringLiteral("true");
-        channel.timeshift = true;
-        const QString live = m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
-                                                                       + QStringLiteral("/video.m3u8"));
+        const TvChannel channel = firstDemo();
+        const QString live = firstDemoLive();
         awaitTask(appViewModel->loadPlayerInfo(), kWait);
         router->openChannel(live, std::nullopt, qint64(101), channel);
         QTRY_VERIFY(player() != nullptr);
@@ -428,6 +438,97 @@ private slots:
         QVERIFY(player()->viewUrl().contains(QStringLiteral("video.m3u8?utc=")));
         QCOMPARE(h->findAnywhere(QStringLiteral("liveView")), view);
         QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(m_demo.log().mid(logStart)).contains(QStringLiteral("video.m3u8?utc=")), kWait);
+        QVERIFY2(plays(), qPrintable(playerState()));
+    }
+
+    // Over the picture by keyboard: a closed guide stays closed through a refresh,
+    // zapping with refusals, number entry, the previous channel, the timeline and pause.
+    void zappingOverThePicture()
+    {
+        QVERIFY(startShell());
+        QTRY_VERIFY_WITH_TIMEOUT(appViewModel->hasUser(), kWait);
+        awaitTask(appViewModel->loadPlayerInfo(), kWait);
+        const TvChannel channel = firstDemo();
+        const QString live = firstDemoLive();
+        router->openChannel(live, qint64(1), qint64(101), channel);
+        QTRY_VERIFY(player() != nullptr);
+        LivePlayerController *p = player();
+        QTRY_VERIFY_WITH_TIMEOUT(p->refreshTimerRunning() && p->guideOpen(), kWait);
+        QQuickItem *osd = h->findAnywhere(QStringLiteral("switchOverlay"));
+        QVERIFY(osd && !osd->isVisible());
+
+        // Closed, the guide stays closed through the next refresh and takes no focus.
+        h->key(Qt::Key_Escape);
+        QVERIFY(!p->guideOpen());
+        QQuickItem *focusBefore = h->focused();
+        QTest::qWait(LivePlayerController::kRefreshMs + 2000);
+        QVERIFY(!p->guideOpen());
+        QCOMPARE(h->focused(), focusBefore);
+
+        // PageUp: the offline channel is refused in the overlay, the picture stays.
+        const QString url = p->viewUrl();
+        h->key(Qt::Key_PageUp);
+        QVERIFY(osd->isVisible());
+        QCOMPARE(p->channelId(), qint64(101));
+        QCOMPARE(p->viewUrl(), url);
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("osdRefused"))->isVisible());
+        QCOMPARE(h->findAnywhere(QStringLiteral("osdName"))->property("text").toString(), QStringLiteral("Спорт Арена"));
+        h->key(Qt::Key_Plus);
+        QCOMPARE(p->channelId(), qint64(106));
+        QCOMPARE(h->findAnywhere(QStringLiteral("osdName"))->property("text").toString(), QStringLiteral("Музыка"));
+        QVERIFY(!h->findAnywhere(QStringLiteral("osdRefused"))->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(p->viewKey(), QStringLiteral("tv_106"), kWait);
+
+        // A number shows as typed and switches on OK; 0 swaps back and forth.
+        h->key(Qt::Key_5);
+        QCOMPARE(h->findAnywhere(QStringLiteral("osdNumber"))->property("text").toString(), QStringLiteral("5_"));
+        h->key(Qt::Key_Return);
+        QCOMPARE(p->channelId(), qint64(114));
+        h->key(Qt::Key_0);
+        QCOMPARE(p->channelId(), qint64(106));
+        h->key(Qt::Key_0);
+        QCOMPARE(p->channelId(), qint64(114));
+        h->key(Qt::Key_9);
+        QTRY_COMPARE_WITH_TIMEOUT(p->refused(), QStringLiteral("Нет канала 9"), 5000);
+        QCOMPARE(p->channelId(), qint64(114));
+
+        // Home starts the programme over on the scrubber; End returns to live.
+        QTRY_VERIFY_WITH_TIMEOUT(!p->timeline().isEmpty(), kWait);
+        h->key(Qt::Key_Home);
+        QVERIFY(p->offsetSeconds() < 0);
+        QVERIFY(p->viewUrl().contains(QStringLiteral("utc=")));
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("scrubber"))->isVisible());
+        QVERIFY(h->findAnywhere(QStringLiteral("startOverButton"))->isVisible());
+        h->key(Qt::Key_End);
+        QCOMPARE(p->offsetSeconds(), qint64(0));
+        // "С начала" is reached with the arrows from the controls.
+        h->key(Qt::Key_Up);
+        QTRY_COMPARE(focusedName(), QStringLiteral("playPauseButton"));
+        QVERIFY(moveTo(Qt::Key_Left, QStringLiteral("startOverButton"), 3));
+        h->key(Qt::Key_Return);
+        QVERIFY(p->offsetSeconds() < 0);
+        h->key(Qt::Key_End);
+        QCOMPARE(p->offsetSeconds(), qint64(0));
+
+        // Space stops the picture itself, and starts it again (on the bare picture:
+        // with the focus on the controls it presses the focused one).
+        for (int i = 0; i < 3 && (p->controlsVisible() || p->guideOpen()); ++i)
+            h->key(Qt::Key_Escape);
+        QVERIFY(!p->controlsVisible() && !p->guideOpen());
+        QTRY_VERIFY(!p->overlayFocused());
+        QTRY_VERIFY_WITH_TIMEOUT(viewHandle() != nullptr, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("!!window.__vyxSetPaused")).toBool(), kWait);
+        if (!eval(QStringLiteral("MediaSource.isTypeSupported('video/mp4; codecs=\"avc1.42E01E\"')")).toBool())
+            QSKIP("this Qt WebEngine build has no H.264 decoder");
+        QVERIFY2(plays(), qPrintable(playerState()));
+        h->key(Qt::Key_Space);
+        QVERIFY(p->videoPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(eval(QStringLiteral("document.getElementById('player').paused")).toBool(), kWait);
+        const double stopped = currentTime();
+        QTest::qWait(1500);
+        QCOMPARE(currentTime(), stopped);
+        h->key(Qt::Key_Space);
+        QVERIFY(!p->videoPaused());
         QVERIFY2(plays(), qPrintable(playerState()));
     }
 
