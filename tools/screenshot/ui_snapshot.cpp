@@ -584,7 +584,7 @@ LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enter
             return true;
         }, kNetWait));
         if (!guide)
-            return 1;
+            return nullptr;
         d.key(Qt::Key_Right);
         d.key(Qt::Key_Return);
         d.step("Enter on a future programme sets a reminder", !s.reminders.list().isEmpty());
