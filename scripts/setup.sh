@@ -24,7 +24,7 @@ packages=(
   nlohmann-json3-dev libzip-dev zipcmp zipmerge ziptool unzip zip libsqlite3-dev sqlite3
   libssl-dev openssl ca-certificates curl
   libbenchmark-dev libgtest-dev
-  xvfb xauth x11-utils imagemagick dbus-x11
+  xvfb xauth x11-utils imagemagick dbus-x11 dbus-daemon dbus-bin
   ffmpeg nginx-light
   fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-core
   time
