@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,7 @@ Q_LOGGING_CATEGORY(lcDownloads, "vyx.downloads")
 namespace {
 
 const QString kCanceled = QStringLiteral("Отменено");
+const QString kInterrupted = QStringLiteral("Прервано");
 constexpr qint64 kEmitIntervalMs = 250;
 qint64 nowMs()
 {
@@ -93,6 +95,17 @@ void MovieDownloadManager::setSaveFileChooser(SaveFileChooser chooser)
     m_chooser = std::move(chooser);
 }
 
+void MovieDownloadManager::setMaxParallel(int count)
+{
+    m_maxParallel = std::clamp(count, kMinParallel, kMaxParallel);
+    startQueued();
+}
+
+void MovieDownloadManager::setFreeSpaceProvider(DiskSpace::Provider provider)
+{
+    m_freeSpace = std::move(provider);
+}
+
 void MovieDownloadManager::setRegistryFile(const QString &path)
 {
     m_registryFile = path;
@@ -139,6 +152,12 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
         if (!stored)
             co_return;
         m_entries = *stored;
+        // The queue lives in memory: what waited when the last run ended is
+        // as interrupted as what ran.
+        for (DownloadEntry &e : m_entries) {
+            if (e.status == DownloadStatus::queued)
+                e = e.copyWith({.status = DownloadStatus::canceled, .speedBps = 0, .error = kInterrupted});
+        }
     } catch (const std::exception &e) {
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
     }
@@ -158,6 +177,7 @@ QVariantList MovieDownloadManager::entryList() const
         m.insert(QStringLiteral("voice"), e.voice);
         m.insert(QStringLiteral("savePath"), e.savePath);
         m.insert(QStringLiteral("status"), downloadStatusName(e.status));
+        m.insert(QStringLiteral("queuePosition"), queuePosition(e.id));
         m.insert(QStringLiteral("bytesReceived"), e.bytesReceived);
         m.insert(QStringLiteral("totalBytes"), e.totalBytes);
         m.insert(QStringLiteral("speedBps"), e.speedBps);
@@ -209,7 +229,7 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     if (m_rulesProvider && m_rulesProvider().blocks(url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
 
-    if (existing && existing->status == DownloadStatus::downloading)
+    if (existing && (existing->status == DownloadStatus::downloading || existing->status == DownloadStatus::queued))
         co_return existing;
     if (existing && existing->status == DownloadStatus::completed && QFileInfo::exists(existing->savePath))
         co_return existing;
@@ -229,7 +249,7 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
         co_return std::nullopt;
 
     // The same download may have been started while the dialog was open.
-    if (auto running = findById(id); running && running->status == DownloadStatus::downloading)
+    if (auto running = findById(id); running && isRunning(id))
         co_return running;
 
     DownloadEntry entry;
@@ -246,9 +266,15 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     if (entry.referer)
         entry.referer = normalizeHttpUrl(*entry.referer);
     entry.cookie = nonEmpty(request.cookie);
+    // Straight to a free slot; else it waits behind the queue.
+    const bool startNow = runningCount() < m_maxParallel && m_queue.isEmpty();
+    entry.status = startNow ? DownloadStatus::downloading : DownloadStatus::queued;
     _upsert(entry);
-    _runDownload(id);
-    co_return entry;
+    if (startNow)
+        _runDownload(id);
+    else
+        enqueue(id);
+    co_return findById(id).value_or(entry);
 }
 
 QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startExternalUrlWithSaveDialog(
@@ -268,10 +294,93 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startExternalUrl
     co_return started;
 }
 
+QCoro::Task<QStringList> MovieDownloadManager::startSeason(SeasonRequest request)
+{
+    QPointer<MovieDownloadManager> self = this;
+    co_await ensureLoaded();
+    if (!self)
+        co_return QStringList();
+    QList<DownloadEntry> added;
+    for (const SeasonPlan::Item &item : request.items) {
+        // The plan may be older than the list: judge by the list as it is now.
+        if (item.skip || SeasonPlan::skipReason(findById(item.id)) || isRunning(item.id))
+            continue;
+        const QString url = normalizeHttpUrl(_decodeJsUrl(item.url));
+        if (m_rulesProvider && m_rulesProvider().blocks(url))
+            throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
+        DownloadEntry entry;
+        entry.id = item.id;
+        entry.movieId = request.movieId;
+        entry.movieTitle = request.movieTitle;
+        entry.poster = request.poster;
+        entry.voice = request.voice;
+        entry.season = item.season;
+        entry.episode = item.episode;
+        entry.url = url;
+        entry.savePath = item.savePath;
+        entry.referer = nonEmpty(request.referer);
+        if (entry.referer)
+            entry.referer = normalizeHttpUrl(*entry.referer);
+        entry.cookie = nonEmpty(request.cookie);
+        entry.status = DownloadStatus::queued;
+        added << entry;
+    }
+    QStringList ids;
+    // Newest first in the list, so the first episode ends up on top.
+    for (auto it = added.crbegin(); it != added.crend(); ++it)
+        _upsert(*it);
+    for (const DownloadEntry &e : added) {
+        ids << e.id;
+        if (!m_queue.contains(e.id))
+            m_queue << e.id;
+    }
+    if (!ids.isEmpty())
+        Q_EMIT seasonStarted(request.movieTitle, request.season, ids);
+    startQueued();
+    co_return ids;
+}
+
+bool MovieDownloadManager::moveQueued(const QString &id, int delta)
+{
+    const qsizetype at = m_queue.indexOf(id);
+    const qsizetype to = at + (delta < 0 ? -1 : 1);
+    if (at < 0 || delta == 0 || to < 0 || to >= m_queue.size())
+        return false;
+    m_queue.move(at, to);
+    Q_EMIT entriesChanged();
+    return true;
+}
+
+void MovieDownloadManager::enqueue(const QString &id)
+{
+    if (!m_queue.contains(id) && !m_cancelTokens.contains(id))
+        m_queue << id;
+    startQueued();
+}
+
+void MovieDownloadManager::startQueued()
+{
+    // A transfer may end at once (no room on the disk) and ask again from
+    // inside this loop; the loop itself picks up what that frees.
+    if (m_starting)
+        return;
+    m_starting = true;
+    while (runningCount() < m_maxParallel && !m_queue.isEmpty()) {
+        const QString id = m_queue.takeFirst();
+        if (indexOf(id) < 0)
+            continue;
+        _update(id, {.status = DownloadStatus::downloading, .speedBps = 0, .clearError = true});
+        _runDownload(id);
+    }
+    m_starting = false;
+}
+
 QCoro::Task<void> MovieDownloadManager::cancel(QString id)
 {
     if (auto *token = m_cancelTokens.take(id))
         token->cancel(QStringLiteral("canceled"));
+    m_queue.removeAll(id);
+    startQueued();
     if (indexOf(id) < 0)
         co_return;
     const int i = indexOf(id);
@@ -313,8 +422,8 @@ QCoro::Task<bool> MovieDownloadManager::retry(QString id)
         co_return false;
     if (m_rulesProvider && m_rulesProvider().blocks(entry->url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
-    _update(id, {.status = DownloadStatus::downloading, .speedBps = 0, .clearError = true});
-    _runDownload(id);
+    _update(id, {.status = DownloadStatus::queued, .speedBps = 0, .clearError = true});
+    enqueue(id);
     co_return true;
 }
 
@@ -500,6 +609,7 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
         {
             DownloadTransfer::Observer observer;
             observer.alive = [self] { return !self.isNull(); };
+            observer.freeSpace = m_freeSpace;
             observer.started = [this, id](qint64 count, qint64 expected) {
                 const int at = indexOf(id);
                 const qint64 oldTotal = at >= 0 ? m_entries.at(at).totalBytes : 0;
@@ -552,6 +662,16 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                 _update(id, {.status = DownloadStatus::failed, .speedBps = 0, .error = e.message()});
             }
         }
+    } catch (const DiskSpaceError &e) {
+        if (self && ownsEntry() && indexOf(id) >= 0) {
+            const QString text = QString::fromUtf8(e.what());
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager: ") + text;
+            const QFileInfo part(m_entries.at(indexOf(id)).savePath + QStringLiteral(".part"));
+            _update(id, {.status = DownloadStatus::failed,
+                         .bytesReceived = part.exists() ? part.size() : qint64(0),
+                         .speedBps = 0,
+                         .error = text});
+        }
     } catch (const std::exception &e) {
         if (self && ownsEntry()) {
             const QString text = QString::fromUtf8(e.what());
@@ -566,4 +686,6 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
         m_speedSamples.remove(id);
     }
     Q_EMIT transferFinished(id);
+    if (self)
+        startQueued();
 }
