@@ -157,6 +157,9 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     auto *downloads = new MovieDownloadManager([appViewModel] {
         return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls());
     });
+    downloads->setMaxParallel(prefs->parallelDownloads());
+    QObject::connect(prefs, &Preferences::changed, downloads,
+                     [prefs, downloads] { downloads->setMaxParallel(prefs->parallelDownloads()); });
     downloads->setSaveFileChooser([](QString suggested, QString confirm) {
         return SaveFileBridge::instance()->choose(std::move(suggested), std::move(confirm));
     });
