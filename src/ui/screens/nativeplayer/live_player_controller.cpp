@@ -1,4 +1,5 @@
 #include "ui/screens/nativeplayer/live_player_controller.h"
+#include "ui/screens/nativeplayer/live_media_session.h"
 
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
@@ -61,6 +62,8 @@ QJsonObject decodeMessage(QJsonValue value)
 LivePlayerController::LivePlayerController(QObject *parent)
     : QObject(parent), m_clock(std::make_shared<SystemLiveClock>())
 {
+    // The desktop's media controls follow this player.
+    new LiveMediaSession(this);
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
     connect(this, &LivePlayerController::guideChanged, this, [this] {

@@ -1,4 +1,5 @@
 #include "ui/screens/player/player_controller.h"
+#include "ui/screens/player/player_media_session.h"
 
 #include "core/app_config.h"
 #include "data/downloads/movie_download_manager.h"
@@ -76,7 +77,11 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-PlayerController::PlayerController(QObject *parent) : QObject(parent), m_watchedTimer(new PlayerTimer(this)) {}
+PlayerController::PlayerController(QObject *parent) : QObject(parent), m_watchedTimer(new PlayerTimer(this))
+{
+    // The desktop's media controls follow this player.
+    new PlayerMediaSession(this);
+}
 
 PlayerController::~PlayerController()
 {
