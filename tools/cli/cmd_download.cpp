@@ -3,7 +3,8 @@
 #include "data/downloads/movie_download_manager.h"
 #include "core/state_error.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <chrono>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -105,10 +106,10 @@ QCoro::Task<int> runDownload(QStringList arguments)
         }
         return false;
     };
-    while (anyRunning()) {
-        const auto finished = co_await qCoro(&manager, &MovieDownloadManager::transferFinished);
-        Q_UNUSED(finished);
-    }
+    // Polled: QCoro 0.8's signal awaiter crashes when the signal comes twice
+    // before the awaiting coroutine resumes, as it does with several transfers.
+    while (anyRunning())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     co_await manager._persist();
 
     int code = 0;
