@@ -338,7 +338,9 @@ AppScaffold {
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                columns: row.actions.length > 4 ? 2 : 1
+                // Filled column by column: open, then the queue's arrows, then the rest.
+                flow: Grid.TopToBottom
+                rows: row.actions.length > 4 ? Math.ceil(row.actions.length / 2) : row.actions.length
                 spacing: 0
 
                 Repeater {
