@@ -47,3 +47,32 @@ void MediaSessions::update(MediaSession *session)
     if (session && session == m_current)
         Q_EMIT stateChanged();
 }
+
+ClaimedMediaSession::ClaimedMediaSession(QObject *player, MediaSessions *hub) : QObject(player), m_hub(hub) {}
+
+ClaimedMediaSession::~ClaimedMediaSession()
+{
+    release();
+}
+
+MediaSessions *ClaimedMediaSession::hub() const
+{
+    return m_hub ? m_hub.data() : MediaSessions::instance();
+}
+
+void ClaimedMediaSession::setActive(bool active)
+{
+    MediaSessions *h = hub();
+    if (active && !m_claimed) {
+        m_claimed = true;
+        onClaimed();
+        if (h)
+            h->claim(this);
+    } else if (!active && m_claimed) {
+        m_claimed = false;
+        if (h)
+            h->release(this);
+    } else if (m_claimed && h) {
+        h->update(this);
+    }
+}

@@ -54,3 +54,26 @@ Q_SIGNALS:
 private:
     MediaSession *m_current = nullptr;
 };
+
+/// A player's session that claims the hub while its player is active and
+/// releases it when the player goes; subclasses say when that is.
+class ClaimedMediaSession : public QObject, public MediaSession {
+    Q_OBJECT
+public:
+    /// hub: where the session is claimed; MediaSessions::instance() when null.
+    explicit ClaimedMediaSession(QObject *player, MediaSessions *hub = nullptr);
+    ~ClaimedMediaSession() override;
+
+protected:
+    /// Claims on the first true, releases on false, else tells the hub of a change.
+    void setActive(bool active);
+    void release() { setActive(false); }
+    bool claimed() const { return m_claimed; }
+    /// Called once when the session is claimed.
+    virtual void onClaimed() {}
+    MediaSessions *hub() const;
+
+private:
+    QPointer<MediaSessions> m_hub;
+    bool m_claimed = false;
+};

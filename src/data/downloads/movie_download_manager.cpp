@@ -60,6 +60,27 @@ std::optional<QString> nonEmpty(const std::optional<QString> &v)
     return v;
 }
 
+// A new entry for the request; url is already decoded and normalised.
+DownloadEntry newEntry(const MovieDownloadManager::StartRequest &request, const QString &id, const QString &url,
+                       const QString &savePath)
+{
+    DownloadEntry entry;
+    entry.id = id;
+    entry.movieId = request.movieId;
+    entry.movieTitle = request.movieTitle;
+    entry.poster = request.poster;
+    entry.voice = request.voice;
+    entry.season = request.season;
+    entry.episode = request.episode;
+    entry.url = url;
+    entry.savePath = savePath;
+    entry.referer = nonEmpty(request.referer);
+    if (entry.referer)
+        entry.referer = normalizeHttpUrl(*entry.referer);
+    entry.cookie = nonEmpty(request.cookie);
+    return entry;
+}
+
 void openFolder(const QString &folder)
 {
     const QUrl url = QUrl::fromLocalFile(folder);
@@ -252,20 +273,7 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     if (auto running = findById(id); running && isRunning(id))
         co_return running;
 
-    DownloadEntry entry;
-    entry.id = id;
-    entry.movieId = request.movieId;
-    entry.movieTitle = request.movieTitle;
-    entry.poster = request.poster;
-    entry.voice = request.voice;
-    entry.season = request.season;
-    entry.episode = request.episode;
-    entry.url = url;
-    entry.savePath = *chosen;
-    entry.referer = nonEmpty(request.referer);
-    if (entry.referer)
-        entry.referer = normalizeHttpUrl(*entry.referer);
-    entry.cookie = nonEmpty(request.cookie);
+    DownloadEntry entry = newEntry(request, id, url, *chosen);
     // Straight to a free slot; else it waits behind the queue.
     const bool startNow = runningCount() < m_maxParallel && m_queue.isEmpty();
     entry.status = startNow ? DownloadStatus::downloading : DownloadStatus::queued;
@@ -308,20 +316,16 @@ QCoro::Task<QStringList> MovieDownloadManager::startSeason(SeasonRequest request
         const QString url = normalizeHttpUrl(_decodeJsUrl(item.url));
         if (m_rulesProvider && m_rulesProvider().blocks(url))
             throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
-        DownloadEntry entry;
-        entry.id = item.id;
-        entry.movieId = request.movieId;
-        entry.movieTitle = request.movieTitle;
-        entry.poster = request.poster;
-        entry.voice = request.voice;
-        entry.season = item.season;
-        entry.episode = item.episode;
-        entry.url = url;
-        entry.savePath = item.savePath;
-        entry.referer = nonEmpty(request.referer);
-        if (entry.referer)
-            entry.referer = normalizeHttpUrl(*entry.referer);
-        entry.cookie = nonEmpty(request.cookie);
+        MovieDownloadManager::StartRequest single;
+        single.movieId = request.movieId;
+        single.movieTitle = request.movieTitle;
+        single.poster = request.poster;
+        single.voice = request.voice;
+        single.season = item.season;
+        single.episode = item.episode;
+        single.referer = request.referer;
+        single.cookie = request.cookie;
+        DownloadEntry entry = newEntry(single, item.id, url, item.savePath);
         entry.status = DownloadStatus::queued;
         added << entry;
     }

@@ -3,46 +3,17 @@
 #include "ui/screens/nativeplayer/live_player_controller.h"
 
 LiveMediaSession::LiveMediaSession(LivePlayerController *controller, MediaSessions *hub)
-    : QObject(controller), m_controller(controller), m_hub(hub)
+    : ClaimedMediaSession(controller, hub), m_controller(controller)
 {
     connect(controller, &LivePlayerController::changed, this, &LiveMediaSession::sync);
     connect(controller, &LivePlayerController::guideChanged, this, &LiveMediaSession::sync);
-    connect(controller, &LivePlayerController::leaveRequested, this, &LiveMediaSession::release);
+    connect(controller, &LivePlayerController::leaveRequested, this, [this] { release(); });
     sync();
-}
-
-LiveMediaSession::~LiveMediaSession()
-{
-    release();
-}
-
-MediaSessions *LiveMediaSession::hub() const
-{
-    return m_hub ? m_hub.data() : MediaSessions::instance();
 }
 
 void LiveMediaSession::sync()
 {
-    const bool active = m_controller && !m_controller->viewUrl().isEmpty();
-    if (active && !m_claimed) {
-        m_claimed = true;
-        if (MediaSessions *h = hub())
-            h->claim(this);
-    } else if (!active && m_claimed) {
-        release();
-    } else if (m_claimed) {
-        if (MediaSessions *h = hub())
-            h->update(this);
-    }
-}
-
-void LiveMediaSession::release()
-{
-    if (!m_claimed)
-        return;
-    m_claimed = false;
-    if (MediaSessions *h = hub())
-        h->release(this);
+    setActive(m_controller && !m_controller->viewUrl().isEmpty());
 }
 
 MediaSession::Metadata LiveMediaSession::mediaMetadata() const
@@ -69,7 +40,7 @@ bool LiveMediaSession::mediaCanGoNext() const
 
 void LiveMediaSession::mediaCommand(Command command)
 {
-    if (!m_controller || !m_claimed)
+    if (!m_controller || !claimed())
         return;
     switch (command) {
     case Command::playPause: m_controller->togglePause(); break;

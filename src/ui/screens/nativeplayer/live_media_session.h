@@ -2,7 +2,6 @@
 
 #include "state/media_session.h"
 
-#include <QObject>
 #include <QPointer>
 
 class LivePlayerController;
@@ -11,12 +10,10 @@ class LivePlayerController;
 /// public actions only: claimed while a channel plays, released when the
 /// player goes. Next and Previous switch channels, play and pause are the
 /// player's pause.
-class LiveMediaSession : public QObject, public MediaSession {
+class LiveMediaSession : public ClaimedMediaSession {
     Q_OBJECT
 public:
-    /// hub: where the session is claimed; MediaSessions::instance() when null.
     explicit LiveMediaSession(LivePlayerController *controller, MediaSessions *hub = nullptr);
-    ~LiveMediaSession() override;
 
     Metadata mediaMetadata() const override;
     bool mediaPlaying() const override;
@@ -26,10 +23,6 @@ public:
 
 private:
     void sync();
-    void release();
-    MediaSessions *hub() const;
 
     QPointer<LivePlayerController> m_controller;
-    QPointer<MediaSessions> m_hub;
-    bool m_claimed = false;
 };

@@ -6,49 +6,18 @@
 #include <QUrl>
 
 PlayerMediaSession::PlayerMediaSession(PlayerController *controller, MediaSessions *hub)
-    : QObject(controller), m_controller(controller), m_hub(hub)
+    : ClaimedMediaSession(controller, hub), m_controller(controller)
 {
     connect(controller, &PlayerController::stateChanged, this, &PlayerMediaSession::sync);
     connect(controller, &PlayerController::urlChanged, this, &PlayerMediaSession::sync);
-    connect(controller, &PlayerController::leaveRequested, this, &PlayerMediaSession::release);
+    connect(controller, &PlayerController::leaveRequested, this, [this] { release(); });
     sync();
-}
-
-PlayerMediaSession::~PlayerMediaSession()
-{
-    release();
-}
-
-MediaSessions *PlayerMediaSession::hub() const
-{
-    return m_hub ? m_hub.data() : MediaSessions::instance();
 }
 
 void PlayerMediaSession::sync()
 {
     // The page is there and has something to play once the watched poll runs.
-    const bool active = m_controller && m_controller->hasVideo() && m_controller->watchedPollRunning();
-    if (active && !m_claimed) {
-        m_claimed = true;
-        m_playing = true;
-        if (MediaSessions *h = hub())
-            h->claim(this);
-    } else if (!active && m_claimed) {
-        release();
-    } else if (m_claimed) {
-        if (MediaSessions *h = hub())
-            h->update(this);
-    }
-}
-
-void PlayerMediaSession::release()
-{
-    if (!m_claimed)
-        return;
-    m_claimed = false;
-    m_playing = false;
-    if (MediaSessions *h = hub())
-        h->release(this);
+    setActive(m_controller && m_controller->hasVideo() && m_controller->watchedPollRunning());
 }
 
 MediaSession::Metadata PlayerMediaSession::mediaMetadata() const
@@ -85,7 +54,7 @@ MediaSession::Metadata PlayerMediaSession::mediaMetadata() const
 
 void PlayerMediaSession::mediaCommand(Command command)
 {
-    if (!m_controller || !m_claimed)
+    if (!m_controller || !claimed())
         return;
     const auto toggle = [this] {
         if (m_controller->handleKey(Qt::Key_Space)) {

@@ -2,7 +2,6 @@
 
 #include "state/media_session.h"
 
-#include <QObject>
 #include <QPointer>
 
 class PlayerController;
@@ -10,12 +9,10 @@ class PlayerController;
 /// The film player as the desktop's media session: claimed while a page
 /// plays (a stream or a downloaded file), released when the player leaves.
 /// Play and pause are the player's Space key, stop is leaving the player.
-class PlayerMediaSession : public QObject, public MediaSession {
+class PlayerMediaSession : public ClaimedMediaSession {
     Q_OBJECT
 public:
-    /// hub: where the session is claimed; MediaSessions::instance() when null.
     explicit PlayerMediaSession(PlayerController *controller, MediaSessions *hub = nullptr);
-    ~PlayerMediaSession() override;
 
     Metadata mediaMetadata() const override;
     bool mediaPlaying() const override { return m_playing; }
@@ -23,11 +20,8 @@ public:
 
 private:
     void sync();
-    void release();
-    MediaSessions *hub() const;
+    void onClaimed() override { m_playing = true; }
 
     QPointer<PlayerController> m_controller;
-    QPointer<MediaSessions> m_hub;
-    bool m_claimed = false;
     bool m_playing = false;
 };
