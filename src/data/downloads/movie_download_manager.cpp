@@ -277,11 +277,12 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     // Straight to a free slot; else it waits behind the queue.
     const bool startNow = runningCount() < m_maxParallel && m_queue.isEmpty();
     entry.status = startNow ? DownloadStatus::downloading : DownloadStatus::queued;
+    // In the queue before the list tells anyone, so the row shows its place.
+    if (!startNow && !m_queue.contains(id))
+        m_queue << id;
     _upsert(entry);
     if (startNow)
         _runDownload(id);
-    else
-        enqueue(id);
     co_return findById(id).value_or(entry);
 }
 
@@ -330,14 +331,14 @@ QCoro::Task<QStringList> MovieDownloadManager::startSeason(SeasonRequest request
         added << entry;
     }
     QStringList ids;
-    // Newest first in the list, so the first episode ends up on top.
-    for (auto it = added.crbegin(); it != added.crend(); ++it)
-        _upsert(*it);
     for (const DownloadEntry &e : added) {
         ids << e.id;
         if (!m_queue.contains(e.id))
             m_queue << e.id;
     }
+    // Newest first in the list, so the first episode ends up on top.
+    for (auto it = added.crbegin(); it != added.crend(); ++it)
+        _upsert(*it);
     if (!ids.isEmpty())
         Q_EMIT seasonStarted(request.movieTitle, request.season, ids);
     startQueued();
@@ -353,13 +354,6 @@ bool MovieDownloadManager::moveQueued(const QString &id, int delta)
     m_queue.move(at, to);
     Q_EMIT entriesChanged();
     return true;
-}
-
-void MovieDownloadManager::enqueue(const QString &id)
-{
-    if (!m_queue.contains(id) && !m_cancelTokens.contains(id))
-        m_queue << id;
-    startQueued();
 }
 
 void MovieDownloadManager::startQueued()
@@ -426,8 +420,10 @@ QCoro::Task<bool> MovieDownloadManager::retry(QString id)
         co_return false;
     if (m_rulesProvider && m_rulesProvider().blocks(entry->url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
+    if (!m_queue.contains(id))
+        m_queue << id;
     _update(id, {.status = DownloadStatus::queued, .speedBps = 0, .clearError = true});
-    enqueue(id);
+    startQueued();
     co_return true;
 }
 

@@ -165,8 +165,7 @@ private:
     void _update(const QString &id, const DownloadEntry::Changes &changes);
     int indexOf(const QString &id) const;
     void persistLater();
-    /// Puts the id at the end of the queue and starts what the slots allow.
-    void enqueue(const QString &id);
+    /// Starts queued downloads in order while slots are free.
     void startQueued();
 
     RulesProvider m_rulesProvider;
