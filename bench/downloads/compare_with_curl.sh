@@ -47,18 +47,22 @@ measure() {
   awk '{printf "%s %.3f %s\n", $1, $2 + $3, $4}' "$log"
 }
 
+# Each run prints its measurement last: the caller reads it through a process
+# substitution and goes on at once, so the checks must be over by then.
 run_curl() {
-  local out="$work/out/curl.bin"
-  measure curl -sf --noproxy '*' -o "$out" "$1"
+  local out="$work/out/curl.bin" line
+  line=$(measure curl -sf --noproxy '*' -o "$out" "$1")
   test "$(stat -c %s "$out")" -eq "$2"
   rm -f "$out"
+  echo "$line"
 }
 
 run_vyx() {
-  local out="$work/out/vyx.bin"
-  measure "$cli" download "$1" --to "$out" --registry "$work/downloads.json"
+  local out="$work/out/vyx.bin" line
+  line=$(measure "$cli" download "$1" --to "$out" --registry "$work/downloads.json")
   test "$(stat -c %s "$out")" -eq "$2"
   rm -f "$out" "$work/downloads.json"
+  echo "$line"
 }
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
@@ -118,23 +122,26 @@ curl_all() {
 export -f curl_all
 export work port parallel
 run_curl_all() {
-  measure bash -c curl_all
+  local line n
+  line=$(measure bash -c curl_all)
   for n in $(seq "$parallel"); do
     test "$(stat -c %s "$work/out/c$n.bin")" -eq $((parallel_mib * 1024 * 1024))
     rm -f "$work/out/c$n.bin"
   done
+  echo "$line"
 }
 run_vyx_all() {
-  local args=() n
+  local args=() n line
   for n in $(seq "$parallel"); do
     args+=("http://127.0.0.1:$port/p$n.bin" --to "$work/out/v$n.bin")
   done
-  measure "$cli" download "${args[@]}" --max-parallel "$parallel" --registry "$work/downloads.json"
+  line=$(measure "$cli" download "${args[@]}" --max-parallel "$parallel" --registry "$work/downloads.json")
   for n in $(seq "$parallel"); do
     test "$(stat -c %s "$work/out/v$n.bin")" -eq $((parallel_mib * 1024 * 1024))
     rm -f "$work/out/v$n.bin"
   done
   rm -f "$work/downloads.json"
+  echo "$line"
 }
 rows="$work/rows.parallel"
 : > "$rows"
@@ -158,6 +165,9 @@ med = statistics.median
 print(f"== {count} x {int(mib)} MiB at once, {len(rows)} pairs")
 print(f"total throughput: curl {total / med(r[0] for r in rows):.0f} MiB/s, vyx-cli {total / med(r[3] for r in rows):.0f} MiB/s")
 print(f"median throughput ratio vyx-cli/curl: {med(wall):.3f} (pairs {min(wall):.3f} .. {max(wall):.3f}; goal >= 0.9)")
+gib = total / 1024
+print(f"CPU time per GiB: curl {med(r[1] for r in rows) / gib:.2f}s (over {count} processes), "
+      f"vyx-cli {med(r[4] for r in rows) / gib:.2f}s (one event loop)")
 print(f"peak RSS: vyx-cli {max(r[5] for r in rows) / 1024:.1f} MiB (pairs {min(r[5] for r in rows) / 1024:.1f} .. "
       f"{max(r[5] for r in rows) / 1024:.1f}), one curl {max(r[2] for r in rows) / 1024:.1f} MiB")
 PY
