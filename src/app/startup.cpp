@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/desktop_integration.h"
 #include "app/log_file.h"
 #include "core/app_config.h"
 #include "core/app_paths.h"
@@ -220,6 +221,9 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     auto *downloads = new MovieDownloadManager([appViewModel] {
         return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls());
     });
+    downloads->setMaxParallel(prefs->parallelDownloads());
+    QObject::connect(prefs, &Preferences::changed, downloads,
+                     [prefs, downloads] { downloads->setMaxParallel(prefs->parallelDownloads()); });
     downloads->setSaveFileChooser([](QString suggested, QString confirm) {
         return SaveFileBridge::instance()->choose(std::move(suggested), std::move(confirm));
     });
@@ -270,6 +274,7 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         fail(QStringLiteral("the user interface could not be loaded"));
         co_return;
     }
+    DesktopIntegration::install(engine, downloads, VyxApp::instance()->router());
     qCInfo(lcStartup).noquote() << QStringLiteral("Startup: window built after %1 ms").arg(processClock().elapsed());
     logFirstFrame(engine);
 }

@@ -23,6 +23,7 @@
 #include "ui/vyx_app.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -385,6 +386,32 @@ private slots:
         QVERIFY(downloads->entries().first().savePath.startsWith(m_home.path()));
         // Focus is back on the row's download control.
         QVERIFY(waitFocus(QStringLiteral("downloadButton")));
+    }
+
+    void downloadASeason()
+    {
+        // From the voice's download control back up to the season row, whose
+        // own control asks for the voice and the folder.
+        QVERIFY(moveTo(Qt::Key_Left, QStringLiteral("urlRow"), 2));
+        for (int i = 0; i < 6 && rowKey() != QLatin1String("v/0"); ++i)
+            key(Qt::Key_Up);
+        QCOMPARE(rowKey(), QStringLiteral("v/0"));
+        QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("seasonDownloadButton"), 2));
+        MovieDownloadManager *downloads = VyxApp::instance()->downloadManager();
+        const int before = int(downloads->entries().size());
+        key(Qt::Key_Return);
+        QVERIFY(waitFocus(QStringLiteral("seasonVoice0")));
+        QVERIFY(find(QStringLiteral("seasonFolder"))->property("text").toString().contains(QStringLiteral("Сезон")));
+        shot(QStringLiteral("film-season-dialog"));
+        key(Qt::Key_Return);
+        // Every other episode of the season in that voice joins the list, in one folder.
+        QVERIFY(waitFor([&] { return int(downloads->entries().size()) > before; }, 15000));
+        const QString folder = QFileInfo(downloads->entries().first().savePath).absolutePath();
+        QVERIFY(folder.startsWith(m_home.path()));
+        QVERIFY(folder.endsWith(QStringLiteral("Сезон ") + downloads->entries().first().season.value_or(QString())));
+        for (int i = 0; i < int(downloads->entries().size()) - before; ++i)
+            QCOMPARE(QFileInfo(downloads->entries().at(i).savePath).absolutePath(), folder);
+        QVERIFY(waitFocus(QStringLiteral("seasonDownloadButton")));
     }
 
     void continueRowResumesThePlace()

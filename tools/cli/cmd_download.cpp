@@ -3,7 +3,8 @@
 #include "data/downloads/movie_download_manager.h"
 #include "core/state_error.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
+#include <chrono>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -29,10 +30,21 @@ QString progressLine(const DownloadEntry &e)
 QCoro::Task<int> runDownload(QStringList arguments)
 {
     const CliArgs args(arguments);
-    if (args.positional().size() != 1)
-        throw CliError(QStringLiteral("usage: vyx-cli download URL --to PATH"));
-    const QString url = args.positional().first();
-    const QString to = QFileInfo(args.required(QStringLiteral("to"))).absoluteFilePath();
+    // Each URL is followed by its own --to; CliArgs keeps both in order.
+    const QStringList urls = args.positional();
+    const QStringList targets = args.options(QStringLiteral("to"));
+    if (urls.isEmpty() || urls.size() != targets.size())
+        throw CliError(QStringLiteral("usage: vyx-cli download URL --to PATH [URL --to PATH]... [--max-parallel N]"));
+    int maxParallel = MovieDownloadManager::kDefaultParallel;
+    if (const auto given = args.option(QStringLiteral("max-parallel"))) {
+        bool ok = false;
+        maxParallel = given->toInt(&ok);
+        if (!ok || maxParallel < MovieDownloadManager::kMinParallel || maxParallel > MovieDownloadManager::kMaxParallel)
+            throw CliError(QStringLiteral("download: --max-parallel wants a number from %1 to %2, not \"%3\"")
+                               .arg(MovieDownloadManager::kMinParallel)
+                               .arg(MovieDownloadManager::kMaxParallel)
+                               .arg(*given));
+    }
 
     QTemporaryDir scratch;
     QString registry = args.option(QStringLiteral("registry")).value_or(QString());
@@ -45,40 +57,59 @@ QCoro::Task<int> runDownload(QStringList arguments)
 
     MovieDownloadManager manager([rules] { return rules; });
     manager.setRegistryFile(registry);
-    manager.setSaveFileChooser([to](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return to; });
+    manager.setMaxParallel(maxParallel);
+    QString nextTarget;
+    manager.setSaveFileChooser([&nextTarget](QString, QString) -> QCoro::Task<std::optional<QString>> {
+        co_return nextTarget;
+    });
     try {
         co_await manager.ensureLoaded();
     } catch (const StateError &e) {
         throw CliError(e.message());
     }
 
-    QString id;
+    QStringList ids;
+    const bool several = urls.size() > 1;
     QElapsedTimer sinceLine;
     sinceLine.start();
     QObject::connect(&manager, &MovieDownloadManager::entriesChanged, &manager, [&] {
-        if (id.isEmpty() || sinceLine.elapsed() < 250)
+        if (ids.isEmpty() || sinceLine.elapsed() < 250)
             return;
-        if (const auto e = manager.findById(id); e && e->status == DownloadStatus::downloading) {
-            sinceLine.restart();
-            cliErr(progressLine(*e));
+        sinceLine.restart();
+        for (const QString &id : ids) {
+            if (const auto e = manager.findById(id); e && e->status == DownloadStatus::downloading)
+                cliErr(several ? progressLine(*e) + QStringLiteral(" ") + QFileInfo(e->savePath).fileName()
+                               : progressLine(*e));
         }
     });
 
-    // Named locals: GCC 12 mishandles temporaries inside co_await expressions.
-    const QString movieId = QStringLiteral("external");
-    const QString fileName = QFileInfo(to).fileName();
     const std::optional<QString> referer = args.option(QStringLiteral("referer"));
     const std::optional<QString> cookie = args.option(QStringLiteral("cookie"));
-    const std::optional<QString> suggested = fileName;
-    const auto started = co_await manager.startExternalUrlWithSaveDialog(url, movieId, fileName, std::nullopt,
-                                                                         referer, cookie, suggested);
-    if (!started)
-        throw CliError(QStringLiteral("no target file"));
-    id = started->id;
-    while (manager.isRunning(id)) {
-        const auto finished = co_await qCoro(&manager, &MovieDownloadManager::transferFinished);
-        Q_UNUSED(finished);
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        // Named locals: GCC 12 mishandles temporaries inside co_await expressions.
+        const QString url = urls.at(i);
+        nextTarget = QFileInfo(targets.at(i)).absoluteFilePath();
+        const QString movieId = QStringLiteral("external");
+        const QString fileName = QFileInfo(nextTarget).fileName();
+        const std::optional<QString> suggested = fileName;
+        const auto started = co_await manager.startExternalUrlWithSaveDialog(url, movieId, fileName, std::nullopt,
+                                                                             referer, cookie, suggested);
+        if (!started)
+            throw CliError(QStringLiteral("no target file"));
+        if (!ids.contains(started->id))
+            ids << started->id;
     }
+    const auto anyRunning = [&] {
+        for (const QString &id : ids) {
+            if (manager.isRunning(id))
+                return true;
+        }
+        return false;
+    };
+    // Polled: QCoro 0.8's signal awaiter crashes when the signal comes twice
+    // before the awaiting coroutine resumes, as it does with several transfers.
+    while (anyRunning())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     co_await manager._persist();
 
     // The old file keeps its bytes; saying "completed" would hide that the list lost this download.
@@ -87,21 +118,26 @@ QCoro::Task<int> runDownload(QStringList arguments)
                + failed->detail + QLatin1Char(')'));
         co_return 1;
     }
-    const auto e = manager.findById(id);
-    if (e && e->status == DownloadStatus::completed) {
-        cliErr(QStringLiteral("download: completed, %1 bytes in %2").arg(e->bytesReceived).arg(e->savePath));
-        co_return 0;
+    int code = 0;
+    for (const QString &id : ids) {
+        const auto e = manager.findById(id);
+        if (e && e->status == DownloadStatus::completed) {
+            cliErr(QStringLiteral("download: completed, %1 bytes in %2").arg(e->bytesReceived).arg(e->savePath));
+            continue;
+        }
+        code = 1;
+        cliErr(QStringLiteral("download: %1: %2")
+                   .arg(e ? downloadStatusName(e->status) : QStringLiteral("missing"),
+                        e && e->error ? *e->error : QString()));
     }
-    cliErr(QStringLiteral("download: %1: %2")
-               .arg(e ? downloadStatusName(e->status) : QStringLiteral("missing"),
-                    e && e->error ? *e->error : QString()));
-    co_return 1;
+    co_return code;
 }
 
 } // namespace
 
 VYX_CLI_COMMAND(QStringLiteral("download"),
-                QStringLiteral("URL --to PATH [--referer R] [--cookie C] [--registry FILE] [--block-domain RULE]... "
-                               "[--block-url U]..."),
-                QStringLiteral("download a file with the download engine, resuming PATH.part when the server allows"),
+                QStringLiteral("URL --to PATH [URL --to PATH]... [--max-parallel N] [--referer R] [--cookie C] "
+                               "[--registry FILE] [--block-domain RULE]... [--block-url U]..."),
+                QStringLiteral("download files with the download engine (N at once, 2 unless given), resuming "
+                               "PATH.part when the server allows and refusing what the disk cannot hold"),
                 runDownload);

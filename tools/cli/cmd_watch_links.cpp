@@ -3,7 +3,6 @@
 
 #include "ui/screens/details/movie_urls_builder.h"
 
-#include <QFile>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -81,18 +80,6 @@ QList<MovieUrlsBuilder::SeasonAndEpisode> watchedPairs(const QString &spec)
     return out;
 }
 
-QList<DownloadEntry> registryFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw CliError(QStringLiteral("watch-links: cannot read %1: %2").arg(path, file.errorString()));
-    try {
-        return DownloadEntry::decodeList(file.readAll());
-    } catch (const std::exception &e) {
-        throw CliError(QStringLiteral("watch-links: %1 is no download registry: %2").arg(path, QString::fromUtf8(e.what())));
-    }
-}
-
 } // namespace
 
 VYX_CLI_COMMAND(
@@ -106,7 +93,7 @@ VYX_CLI_COMMAND(
         const auto watched = watchedPairs(args.option(QStringLiteral("watched")).value_or(QString()));
         const auto registry = args.option(QStringLiteral("registry"));
         const MovieUrlsBuilder::DownloadLookup downloads =
-            MovieUrlsBuilder::lookupIn(registry ? registryFile(*registry) : QList<DownloadEntry>{});
+            MovieUrlsBuilder::lookupIn(registry ? readRegistryFile(QStringLiteral("watch-links"), *registry) : QList<DownloadEntry>{});
 
         const ordered out{
             {"video", listJson(MovieUrlsBuilder::createMovieUrlItems(downloads, movie.id, movie.playerUrls,

@@ -2,6 +2,7 @@
 
 #include "cli_command.h"
 
+#include "data/downloads/download_entry.h"
 #include "data/dto/json_document.h"
 #include "data/dto/movie_dto.h"
 
@@ -23,4 +24,17 @@ inline MovieDto readFilmRecordFile(const QString &command, const QString &path)
     if (!movie)
         throw CliError(QStringLiteral("%1: %2: \"playerUrls\" is text that is not JSON").arg(command, path));
     return *movie;
+}
+
+/// The download registry in FILE, in its stored form.
+inline QList<DownloadEntry> readRegistryFile(const QString &command, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CliError(QStringLiteral("%1: cannot read %2: %3").arg(command, path, file.errorString()));
+    try {
+        return DownloadEntry::decodeList(file.readAll());
+    } catch (const std::exception &e) {
+        throw CliError(QStringLiteral("%1: %2 is no download registry: %3").arg(command, path, QString::fromUtf8(e.what())));
+    }
 }

@@ -2,7 +2,7 @@
 # Walks the home screen by keyboard against the demo service and writes its
 # pictures (update offer, home, drawer, genre list, filter, filtered home,
 # search), the film page (details-*), then the downloads, About and update
-# screens (downloads, about, update-ready, update-downloading), at 1280x800
+# screens (downloads, downloads-queue, about, update-ready, update-downloading), at 1280x800
 # and at 600x900 ("-narrow") into docs/screenshots.
 # Fails when a step of the walk fails.
 #   tools/screenshot/screenshot.sh [build dir]

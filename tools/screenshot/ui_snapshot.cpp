@@ -1066,6 +1066,29 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
     return 0;
 }
 
+// Three episodes of a season behind the running transfers: they wait.
+bool queueSeason(MovieDownloadManager &manager, const MovieDto &film, TrickleServer &server, const QString &folder)
+{
+    MovieDownloadManager::SeasonRequest request;
+    request.movieId = film.id;
+    request.movieTitle = film.title;
+    request.poster = film.poster;
+    request.season = QStringLiteral("3");
+    request.voice = QStringLiteral("Дубляж");
+    for (const QString &episode : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        SeasonPlan::Item item;
+        item.season = request.season;
+        item.episode = episode;
+        item.id = DownloadEntry::makeId(film.id, request.voice, item.season, item.episode);
+        item.fileName = MovieDownloadManager::_suggestedFileName(film.title, request.voice, item.season, item.episode);
+        item.savePath = QDir(folder).filePath(item.fileName);
+        item.url = server.url(QStringLiteral("/sized/73400320"));
+        request.items << item;
+    }
+    manager.startSeason(request);
+    return waitFor([&] { return manager.queue().size() == 3; }, 5000);
+}
+
 int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manager, const QString &home)
 {
     QQuickItem *homeScreen = d.find(QStringLiteral("HomeScreen"));
@@ -1103,6 +1126,19 @@ int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manage
     d.key(Qt::Key_Right);
     d.step("Right enters the row's buttons", d.focusedName() == QLatin1String("action_open"));
     d.grab(QStringLiteral("downloads"));
+
+    // A season waits behind the two running transfers; its rows move in the queue.
+    d.step("a season waits in the queue",
+           queueSeason(manager, vm->movies()->movies().first(), trickle, home + QStringLiteral("/Загрузки")));
+    QTest::qWait(500);
+    d.key(Qt::Key_Left);
+    d.step("the first waiting row", d.moveTo(Qt::Key_Up, QStringLiteral("rowButton0"), 8));
+    d.key(Qt::Key_Down);
+    d.key(Qt::Key_Right);
+    d.step("the waiting row's buttons", d.focusedName() == QLatin1String("action_open"));
+    d.key(Qt::Key_Down);
+    d.step("\"Раньше в очереди\" on the middle row", d.focusedName() == QLatin1String("action_up"));
+    d.grab(QStringLiteral("downloads-queue"));
     d.key(Qt::Key_Escape);
     d.step("Back returns home", waitFor([&] { return s.router.location() == QLatin1String("/x"); }, kUiWait));
 

@@ -8,7 +8,8 @@
 namespace {
 
 constexpr DownloadStatus kStatuses[] = {DownloadStatus::downloading, DownloadStatus::completed,
-                                        DownloadStatus::failed, DownloadStatus::canceled};
+                                        DownloadStatus::failed, DownloadStatus::canceled,
+                                        DownloadStatus::queued};
 
 QString q(const std::string &s)
 {
@@ -102,6 +103,8 @@ QString downloadStatusName(DownloadStatus status)
         return QStringLiteral("failed");
     case DownloadStatus::canceled:
         return QStringLiteral("canceled");
+    case DownloadStatus::queued:
+        return QStringLiteral("queued");
     }
     return QString();
 }
@@ -169,6 +172,7 @@ DownloadVoiceState DownloadEntry::voiceState(const std::optional<DownloadEntry> 
         return DownloadVoiceState::available;
     switch (entry->status) {
     case DownloadStatus::downloading:
+    case DownloadStatus::queued:
         return DownloadVoiceState::inProgress;
     case DownloadStatus::completed:
         return DownloadVoiceState::downloaded;

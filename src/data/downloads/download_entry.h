@@ -6,8 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-/// State of one download; the registry stores it by name.
-enum class DownloadStatus { downloading, completed, failed, canceled };
+/// State of one download; the registry stores it by name. A queued download
+/// waits for a free transfer slot.
+enum class DownloadStatus { downloading, completed, failed, canceled, queued };
 
 /// What the film page shows for a voice, derived from the registry.
 enum class DownloadVoiceState { unavailable, available, inProgress, downloaded };

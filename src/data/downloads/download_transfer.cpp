@@ -7,6 +7,7 @@
 #include "core/cancel_token.h"
 #include "data/downloads/download_http_client.h"
 #include "data/downloads/download_http_error.h"
+#include "data/downloads/disk_space.h"
 #include "core/url_utils.h"
 #include "core/state_error.h"
 
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QUrl>
+#include <cerrno>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcTransfer, "vyx.downloads.transfer")
@@ -126,6 +128,35 @@ void putInPlace(const QString &partPath, const QString &metaPath, const QString 
     QFile::remove(metaPath);
 }
 
+qint64 freeSpaceAt(const DownloadTransfer::Observer &observer, const QString &path)
+{
+    return observer.freeSpace ? observer.freeSpace(path) : DiskSpace::freeBytes(path);
+}
+
+// Refuses a transfer that would leave less than the margin free; `released`
+// is what the transfer deletes before it writes (a partial file it restarts).
+void ensureRoom(const DownloadTransfer::Observer &observer, const QString &path, qint64 expected,
+                qint64 released = 0)
+{
+    if (expected <= 0)
+        return;
+    const qint64 available = freeSpaceAt(observer, path);
+    if (available < 0)
+        return;
+    const qint64 needed = expected + DiskSpace::kMargin;
+    if (available + released < needed)
+        throw DiskSpaceError(needed, available + released);
+}
+
+bool diskFull(const QFile &file, int writeErrno)
+{
+    return file.error() == QFileDevice::ResourceError || writeErrno == ENOSPC || writeErrno == EFBIG
+#if defined(EDQUOT)
+        || writeErrno == EDQUOT
+#endif
+        ;
+}
+
 } // namespace
 
 QString DownloadTransfer::metaPath(const QString &savePath)
@@ -140,6 +171,13 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
     const QString partPath = entry.savePath + QStringLiteral(".part");
     const QString metaFile = metaPath(entry.savePath);
     const QFileInfo target(entry.savePath);
+    {
+        // What the entry already knows is enough to refuse before any request.
+        const QFileInfo part(partPath);
+        const qint64 have = part.exists() ? part.size() : 0;
+        if (entry.totalBytes > have)
+            ensureRoom(observer, entry.savePath, entry.totalBytes - have);
+    }
     if (!QDir().mkpath(target.absolutePath()))
         fileError(QStringLiteral("cannot create directory %1").arg(target.absolutePath()));
 
@@ -191,6 +229,13 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
         }
 
         const bool append = plan.action == DownloadAnswer::Action::append;
+        const qint64 coming = plan.total > 0 ? plan.total - plan.start : plan.bodyLength;
+        try {
+            ensureRoom(observer, entry.savePath, coming, append ? 0 : offset);
+        } catch (const DiskSpaceError &) {
+            DownloadHttpClient::discard(reply);
+            throw;
+        }
         if (!append)
             removePartial(partPath, metaFile);
         QFile file(partPath);
@@ -223,8 +268,21 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
                 co_return Result{};
             if (n == 0 || token->isCanceled())
                 break;
-            if (file.write(data, n) != n)
+            errno = 0;
+            if (file.write(data, n) != n) {
+                const int writeErrno = errno;
+                if (diskFull(file, writeErrno)) {
+                    // What reached the disk stays in the partial file for a
+                    // later continuation; the entry records its real size.
+                    DownloadHttpClient::discard(reply);
+                    file.close();
+                    const qint64 kept = QFileInfo(partPath).size();
+                    const qint64 rest = plan.total > 0 ? plan.total - kept : 0;
+                    throw DiskSpaceError(qMax<qint64>(rest, 0) + DiskSpace::kMargin,
+                                         freeSpaceAt(observer, entry.savePath));
+                }
                 fileError(QStringLiteral("cannot write %1: %2").arg(partPath, file.errorString()));
+            }
             count += n;
             if (observer.received)
                 observer.received(count, plan.total, n);

@@ -21,6 +21,8 @@ public:
         std::function<void(qint64 count, qint64 expected, qint64 piece)> received;
         /// False once nobody waits for the transfer any more.
         std::function<bool()> alive;
+        /// Free bytes where the target lies; DiskSpace::freeBytes unless set.
+        std::function<qint64(const QString &path)> freeSpace;
     };
     enum class Outcome { completed, canceled, abandoned };
     struct Result {
@@ -33,7 +35,9 @@ public:
     static QString metaPath(const QString &savePath);
 
     /// Throws DownloadHttpError for failures of the HTTP client, StateError
-    /// for refused addresses and std::runtime_error for file errors.
+    /// for refused addresses, DiskSpaceError when the file does not fit (before
+    /// anything is written) or the disk fills (the partial file stays), and
+    /// std::runtime_error for other file errors.
     /// The arguments must outlive the transfer (the caller awaits it at once).
     static QCoro::Task<Result> run(const DownloadEntry &entry, const RequestRules &rules, CancelToken *token,
                                    const Observer &observer);

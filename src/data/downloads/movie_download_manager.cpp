@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtConcurrent>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -40,6 +41,7 @@ Q_LOGGING_CATEGORY(lcDownloads, "vyx.downloads")
 namespace {
 
 const QString kCanceled = QStringLiteral("Отменено");
+const QString kInterrupted = QStringLiteral("Прервано");
 constexpr qint64 kEmitIntervalMs = 250;
 qint64 nowMs()
 {
@@ -56,6 +58,27 @@ std::optional<QString> nonEmpty(const std::optional<QString> &v)
     if (!v || v->isEmpty())
         return std::nullopt;
     return v;
+}
+
+// A new entry for the request; url is already decoded and normalised.
+DownloadEntry newEntry(const MovieDownloadManager::StartRequest &request, const QString &id, const QString &url,
+                       const QString &savePath)
+{
+    DownloadEntry entry;
+    entry.id = id;
+    entry.movieId = request.movieId;
+    entry.movieTitle = request.movieTitle;
+    entry.poster = request.poster;
+    entry.voice = request.voice;
+    entry.season = request.season;
+    entry.episode = request.episode;
+    entry.url = url;
+    entry.savePath = savePath;
+    entry.referer = nonEmpty(request.referer);
+    if (entry.referer)
+        entry.referer = normalizeHttpUrl(*entry.referer);
+    entry.cookie = nonEmpty(request.cookie);
+    return entry;
 }
 
 void openFolder(const QString &folder)
@@ -91,6 +114,17 @@ MovieDownloadManager::~MovieDownloadManager() = default;
 void MovieDownloadManager::setSaveFileChooser(SaveFileChooser chooser)
 {
     m_chooser = std::move(chooser);
+}
+
+void MovieDownloadManager::setMaxParallel(int count)
+{
+    m_maxParallel = std::clamp(count, kMinParallel, kMaxParallel);
+    startQueued();
+}
+
+void MovieDownloadManager::setFreeSpaceProvider(DiskSpace::Provider provider)
+{
+    m_freeSpace = std::move(provider);
 }
 
 void MovieDownloadManager::setRegistryFile(const QString &path)
@@ -145,6 +179,12 @@ QCoro::Task<void> MovieDownloadManager::ensureLoaded()
         if (!stored)
             co_return;
         m_entries = *stored;
+        // The queue lives in memory: what waited when the last run ended is
+        // as interrupted as what ran.
+        for (DownloadEntry &e : m_entries) {
+            if (e.status == DownloadStatus::queued)
+                e = e.copyWith({.status = DownloadStatus::canceled, .speedBps = 0, .error = kInterrupted});
+        }
     } catch (const std::exception &e) {
         qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager load: ") + QString::fromUtf8(e.what());
     }
@@ -167,6 +207,7 @@ QVariantList MovieDownloadManager::entryList() const
         m.insert(QStringLiteral("voice"), e.voice);
         m.insert(QStringLiteral("savePath"), e.savePath);
         m.insert(QStringLiteral("status"), downloadStatusName(e.status));
+        m.insert(QStringLiteral("queuePosition"), queuePosition(e.id));
         m.insert(QStringLiteral("bytesReceived"), e.bytesReceived);
         m.insert(QStringLiteral("totalBytes"), e.totalBytes);
         m.insert(QStringLiteral("speedBps"), e.speedBps);
@@ -218,7 +259,7 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     if (m_rulesProvider && m_rulesProvider().blocks(url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
 
-    if (existing && existing->status == DownloadStatus::downloading)
+    if (existing && (existing->status == DownloadStatus::downloading || existing->status == DownloadStatus::queued))
         co_return existing;
     if (existing && existing->status == DownloadStatus::completed && QFileInfo::exists(existing->savePath))
         co_return existing;
@@ -238,26 +279,20 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
         co_return std::nullopt;
 
     // The same download may have been started while the dialog was open.
-    if (auto running = findById(id); running && running->status == DownloadStatus::downloading)
+    if (auto running = findById(id); running && isRunning(id))
         co_return running;
 
-    DownloadEntry entry;
-    entry.id = id;
-    entry.movieId = request.movieId;
-    entry.movieTitle = request.movieTitle;
-    entry.poster = request.poster;
-    entry.voice = request.voice;
-    entry.season = request.season;
-    entry.episode = request.episode;
-    entry.url = url;
-    entry.savePath = *chosen;
-    entry.referer = nonEmpty(request.referer);
-    if (entry.referer)
-        entry.referer = normalizeHttpUrl(*entry.referer);
-    entry.cookie = nonEmpty(request.cookie);
+    DownloadEntry entry = newEntry(request, id, url, *chosen);
+    // Straight to a free slot; else it waits behind the queue.
+    const bool startNow = runningCount() < m_maxParallel && m_queue.isEmpty();
+    entry.status = startNow ? DownloadStatus::downloading : DownloadStatus::queued;
+    // In the queue before the list tells anyone, so the row shows its place.
+    if (!startNow && !m_queue.contains(id))
+        m_queue << id;
     _upsert(entry);
-    _runDownload(id);
-    co_return entry;
+    if (startNow)
+        _runDownload(id);
+    co_return findById(id).value_or(entry);
 }
 
 QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startExternalUrlWithSaveDialog(
@@ -277,10 +312,82 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startExternalUrl
     co_return started;
 }
 
+QCoro::Task<QStringList> MovieDownloadManager::startSeason(SeasonRequest request)
+{
+    QPointer<MovieDownloadManager> self = this;
+    co_await ensureLoaded();
+    if (!self)
+        co_return QStringList();
+    QList<DownloadEntry> added;
+    for (const SeasonPlan::Item &item : request.items) {
+        // The plan may be older than the list: judge by the list as it is now.
+        if (item.skip || SeasonPlan::skipReason(findById(item.id)) || isRunning(item.id))
+            continue;
+        const QString url = normalizeHttpUrl(_decodeJsUrl(item.url));
+        if (m_rulesProvider && m_rulesProvider().blocks(url))
+            throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
+        MovieDownloadManager::StartRequest single;
+        single.movieId = request.movieId;
+        single.movieTitle = request.movieTitle;
+        single.poster = request.poster;
+        single.voice = request.voice;
+        single.season = item.season;
+        single.episode = item.episode;
+        single.referer = request.referer;
+        single.cookie = request.cookie;
+        DownloadEntry entry = newEntry(single, item.id, url, item.savePath);
+        entry.status = DownloadStatus::queued;
+        added << entry;
+    }
+    QStringList ids;
+    for (const DownloadEntry &e : added) {
+        ids << e.id;
+        if (!m_queue.contains(e.id))
+            m_queue << e.id;
+    }
+    // Newest first in the list, so the first episode ends up on top.
+    for (auto it = added.crbegin(); it != added.crend(); ++it)
+        _upsert(*it);
+    if (!ids.isEmpty())
+        Q_EMIT seasonStarted(request.movieTitle, request.season, ids);
+    startQueued();
+    co_return ids;
+}
+
+bool MovieDownloadManager::moveQueued(const QString &id, int delta)
+{
+    const qsizetype at = m_queue.indexOf(id);
+    const qsizetype to = at + (delta < 0 ? -1 : 1);
+    if (at < 0 || delta == 0 || to < 0 || to >= m_queue.size())
+        return false;
+    m_queue.move(at, to);
+    Q_EMIT entriesChanged();
+    return true;
+}
+
+void MovieDownloadManager::startQueued()
+{
+    // A transfer may end at once (no room on the disk) and ask again from
+    // inside this loop; the loop itself picks up what that frees.
+    if (m_starting)
+        return;
+    m_starting = true;
+    while (runningCount() < m_maxParallel && !m_queue.isEmpty()) {
+        const QString id = m_queue.takeFirst();
+        if (indexOf(id) < 0)
+            continue;
+        _update(id, {.status = DownloadStatus::downloading, .speedBps = 0, .clearError = true});
+        _runDownload(id);
+    }
+    m_starting = false;
+}
+
 QCoro::Task<void> MovieDownloadManager::cancel(QString id)
 {
     if (auto *token = m_cancelTokens.take(id))
         token->cancel(QStringLiteral("canceled"));
+    m_queue.removeAll(id);
+    startQueued();
     if (indexOf(id) < 0)
         co_return;
     const int i = indexOf(id);
@@ -322,8 +429,10 @@ QCoro::Task<bool> MovieDownloadManager::retry(QString id)
         co_return false;
     if (m_rulesProvider && m_rulesProvider().blocks(entry->url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
-    _update(id, {.status = DownloadStatus::downloading, .speedBps = 0, .clearError = true});
-    _runDownload(id);
+    if (!m_queue.contains(id))
+        m_queue << id;
+    _update(id, {.status = DownloadStatus::queued, .speedBps = 0, .clearError = true});
+    startQueued();
     co_return true;
 }
 
@@ -513,6 +622,7 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
         {
             DownloadTransfer::Observer observer;
             observer.alive = [self] { return !self.isNull(); };
+            observer.freeSpace = m_freeSpace;
             observer.started = [this, id](qint64 count, qint64 expected) {
                 const int at = indexOf(id);
                 const qint64 oldTotal = at >= 0 ? m_entries.at(at).totalBytes : 0;
@@ -565,6 +675,16 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                 _update(id, {.status = DownloadStatus::failed, .speedBps = 0, .error = e.message()});
             }
         }
+    } catch (const DiskSpaceError &e) {
+        if (self && ownsEntry() && indexOf(id) >= 0) {
+            const QString text = QString::fromUtf8(e.what());
+            qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager: ") + text;
+            const QFileInfo part(m_entries.at(indexOf(id)).savePath + QStringLiteral(".part"));
+            _update(id, {.status = DownloadStatus::failed,
+                         .bytesReceived = part.exists() ? part.size() : qint64(0),
+                         .speedBps = 0,
+                         .error = text});
+        }
     } catch (const std::exception &e) {
         if (self && ownsEntry()) {
             const QString text = QString::fromUtf8(e.what());
@@ -579,4 +699,6 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
         m_speedSamples.remove(id);
     }
     Q_EMIT transferFinished(id);
+    if (self)
+        startQueued();
 }

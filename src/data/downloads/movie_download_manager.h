@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/atomic_file.h"
+#include "data/downloads/disk_space.h"
+#include "data/downloads/download_entry.h"
+#include "data/downloads/season_plan.h"
 #include "core/request_rules.h"
 #include "data/downloads/download_entry.h"
 
@@ -57,10 +60,33 @@ public:
         std::optional<QString> suggestedFileName;
     };
 
+    /// A season in one voice: every item of the plan that is not skipped is
+    /// added into its savePath and waits its turn.
+    struct SeasonRequest {
+        QString movieId;
+        QString movieTitle;
+        std::optional<QString> poster;
+        QString season;
+        QString voice;
+        QList<SeasonPlan::Item> items;
+        std::optional<QString> referer;
+        std::optional<QString> cookie;
+    };
+
+    static constexpr int kMinParallel = 1;
+    static constexpr int kMaxParallel = 5;
+    static constexpr int kDefaultParallel = 2;
+
     explicit MovieDownloadManager(RulesProvider rulesProvider, QObject *parent = nullptr);
     ~MovieDownloadManager() override;
 
     void setSaveFileChooser(SaveFileChooser chooser);
+    /// At most this many transfers run at once (limited to 1..5); the others
+    /// wait as queued and start in queue order as running ones end.
+    void setMaxParallel(int count);
+    int maxParallel() const { return m_maxParallel; }
+    /// Where transfers learn the free space of their target (tests inject one).
+    void setFreeSpaceProvider(DiskSpace::Provider provider);
     /// The registry file; AppPaths::downloadsRegistryFile() unless set.
     void setRegistryFile(const QString &path);
     QString registryFile() const;
@@ -83,8 +109,17 @@ public:
                                       const std::optional<QString> &season = std::nullopt,
                                       const std::optional<QString> &episode = std::nullopt) const;
     std::optional<DownloadEntry> findById(const QString &id) const;
-    /// True while a transfer for the id has not ended.
-    bool isRunning(const QString &id) const { return m_cancelTokens.contains(id); }
+    /// True while a transfer for the id has not ended or waits in the queue.
+    bool isRunning(const QString &id) const { return m_cancelTokens.contains(id) || m_queue.contains(id); }
+    /// Transfers under way (not counting queued ones).
+    int runningCount() const { return int(m_cancelTokens.size()); }
+    /// The ids waiting for a slot, in the order they will start.
+    QStringList queue() const { return m_queue; }
+    /// 1-based place in the queue; 0 when the id does not wait.
+    int queuePosition(const QString &id) const { return int(m_queue.indexOf(id)) + 1; }
+    /// Moves a waiting download one place earlier (-1) or later (+1) in the
+    /// queue; false when it does not wait or is already at that end.
+    bool moveQueued(const QString &id, int delta);
 
     /// The running or new download, or none when the user dismissed the save
     /// dialog. Throws StateError for an address the rules block.
@@ -94,6 +129,10 @@ public:
     QCoro::Task<std::optional<DownloadEntry>> startExternalUrlWithSaveDialog(
         QString url, QString movieId, QString movieTitle, std::optional<QString> poster,
         std::optional<QString> referer, std::optional<QString> cookie, std::optional<QString> suggestedFileName);
+    /// Adds the season's episodes that are neither complete nor on their way;
+    /// the ids added, in queue order. Throws StateError when the rules block
+    /// an address (nothing is added then).
+    QCoro::Task<QStringList> startSeason(SeasonRequest request);
     /// Completes when the entry is marked canceled and the registry written.
     QCoro::Task<void> cancel(QString id);
     /// Cancels, deletes the target and partial files and removes the entry.
@@ -126,6 +165,8 @@ Q_SIGNALS:
     void registryWritten();
     /// The registry file could not be written (it keeps its old bytes); text for the user.
     void registryWriteFailed(const QString &message);
+    /// The episodes of one season were added together (before any started).
+    void seasonStarted(const QString &movieTitle, const QString &season, const QStringList &ids);
 
 private:
     QCoro::Task<void> _runDownload(QString id);
@@ -134,6 +175,8 @@ private:
     void _update(const QString &id, const DownloadEntry::Changes &changes);
     int indexOf(const QString &id) const;
     void persistLater();
+    /// Starts queued downloads in order while slots are free.
+    void startQueued();
 
     RulesProvider m_rulesProvider;
     SaveFileChooser m_chooser;
@@ -145,6 +188,10 @@ private:
     QString m_lockRefusal;
     std::optional<FileWriteFailure> m_registryFailure;
     QString m_damagedCopy;
+    DiskSpace::Provider m_freeSpace;
+    QStringList m_queue;
+    int m_maxParallel = kDefaultParallel;
+    bool m_starting = false;
     bool m_loaded = false;
     bool m_persisting = false;
     quint64 m_persistRequested = 0;

@@ -157,6 +157,12 @@ void Preferences::setPreferredTvServerId(int id)
     m_store->setValue(QStringLiteral("preferredTvServerId"), id);
     emit changed();
 }
+int Preferences::parallelDownloads() const { return std::clamp(intValue("parallelDownloads", 2), 1, 5); }
+void Preferences::setParallelDownloads(int count)
+{
+    m_store->setValue(QStringLiteral("parallelDownloads"), std::clamp(count, 1, 5));
+    emit changed();
+}
 bool Preferences::hideNSFW() const { return boolValue("hideNSFW", false); }
 void Preferences::setHideNSFW(bool v) { setBool("hideNSFW", v); }
 bool Preferences::hideTelesync() const { return boolValue("hideTelesync", false); }

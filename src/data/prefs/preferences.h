@@ -44,6 +44,9 @@ public:
     /// NaN (or none) removes the key.
     void setMinRating(std::optional<double> rating);
     QString getMinRatingString() const;
+    /// Downloads that run at once, 1..5 (2 unless set).
+    int parallelDownloads() const;
+    void setParallelDownloads(int count);
     bool externalTvPlayerForAll() const;
     void setExternalTvPlayerForAll(bool v);
     bool torrentMainSwitchEnabled() const;

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -380,6 +381,64 @@ private slots:
         QFile f(registry);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
+    }
+
+    // A file the disk cannot hold is refused once the answer names its size:
+    // exit 1 with the shortage, and no file of any kind is left.
+    void downloadRefusesWhatTheDiskCannotHold()
+    {
+        QTemporaryDir dir;
+        ScriptedHttpServer server;
+        ScriptedResponse huge;
+        huge.headers = {{"Content-Length", "1125899906842624"}};  // 1 PiB
+        huge.body = QByteArray(64 * 1024, 'h');
+        server.route(QStringLiteral("/huge.mp4"), huge);
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        const QString target = dir.filePath(QStringLiteral("huge.mp4"));
+        const auto r = runCliServing({QStringLiteral("download"), server.url(QStringLiteral("/huge.mp4")),
+                                      QStringLiteral("--to"), target}, env);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Недостаточно места на диске: нужно 1048576.1 GB, свободно ")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    }
+
+    // Several files, one at a time when asked; a bad limit is refused.
+    void downloadSeveralWithALimit()
+    {
+        QTemporaryDir dir;
+        ScriptedHttpServer server;
+        QStringList args{QStringLiteral("download")};
+        for (int i = 0; i < 3; ++i) {
+            ScriptedResponse r = ScriptedResponse::text(QByteArray(100'000 + i, char('a' + i)), "video/mp4");
+            r.chunkDelayMs = 20;
+            r.chunkSize = 25'000;
+            server.route(QStringLiteral("/f%1.mp4").arg(i), r);
+            args << server.url(QStringLiteral("/f%1.mp4").arg(i)) << QStringLiteral("--to")
+                 << dir.filePath(QStringLiteral("f%1.mp4").arg(i));
+        }
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        for (int i = 0; i < 3; ++i)
+            args[1 + 3 * i] = server.url(QStringLiteral("/f%1.mp4").arg(i));
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
+        const auto r = runCliServing(args + QStringList{QStringLiteral("--max-parallel"), QStringLiteral("1")}, env);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.err.count(QStringLiteral("download: completed")), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("f%1.mp4").arg(i))).size(), 100'000 + i);
+        QCOMPARE(server.requests().size(), 3);
+
+        const auto bad = runCli(args + QStringList{QStringLiteral("--max-parallel"), QStringLiteral("9")}, env);
+        QCOMPARE(bad.code, 1);
+        QVERIFY2(bad.err.contains(QStringLiteral("--max-parallel wants a number from 1 to 5")), qPrintable(bad.err));
+        const auto unpaired = runCli({QStringLiteral("download"), QStringLiteral("http://127.0.0.1:1/a"),
+                                      QStringLiteral("http://127.0.0.1:1/b"), QStringLiteral("--to"), QStringLiteral("x")}, env);
+        QCOMPARE(unpaired.code, 1);
+        QVERIFY2(unpaired.err.contains(QStringLiteral("usage: vyx-cli download URL --to PATH")), qPrintable(unpaired.err));
     }
 };
 

@@ -1,5 +1,6 @@
 // "vyx-cli film-page" and "vyx-cli watch-links": the film page's derived data without a window.
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +150,46 @@ private slots:
             QCOMPARE(r.code, 0);
             QVERIFY(!r.json.isEmpty());
         }
+    }
+
+    // One line per episode that offers the voice, named as single downloads;
+    // what the registry holds as done (file present) or running is marked.
+    void seasonPlanListsEpisodesAndSkips()
+    {
+        QTemporaryDir dir;
+        const QString done = write(dir, QStringLiteral("done.mp4"), "x");
+        const QString registry = write(dir, QStringLiteral("downloads.json"),
+            "[{\"id\":\"77|Дубляж|1|05\",\"movieId\":\"77\",\"movieTitle\":\"С\",\"voice\":\"Дубляж\",\"season\":\"1\","
+            "\"episode\":\"05\",\"url\":\"https://d.test/f.mp4\",\"savePath\":\"" + done.toUtf8() + "\",\"status\":\"completed\","
+            "\"bytesReceived\":1,\"totalBytes\":1}]");
+        const QString folder = dir.filePath(QStringLiteral("season 1"));
+        const QStringList base{QStringLiteral("season-plan"), kSeries, QStringLiteral("--season"), QStringLiteral("1"),
+                               QStringLiteral("--voice"), QStringLiteral("Дубляж"), QStringLiteral("--to"), folder};
+        for (const bool withRegistry : {false, true}) {
+            QProcess p;
+            p.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"),
+                    withRegistry ? base + QStringList{QStringLiteral("--registry"), registry} : base);
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
+            // Episode 6 has no player address: nothing to download.
+            QCOMPARE(lines.size(), 1);
+            const QJsonObject line = QJsonDocument::fromJson(lines.first()).object();
+            QCOMPARE(line.keys(), (QStringList{"episode", "fileName", "id", "season", "skip", "url"}));
+            QCOMPARE(line.value(QStringLiteral("id")).toString(), QStringLiteral("77|Дубляж|1|05"));
+            QCOMPARE(line.value(QStringLiteral("episode")).toString(), QStringLiteral("05"));
+            QCOMPARE(line.value(QStringLiteral("fileName")).toString(), QStringLiteral("Северный сигнал_S1_E05_Дубляж.mp4"));
+            QVERIFY(line.value(QStringLiteral("url")).toString().startsWith(QStringLiteral("https://p.test/embed/movie/1?s=1&e=5")));
+            if (withRegistry)
+                QCOMPARE(line.value(QStringLiteral("skip")).toString(), QStringLiteral("downloaded"));
+            else
+                QVERIFY(line.value(QStringLiteral("skip")).isNull());
+        }
+        const Result wrongVoice = run({QStringLiteral("season-plan"), kSeries, QStringLiteral("--season"), QStringLiteral("1"),
+                                       QStringLiteral("--voice"), QStringLiteral("Оригинал"), QStringLiteral("--to"), folder});
+        QCOMPARE(wrongVoice.code, 1);
+        QVERIFY2(wrongVoice.err.contains(QStringLiteral("offers no voice")), qPrintable(wrongVoice.err));
+        QVERIFY(!QFileInfo::exists(folder));
     }
 };
 

@@ -24,6 +24,7 @@ AppScaffold {
         onPlayRequested: (address) => screen.shell.router.play(address)
         onTransientMessage: (text, ms) => AppDialogs.showSnackBar(text, ms)
         onDeleteConfirmationRequested: (id, text) => screen._confirmDelete(id, text)
+        onSeasonDownloadRequested: (season, voices, folder) => screen._chooseSeasonDownload(season, voices, folder)
         onRevealBelowRequested: page.scrollBy(128, 250)
         onScrollToTopRequested: {
             page.scrollTo(0, 300)
@@ -125,7 +126,15 @@ AppScaffold {
     Component { id: favoriteDialog; FavoriteListDialog {} }
     Component { id: ratingDialog; RatingDialog {} }
     Component { id: commentDialog; NewCommentDialog {} }
+    function _chooseSeasonDownload(season, voices, folder) {
+        screen._openDialog(seasonDialog, { season: season, voices: voices, folder: folder }, function(answer) {
+            if (answer !== undefined)
+                vm.startSeasonDownload(season, answer.voice, answer.folder)
+        })
+    }
+
     Component { id: deleteDialog; DeleteFileDialog {} }
+    Component { id: seasonDialog; SeasonDownloadDialog {} }
 
     // Before a film is known: a spinner, the error or "Фильм не выбран".
     Column {

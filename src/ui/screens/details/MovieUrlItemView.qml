@@ -26,11 +26,14 @@ Item {
     required property int downloadPercent
     // The voice played last time: marked, and focused when its episode opens.
     required property bool remembered
+    required property bool seasonDownload
 
     readonly property bool isEpisode: type === "episode"
     readonly property bool isVoice: type === "voice"
     readonly property bool hasDownload: isVoice && download !== "unavailable"
+    readonly property bool hasSeasonDownload: type === "season" && seasonDownload
     readonly property int trailingWidth: (type === "season" ? 36 : 0)
+                                         + (hasSeasonDownload ? seasonDownloadButton.width + 12 : 0)
                                          + (isEpisode && hasDescription ? 44 : 0)
                                          + (isEpisode && watched ? 24 : 0)
                                          + (isEpisode && thumbnail !== "" ? thumb.width + 12 : 0)
@@ -163,6 +166,16 @@ Item {
                 clip: true
                 visible: status === Image.Ready
             }
+        }
+        AppIconButton {
+            id: seasonDownloadButton
+            objectName: "seasonDownloadButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.hasSeasonDownload
+            glyph: DetailsIcons.download
+            tooltip: "Скачать сезон"
+            iconSize: 22
+            onClicked: item.viewModel.downloadSeasonRow(item.key)
         }
         AppIcon {
             anchors.verticalCenter: parent.verticalCenter

@@ -5,6 +5,10 @@
 
 #include "data/db/database_error.h"
 #include "data/downloads/movie_download_manager.h"
+#include "data/downloads/season_plan.h"
+
+#include <QDir>
+#include <QStandardPaths>
 #include "data/dto/playlist_item.h"
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
@@ -560,6 +564,88 @@ QCoro::Task<void> DetailsViewModel::_onDownloadAction(MovieUrlItem item)
         emit self->transientMessage(QStringLiteral("Загрузка началась — смотрите в «Загрузки»"), kDownloadStartedMs);
 }
 
+QStringList DetailsViewModel::seasonVoices(const QString &season) const
+{
+    if (!m_movie)
+        return {};
+    const std::optional<QString> remembered = m_rememberedVoice ? m_rememberedVoice(*m_movie) : std::nullopt;
+    return SeasonPlan::voices(*m_movie, season, remembered);
+}
+
+QString DetailsViewModel::defaultSeasonFolder(const QString &season) const
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString name = MovieDownloadManager::_sanitize(title() + QStringLiteral(" — Сезон ") + season);
+    return QDir(base.isEmpty() ? QDir::homePath() : base).filePath(name);
+}
+
+void DetailsViewModel::downloadSeasonRow(const QString &key)
+{
+    const auto item = itemAt(Video, key);
+    if (!item || item->type != MovieUrlItem::Type::season || !item->season || !m_downloads)
+        return;
+    const QStringList voices = seasonVoices(*item->season);
+    if (voices.isEmpty()) {
+        emit transientMessage(QStringLiteral("В этом сезоне нечего скачать"), kTransientMs);
+        return;
+    }
+    emit seasonDownloadRequested(*item->season, voices, defaultSeasonFolder(*item->season));
+}
+
+void DetailsViewModel::startSeasonDownload(const QString &season, const QString &voice, const QString &folder)
+{
+    auto task = downloadSeason(season, voice, folder);
+    Q_UNUSED(task);
+}
+
+QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QString voice, QString folder)
+{
+    if (!m_movie || !m_downloads)
+        co_return QStringList();
+    if (folder.trimmed().isEmpty() || !QDir::isAbsolutePath(folder.trimmed())) {
+        emit transientMessage(QStringLiteral("Укажите папку полным путём"), kTransientMs);
+        co_return QStringList();
+    }
+    const std::optional<PlayerInfo> info = m_appViewModel ? m_appViewModel->playerInfo() : std::nullopt;
+    if (!info) {
+        emit transientMessage(QStringLiteral("Не удалось получить ссылку для скачивания. Попробуйте позже."),
+                              kTransientMs);
+        co_return QStringList();
+    }
+    QPointer<DetailsViewModel> self(this);
+    QPointer<MovieDownloadManager> engine = m_downloads;
+    const MovieDto movie = *m_movie;
+    co_await engine->ensureLoaded();
+    if (!self || !engine)
+        co_return QStringList();
+    MovieDownloadManager::SeasonRequest request;
+    request.movieId = movie.id;
+    request.movieTitle = movie.title;
+    request.poster = movie.poster;
+    request.season = season;
+    request.voice = voice;
+    request.items = SeasonPlan::plan(movie, season, voice, QDir::cleanPath(folder.trimmed()), engine->entries(),
+                                     [info](const QString &url, const std::optional<QString> &v) {
+                                         return info->createDownloadLink(url, v);
+                                     });
+    QStringList added;
+    try {
+        added = co_await engine->startSeason(request);
+    } catch (const std::exception &e) {
+        if (self)
+            emit self->transientMessage(QString::fromUtf8(e.what()), kTransientMs);
+        co_return QStringList();
+    }
+    if (!self)
+        co_return added;
+    if (added.isEmpty())
+        emit transientMessage(QStringLiteral("Все серии сезона уже скачаны или загружаются"), kTransientMs);
+    else
+        emit transientMessage(QStringLiteral("Сезон %1 добавлен в загрузки: серий — %2").arg(season).arg(added.size()),
+                              kDownloadStartedMs);
+    co_return added;
+}
+
 void DetailsViewModel::deleteDownload(const QString &downloadId)
 {
     if (m_downloads && !downloadId.isEmpty())
@@ -737,7 +823,8 @@ void DetailsViewModel::rebuildRows()
                                {QStringLiteral("download"), QStringLiteral("unavailable")},
                                {QStringLiteral("downloadPercent"), -1},
                                {QStringLiteral("downloadId"), QString()},
-                               {QStringLiteral("remembered"), false}};
+                               {QStringLiteral("remembered"), false},
+                               {QStringLiteral("seasonDownload"), false}};
             return;
         }
         // The remembered voice among these rows, or the first voice when it is gone.
@@ -785,6 +872,8 @@ void DetailsViewModel::rebuildRows()
                 {QStringLiteral("downloadPercent"), item.downloadPercent.value_or(-1)},
                 {QStringLiteral("downloadId"), item.downloadId.value_or(QString())},
                 {QStringLiteral("remembered"), item.type == MovieUrlItem::Type::voice && chosenVoice && item.voice == chosenVoice},
+                {QStringLiteral("seasonDownload"), item.type == MovieUrlItem::Type::season && item.season && m_downloads
+                                                       && !seasonVoices(*item.season).isEmpty()},
             };
             out << row;
             if (expanded)

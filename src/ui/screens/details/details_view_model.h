@@ -101,6 +101,11 @@ public:
     MovieDownloadManager *downloadManager() const { return m_downloads; }
     void setDownloadManager(MovieDownloadManager *downloadManager);
 
+    /// The voice the viewer last chose for a film, offered first when a
+    /// season is downloaded; none when nothing is remembered (the default).
+    using RememberedVoice = std::function<std::optional<QString>(const MovieDto &movie)>;
+    void setRememberedVoice(RememberedVoice provider) { m_rememberedVoice = std::move(provider); }
+
     /// Where magnet links go; the desktop's URL handler unless set.
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -144,6 +149,18 @@ public:
     Q_INVOKABLE void toggleDescription(int list, const QString &key);
     /// The download control of a voice row.
     Q_INVOKABLE void downloadRow(const QString &key);
+    /// "Скачать сезон" on a season row: asks for the voice and the folder
+    /// through seasonDownloadRequested, or says why nothing can be fetched.
+    Q_INVOKABLE void downloadSeasonRow(const QString &key);
+    /// The season dialog's answer.
+    Q_INVOKABLE void startSeasonDownload(const QString &season, const QString &voice, const QString &folder);
+    /// Adds the season's episodes in that voice that are neither downloaded
+    /// nor on their way, into folder; the ids added.
+    QCoro::Task<QStringList> downloadSeason(QString season, QString voice, QString folder);
+    /// The voices a season offers for download, the remembered one first.
+    QStringList seasonVoices(const QString &season) const;
+    /// "<Загрузки>/<title> — Сезон <season>".
+    QString defaultSeasonFolder(const QString &season) const;
     /// "Удалить" in the "Удалить файл?" dialog.
     Q_INVOKABLE void deleteDownload(const QString &downloadId);
     /// "В плейлист" on a voice row: stores the watch address the row plays,
@@ -214,6 +231,9 @@ signals:
     void playRequested(const QString &address);
     /// Show text at the bottom of the window for durationMs.
     void transientMessage(const QString &text, int durationMs);
+    /// Ask for the voice (voices, in order) and the folder of a season download;
+    /// the answer goes to startSeasonDownload.
+    void seasonDownloadRequested(const QString &season, const QStringList &voices, const QString &folder);
     /// Ask "Удалить файл?" with this text; "Удалить" calls deleteDownload(id).
     void deleteConfirmationRequested(const QString &downloadId, const QString &text);
     /// The last item of a list opened: scroll the page down to show it.
@@ -246,6 +266,7 @@ private:
     QMetaObject::Connection m_appConnection;
     UrlOpener m_urlOpener;
     Clock m_clock;
+    RememberedVoice m_rememberedVoice;
     bool m_started = false;
     // Bumped by every new film and by dispose: answers for an older one are dropped.
     int m_generation = 0;

@@ -9,7 +9,8 @@ const QList<QByteArray> &MovieUrlRowsModel::roleKeys()
     static const QList<QByteArray> keys = {
         "key", "type", "label", "depth", "available", "expandable", "expanded", "lastInChain",
         "date", "description", "hasDescription", "descriptionShown", "watched", "thumbnail",
-        "voice", "url", "season", "episode", "lines", "download", "downloadPercent", "downloadId", "remembered"};
+        "voice", "url", "season", "episode", "lines", "download", "downloadPercent", "downloadId", "remembered",
+        "seasonDownload"};
     return keys;
 }
 

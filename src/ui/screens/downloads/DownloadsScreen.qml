@@ -67,6 +67,8 @@ AppScaffold {
     readonly property var glyphs: ({
         "open": VYXTheme.icons.movie,
         "watch": "\ue037",
+        "up": "\ue5d8",
+        "down": "\ue5db",
         "reveal": "\ue2c8",
         "retry": "\ue042",
         "cancel": "\ue5c9",
@@ -126,6 +128,7 @@ AppScaffold {
             required property string savePath
             required property string poster
             required property string statusLine
+            required property string status
             required property string errorText
             required property string barKind
             required property real progress
@@ -194,6 +197,13 @@ AppScaffold {
                     if (row.index < list.count - 1)
                         screen.focusRow(row.index + 1, "")
                     event.accepted = true
+                }
+                // The Menu key moves a waiting download one place earlier.
+                Keys.onReleased: (event) => {
+                    if (event.key === Qt.Key_Menu && !event.isAutoRepeat && row.status === "queued") {
+                        vm.trigger(row.entryId, "up")
+                        event.accepted = true
+                    }
                 }
                 // Right always enters the buttons at the first one.
                 Keys.onRightPressed: (event) => {
@@ -322,11 +332,15 @@ AppScaffold {
                 }
             }
 
-            Column {
+            // A waiting row carries more buttons: two columns keep it low.
+            Grid {
                 id: buttons
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                // Filled column by column: open, then the queue's arrows, then the rest.
+                flow: Grid.TopToBottom
+                rows: row.actions.length > 4 ? Math.ceil(row.actions.length / 2) : row.actions.length
                 spacing: 0
 
                 Repeater {

@@ -31,7 +31,7 @@ QString DownloadRow::_fmtSpeed(double bytesPerSecond)
     return _fmtBytes(qRound64(bytesPerSecond)) + QStringLiteral("/с");
 }
 
-QString DownloadRow::statusLine(const DownloadEntry &e)
+QString DownloadRow::statusLine(const DownloadEntry &e, QueuePlace place)
 {
     QStringList pieces;
     switch (e.status) {
@@ -49,6 +49,10 @@ QString DownloadRow::statusLine(const DownloadEntry &e)
     case DownloadStatus::canceled:
         pieces << QStringLiteral("Отменено");
         break;
+    case DownloadStatus::queued:
+        pieces << (place.position > 0 ? QStringLiteral("В очереди: %1 из %2").arg(place.position).arg(place.length)
+                                      : QStringLiteral("В очереди"));
+        break;
     }
     if (e.totalBytes >= 1)
         pieces << _fmtBytes(e.bytesReceived) + QStringLiteral(" / ") + _fmtBytes(e.totalBytes);
@@ -59,13 +63,14 @@ QString DownloadRow::statusLine(const DownloadEntry &e)
     return pieces.join(kSeparator);
 }
 
-DownloadRow DownloadRow::fromEntry(const DownloadEntry &e)
+DownloadRow DownloadRow::fromEntry(const DownloadEntry &e, QueuePlace place)
 {
     DownloadRow row;
-    row.status = statusLine(e);
+    row.status = statusLine(e, place);
     row.subtitle = e.displaySubtitle();
     const bool running = e.status == DownloadStatus::downloading;
-    if (e.error && !running) {
+    const bool waiting = e.status == DownloadStatus::queued;
+    if (e.error && !running && !waiting) {
         if (const QString shown = DownloadErrorText::forUser(*e.error); !shown.isEmpty())
             row.error = shown;
     }
@@ -82,7 +87,11 @@ DownloadRow DownloadRow::fromEntry(const DownloadEntry &e)
         row.actions << Action::Watch;
     if (e.status == DownloadStatus::failed || e.status == DownloadStatus::canceled)
         row.actions << Action::Retry;
-    row.actions << Action::Reveal << (running ? Action::Cancel : Action::Delete);
+    if (waiting && place.position > 1)
+        row.actions << Action::MoveUp;
+    if (waiting && place.position > 0 && place.position < place.length)
+        row.actions << Action::MoveDown;
+    row.actions << Action::Reveal << (running || waiting ? Action::Cancel : Action::Delete);
     return row;
 }
 
@@ -91,6 +100,8 @@ QString DownloadRow::actionKey(Action action)
     switch (action) {
     case Action::OpenMovie: return QStringLiteral("open");
     case Action::Watch: return QStringLiteral("watch");
+    case Action::MoveUp: return QStringLiteral("up");
+    case Action::MoveDown: return QStringLiteral("down");
     case Action::Reveal: return QStringLiteral("reveal");
     case Action::Retry: return QStringLiteral("retry");
     case Action::Cancel: return QStringLiteral("cancel");
@@ -104,6 +115,8 @@ QString DownloadRow::actionTooltip(Action action)
     switch (action) {
     case Action::OpenMovie: return QStringLiteral("Открыть фильм");
     case Action::Watch: return QStringLiteral("Смотреть");
+    case Action::MoveUp: return QStringLiteral("Раньше в очереди");
+    case Action::MoveDown: return QStringLiteral("Позже в очереди");
     case Action::Reveal: return QStringLiteral("Показать в папке");
     case Action::Retry: return QStringLiteral("Повторить");
     case Action::Cancel: return QStringLiteral("Отменить");

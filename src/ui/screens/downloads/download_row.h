@@ -7,10 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+/// Where a queued entry waits: its 1-based place and the queue's length.
+struct DownloadQueuePlace {
+    int position = 0;
+    int length = 0;
+};
+
 /// What one row of the downloads list shows for an entry: the texts, the
 /// progress bar and the row's actions, in the order of its buttons.
 struct DownloadRow {
-    enum class Action { OpenMovie, Watch, Reveal, Retry, Cancel, Delete };
+    enum class Action { OpenMovie, Watch, MoveUp, MoveDown, Reveal, Retry, Cancel, Delete };
     enum class Bar { None, Value, Indeterminate };
 
     QString status;                ///< the status line
@@ -20,13 +26,15 @@ struct DownloadRow {
     double progress = 0;           ///< 0..1 when bar is Value
     QList<Action> actions;
 
-    static DownloadRow fromEntry(const DownloadEntry &entry);
+    using QueuePlace = DownloadQueuePlace;
+
+    static DownloadRow fromEntry(const DownloadEntry &entry, QueuePlace place = {});
 
     /// A size in B, KB, MB or GB (binary multiples), rounded to the shown places.
     static QString _fmtBytes(qint64 bytes);
     /// A speed as a size per second; "—" for 0.
     static QString _fmtSpeed(double bytesPerSecond);
-    static QString statusLine(const DownloadEntry &entry);
+    static QString statusLine(const DownloadEntry &entry, QueuePlace place = {});
 
     static QString actionKey(Action action);
     static QString actionTooltip(Action action);

@@ -1,7 +1,5 @@
 #include "ui/screens/downloads/downloads_list_model.h"
 
-#include "ui/screens/downloads/download_row.h"
-
 #include <QSet>
 
 int DownloadsListModel::rowCount(const QModelIndex &parent) const
@@ -16,7 +14,12 @@ QVariant DownloadsListModel::data(const QModelIndex &index, int role) const
     return valueOf(m_entries.at(index.row()), role);
 }
 
-QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role)
+DownloadRow::QueuePlace DownloadsListModel::placeOf(const QString &id) const
+{
+    return {int(m_queue.indexOf(id)) + 1, int(m_queue.size())};
+}
+
+QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role) const
 {
     switch (role) {
     case Id: return e.id;
@@ -25,10 +28,10 @@ QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role)
     case SavePath: return e.savePath;
     case Poster: return e.poster.value_or(QString());
     case Status: return downloadStatusName(e.status);
-    case StatusLine: return DownloadRow::statusLine(e);
+    case StatusLine: return DownloadRow::statusLine(e, placeOf(e.id));
     default: break;
     }
-    const DownloadRow row = DownloadRow::fromEntry(e);
+    const DownloadRow row = DownloadRow::fromEntry(e, placeOf(e.id));
     switch (role) {
     case ErrorText: return row.error.value_or(QString());
     case BarKind:
@@ -47,7 +50,7 @@ QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role)
     }
 }
 
-QList<int> DownloadsListModel::changedRoles(const DownloadEntry &before, const DownloadEntry &after)
+QList<int> DownloadsListModel::changedRoles(const DownloadEntry &before, const DownloadEntry &after) const
 {
     QList<int> roles;
     for (int role = MovieTitle; role <= Actions; ++role) {
@@ -65,9 +68,19 @@ QHash<int, QByteArray> DownloadsListModel::roleNames() const
             {Progress, "progress"},  {Actions, "actions"}};
 }
 
-void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries)
+void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries, const QStringList &queue)
 {
     const int before = int(m_entries.size());
+    // Rows whose place in the queue moved show another status and buttons.
+    const QStringList oldQueue = m_queue;
+    QList<QString> replaced;
+    if (queue != oldQueue) {
+        for (const QString &id : oldQueue + queue) {
+            if (oldQueue.indexOf(id) != queue.indexOf(id) || oldQueue.size() != queue.size())
+                replaced << id;
+        }
+    }
+    m_queue = queue;
     QSet<QString> incoming;
     for (const auto &e : entries)
         incoming.insert(e.id);
@@ -104,6 +117,10 @@ void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries)
         beginInsertRows({}, i, i);
         m_entries.insert(i, e);
         endInsertRows();
+    }
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (replaced.contains(m_entries.at(i).id))
+            Q_EMIT dataChanged(index(i), index(i), {StatusLine, Actions});
     }
     if (m_entries.size() != before)
         Q_EMIT countChanged();

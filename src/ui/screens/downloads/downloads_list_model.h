@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/downloads/download_entry.h"
+#include "ui/screens/downloads/download_row.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -36,14 +37,17 @@ public:
 
     const QList<DownloadEntry> &entries() const { return m_entries; }
     /// Merges the new list in; entries that kept their id keep their row.
-    void setEntries(const QList<DownloadEntry> &entries);
+    /// queue: the ids waiting for a slot, in the order they start.
+    void setEntries(const QList<DownloadEntry> &entries, const QStringList &queue = {});
 
 Q_SIGNALS:
     void countChanged();
 
 private:
-    static QVariant valueOf(const DownloadEntry &entry, int role);
-    static QList<int> changedRoles(const DownloadEntry &before, const DownloadEntry &after);
+    QVariant valueOf(const DownloadEntry &entry, int role) const;
+    QList<int> changedRoles(const DownloadEntry &before, const DownloadEntry &after) const;
+    DownloadRow::QueuePlace placeOf(const QString &id) const;
 
     QList<DownloadEntry> m_entries;
+    QStringList m_queue;
 };

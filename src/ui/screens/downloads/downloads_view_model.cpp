@@ -21,7 +21,8 @@ bool onlyProgressChanged(const QList<DownloadEntry> &shown, const QList<Download
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const DownloadEntry &a = shown.at(i);
         const DownloadEntry &b = now.at(i);
-        if (a.id != b.id || a.status != b.status || a.error != b.error || a.savePath != b.savePath)
+        if (a.id != b.id || a.status != b.status || a.error != b.error || a.savePath != b.savePath
+            || a.status == DownloadStatus::queued)
             return false;
     }
     return true;
@@ -118,7 +119,8 @@ void DownloadsViewModel::sync()
 {
     m_pending.stop();
     m_sinceSync.start();
-    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>());
+    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>(),
+                       m_manager ? m_manager->queue() : QStringList());
 }
 
 void DownloadsViewModel::trigger(const QString &id, const QString &action)
@@ -145,6 +147,10 @@ void DownloadsViewModel::trigger(const QString &id, const QString &action)
     } else if (action == QLatin1String("reveal")) {
         if (m_revealer)
             m_revealer(id, entry->savePath);
+    } else if (action == QLatin1String("up")) {
+        m_manager->moveQueued(id, -1);
+    } else if (action == QLatin1String("down")) {
+        m_manager->moveQueued(id, +1);
     } else if (action == QLatin1String("cancel")) {
         m_manager->cancel(id);
     } else if (action == QLatin1String("delete")) {

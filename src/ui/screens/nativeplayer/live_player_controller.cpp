@@ -1,5 +1,6 @@
 // The façade: seams, route parameters, start, and the values derived from the channel and the clock.
 #include "ui/screens/nativeplayer/live_player_controller.h"
+#include "ui/screens/nativeplayer/live_media_session.h"
 
 #include "data/prefs/preferences.h"
 #include "data/repository/main_repository.h"
@@ -20,6 +21,8 @@ using namespace liveplayer;
 LivePlayerController::LivePlayerController(QObject *parent)
     : QObject(parent), m_clock(std::make_shared<SystemClock>())
 {
+    // The desktop's media controls follow this player.
+    new LiveMediaSession(this);
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
     connect(this, &LivePlayerController::guideChanged, this, &LivePlayerController::updateProgramRows);

@@ -1,4 +1,5 @@
 #include "ui/screens/player/player_controller.h"
+#include "ui/screens/player/player_media_session.h"
 
 #include "core/app_config.h"
 #include "data/db/app_database.h"
@@ -99,6 +100,8 @@ PlayerController::PlayerController(QObject *parent)
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_countdownTimer(new PlayerTimer(this))
 {
+    // The desktop's media controls follow this player.
+    new PlayerMediaSession(this);
 }
 
 PlayerController::~PlayerController()

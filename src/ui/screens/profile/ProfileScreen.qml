@@ -214,6 +214,18 @@ AppScaffold {
                         onClicked: screen.pickTvServer()
                     }
                 }
+                SettingsItem {
+                    Layout.fillWidth: true
+                    title: "Одновременные загрузки"
+                    description: "Остальные загрузки ждут в очереди"
+                    AppWideButton {
+                        objectName: "parallelDownloadsButton"
+                        anchors.centerIn: parent
+                        width: parent.width
+                        label: String(vm.parallelDownloads)
+                        onClicked: vm.stepParallelDownloads()
+                    }
+                }
                 AppDivider { Layout.fillWidth: true }
                 SettingsItem {
                     Layout.fillWidth: true

@@ -301,6 +301,14 @@ void ProfileViewModel::setSwitch(void (Preferences::*setter)(bool), bool on)
     emit settingsChanged();
 }
 
+int ProfileViewModel::parallelDownloads() const { return preferences() ? preferences()->parallelDownloads() : 2; }
+void ProfileViewModel::setParallelDownloads(int count)
+{
+    if (Preferences *prefs = preferences())
+        prefs->setParallelDownloads(count);
+    emit settingsChanged();
+}
+void ProfileViewModel::stepParallelDownloads() { setParallelDownloads(parallelDownloads() % 5 + 1); }
 bool ProfileViewModel::externalTvPlayer() const { return preferences() && preferences()->externalTvPlayerForAll(); }
 void ProfileViewModel::setExternalTvPlayer(bool on) { setSwitch(&Preferences::setExternalTvPlayerForAll, on); }
 bool ProfileViewModel::hideNSFW() const { return preferences() && preferences()->hideNSFW(); }

@@ -43,6 +43,8 @@ class ProfileViewModel : public QObject {
 
     Q_PROPERTY(bool externalTvPlayer READ externalTvPlayer WRITE setExternalTvPlayer NOTIFY settingsChanged)
     Q_PROPERTY(bool hideNSFW READ hideNSFW WRITE setHideNSFW NOTIFY settingsChanged)
+    /// "Одновременные загрузки", 1..5.
+    Q_PROPERTY(int parallelDownloads READ parallelDownloads WRITE setParallelDownloads NOTIFY settingsChanged)
     Q_PROPERTY(bool hideTelesync READ hideTelesync WRITE setHideTelesync NOTIFY settingsChanged)
     Q_PROPERTY(bool hideFunDubbing READ hideFunDubbing WRITE setHideFunDubbing NOTIFY settingsChanged)
     Q_PROPERTY(bool torrentClient READ torrentClient WRITE setTorrentClient NOTIFY settingsChanged)
@@ -81,6 +83,10 @@ public:
     const QList<RequestDto> &requests() const { return m_requests; }
     QVariantList requestsVariant() const;
 
+    int parallelDownloads() const;
+    void setParallelDownloads(int count);
+    /// One more at a time, from 5 back to 1 (the setting's button).
+    Q_INVOKABLE void stepParallelDownloads();
     bool externalTvPlayer() const;
     void setExternalTvPlayer(bool on);
     bool hideNSFW() const;

@@ -4,6 +4,7 @@
 #include "ui/screens/details/details_view_model.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -402,6 +403,60 @@ private slots:
         QTRY_COMPARE(vm->videoRows()->get(vm->videoRows()->indexOfKey(key)).value("download").toString(),
                      QStringLiteral("available"));
         QTRY_VERIFY(!QFileInfo::exists(path));
+    }
+
+    // "Скачать сезон": the season's voices with the remembered one first, then
+    // every episode in one folder, named as single downloads; a second time
+    // adds nothing while they run or once they are done.
+    void seasonDownloadAddsEveryEpisodeOnce()
+    {
+        open(kShowcaseSeries);
+        QVERIFY(waitLoaded(*vm));
+        QCOMPARE(vm->videoRows()->get(0).value("type").toString(), QStringLiteral("season"));
+        QVERIFY(vm->videoRows()->get(0).value("seasonDownload").toBool());
+        const QString season = vm->videoRows()->get(0).value("season").toString();
+        const QStringList plain = vm->seasonVoices(season);
+        QVERIFY(plain.size() >= 2);
+        vm->setRememberedVoice([&](const MovieDto &movie) -> std::optional<QString> {
+            return movie.id == kShowcaseSeries ? std::optional<QString>(plain.last()) : std::nullopt;
+        });
+        QSignalSpy asked(vm.get(), &DetailsViewModel::seasonDownloadRequested);
+        vm->downloadSeasonRow(QStringLiteral("v/0"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().at(0).toString(), season);
+        const QStringList voices = asked.first().at(1).toStringList();
+        QCOMPARE(voices.first(), plain.last());
+        QCOMPARE(voices.size(), plain.size());
+        QVERIFY(asked.first().at(2).toString().endsWith(QStringLiteral(" — Сезон ") + season));
+
+        QTemporaryDir folder;
+        const QString voice = voices.first();
+        QSignalSpy transient(vm.get(), &DetailsViewModel::transientMessage);
+        const QStringList added = awaitTask(vm->downloadSeason(season, voice, folder.path()));
+        QVERIFY(added.size() >= 2);
+        QCOMPARE(env->saveQuestions, 0);  // one folder for all, no dialog per episode
+        QCOMPARE(transient.last().at(0).toString(),
+                 QStringLiteral("Сезон %1 добавлен в загрузки: серий — %2").arg(season).arg(added.size()));
+        for (const QString &id : added) {
+            const auto e = env->downloads->findById(id);
+            QVERIFY(e);
+            QCOMPARE(e->voice, voice);
+            QCOMPARE(QFileInfo(e->savePath).absolutePath(), folder.path());
+            QCOMPARE(QFileInfo(e->savePath).fileName(),
+                     MovieDownloadManager::_suggestedFileName(e->movieTitle, voice, e->season, e->episode));
+        }
+        QVERIFY(awaitTask(vm->downloadSeason(season, voice, folder.path())).isEmpty());
+        QCOMPARE(transient.last().at(0).toString(), QStringLiteral("Все серии сезона уже скачаны или загружаются"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return env->downloads->runningCount() == 0 && env->downloads->queue().isEmpty();
+        }, 120000));
+        for (const QString &id : added)
+            QCOMPARE(env->downloads->findById(id)->status, DownloadStatus::completed);
+        QVERIFY(awaitTask(vm->downloadSeason(season, voice, folder.path())).isEmpty());
+
+        // A relative folder is refused before anything is added.
+        QVERIFY(awaitTask(vm->downloadSeason(season, plain.first(), QStringLiteral("relative/dir"))).isEmpty());
+        QCOMPARE(transient.last().at(0).toString(), QStringLiteral("Укажите папку полным путём"));
     }
 
     void relatedFilmReplacesThePage()

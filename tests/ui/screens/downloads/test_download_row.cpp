@@ -34,6 +34,8 @@ const QString kReveal = QStringLiteral("Показать в папке");
 const QString kRetry = QStringLiteral("Повторить");
 const QString kCancel = QStringLiteral("Отменить");
 const QString kDelete = QStringLiteral("Удалить");
+const QString kEarlier = QStringLiteral("Раньше в очереди");
+const QString kLater = QStringLiteral("Позже в очереди");
 
 } // namespace
 
@@ -134,6 +136,35 @@ private slots:
         QCOMPARE(row.actionTooltips(), actions);
     }
 
+    // A waiting row tells its place and moves only where there is room.
+    void queuedRows_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addRow("alone") << 1 << 1 << "В очереди: 1 из 1" << QStringList{kOpen, kReveal, kCancel};
+        QTest::addRow("first of three") << 1 << 3 << "В очереди: 1 из 3" << QStringList{kOpen, kLater, kReveal, kCancel};
+        QTest::addRow("middle") << 2 << 3 << "В очереди: 2 из 3"
+                                << QStringList{kOpen, kEarlier, kLater, kReveal, kCancel};
+        QTest::addRow("last") << 3 << 3 << "В очереди: 3 из 3" << QStringList{kOpen, kEarlier, kReveal, kCancel};
+        QTest::addRow("place unknown") << 0 << 0 << "В очереди" << QStringList{kOpen, kReveal, kCancel};
+    }
+    void queuedRows()
+    {
+        QFETCH(int, position);
+        QFETCH(int, length);
+        QFETCH(QString, status);
+        QFETCH(QStringList, actions);
+        // An old error of the entry stays hidden while it waits again.
+        const DownloadEntry e = entry("a", DownloadStatus::queued, 0, 0, 0, QStringLiteral("Отменено"));
+        const DownloadRow row = DownloadRow::fromEntry(e, {position, length});
+        QCOMPARE(row.status, status);
+        QCOMPARE(row.actionTooltips(), actions);
+        QVERIFY(!row.error);
+        QCOMPARE(row.bar, DownloadRow::Bar::None);
+    }
+
     // The engine stores the HTTP client's and the file system's wording; a
     // row reads in Russian whatever the failure was.
     void errorTexts_data()
@@ -157,6 +188,8 @@ private slots:
         QTest::addRow("rename") << "cannot rename /a.part to /a" << "Не удалось сохранить файл";
         QTest::addRow("our refusal") << "Bad state: Сервер передал файл не полностью" << "Сервер передал файл не полностью";
         QTest::addRow("already Russian") << "Прервано" << "Прервано";
+        QTest::addRow("no room") << "Недостаточно места на диске: нужно 1.2 GB, свободно 300 MB"
+                                 << "Недостаточно места на диске: нужно 1.2 GB, свободно 300 MB";
         QTest::addRow("anything else") << "Unknown error" << "Не удалось загрузить файл";
     }
     void errorTexts()

@@ -70,7 +70,7 @@ private:
     QStringList rowActions(int i) const
     {
         QStringList out;
-        for (const char *key : {"open", "watch", "retry", "reveal", "cancel", "delete"}) {
+        for (const char *key : {"open", "watch", "up", "down", "retry", "reveal", "cancel", "delete"}) {
             if (QQuickItem *b = QmlHarness::findIn(row(i), QStringLiteral("action_") + QLatin1String(key)))
                 out << b->property("tooltip").toString();
         }
@@ -240,6 +240,44 @@ private slots:
         QTRY_COMPARE(m_manager->entries().at(2).status, DownloadStatus::completed);
         QTRY_COMPARE(rowText(2, "statusText"), QStringLiteral("Готово · 2.9 KB / 2.9 KB"));
         QCOMPARE(QFileInfo(path(QStringLiteral("failed.mp4"))).size(), qint64(m_film.size()));
+    }
+
+    // With one slot, later downloads wait: their rows tell their place, the
+    // buttons and the Menu key move them, and cancel takes one out.
+    void queueByKeyboard()
+    {
+        m_manager->setMaxParallel(1);
+        startDownload(QStringLiteral("5"), QStringLiteral("Первая в очереди"), QStringLiteral("/stall.mp4"),
+                      QStringLiteral("Дубляж"), QStringLiteral("q1.mp4"));
+        startDownload(QStringLiteral("6"), QStringLiteral("Вторая в очереди"), QStringLiteral("/stall.mp4"),
+                      QStringLiteral("Дубляж"), QStringLiteral("q2.mp4"));
+        QTRY_COMPARE(m_manager->queue().size(), 2);
+        const QString first = m_manager->queue().at(0);
+        const QString second = m_manager->queue().at(1);
+        // Newest first: the second waiting one is on top.
+        QTRY_COMPARE(rowText(0, "statusText"), QStringLiteral("В очереди: 2 из 2"));
+        QTRY_COMPARE(rowText(1, "statusText"), QStringLiteral("В очереди: 1 из 2"));
+        QCOMPARE(rowActions(0), (QStringList{"Открыть фильм", "Раньше в очереди", "Показать в папке", "Отменить"}));
+        QCOMPARE(rowActions(1), (QStringList{"Открыть фильм", "Позже в очереди", "Показать в папке", "Отменить"}));
+
+        // The Menu key on the row moves it one place earlier.
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("rowButton0"), 4));
+        h->key(Qt::Key_Menu);
+        QTRY_COMPARE(m_manager->queue(), (QStringList{second, first}));
+        QTRY_COMPARE(rowText(0, "statusText"), QStringLiteral("В очереди: 1 из 2"));
+        QCOMPARE(focusedName(), QStringLiteral("rowButton0"));
+
+        // "Позже в очереди" moves it back; "Отменить" takes it out.
+        h->key(Qt::Key_Right);
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("action_down"), 3));
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(m_manager->queue(), (QStringList{first, second}));
+        QTRY_VERIFY(QmlHarness::findIn(row(0), QStringLiteral("action_cancel")) != nullptr);
+        QmlHarness::findIn(row(0), QStringLiteral("action_cancel"))->forceActiveFocus();
+        h->key(Qt::Key_Return);
+        QTRY_COMPARE(m_manager->queue(), QStringList{first});
+        QCOMPARE(m_manager->findById(second)->status, DownloadStatus::canceled);
+        QTRY_COMPARE(rowText(1, "statusText"), QStringLiteral("В очереди: 1 из 1"));
     }
 
     // A transfer the server refuses shows the failure in Russian.
