@@ -6,8 +6,8 @@
 #include "state/download_notifications.h"
 #include "state/media_session.h"
 #include "state/mpris_service.h"
-#include "ui/screens/player/player_session.h"
-#include "ui/screens/player/scripted_player_page.h"
+#include "testing/player_session.h"
+#include "testing/scripted_player_page.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

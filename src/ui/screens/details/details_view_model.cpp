@@ -568,8 +568,8 @@ QStringList DetailsViewModel::seasonVoices(const QString &season) const
 {
     if (!m_movie)
         return {};
-    const std::optional<QString> remembered = m_rememberedVoice ? m_rememberedVoice(*m_movie) : std::nullopt;
-    return SeasonPlan::voices(*m_movie, season, remembered);
+    // The voice played last for this film is offered first.
+    return SeasonPlan::voices(*m_movie, season, m_rememberedVoice);
 }
 
 QString DetailsViewModel::defaultSeasonFolder(const QString &season) const

@@ -101,11 +101,6 @@ public:
     MovieDownloadManager *downloadManager() const { return m_downloads; }
     void setDownloadManager(MovieDownloadManager *downloadManager);
 
-    /// The voice the viewer last chose for a film, offered first when a
-    /// season is downloaded; none when nothing is remembered (the default).
-    using RememberedVoice = std::function<std::optional<QString>(const MovieDto &movie)>;
-    void setRememberedVoice(RememberedVoice provider) { m_rememberedVoice = std::move(provider); }
-
     /// Where magnet links go; the desktop's URL handler unless set.
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -266,7 +261,6 @@ private:
     QMetaObject::Connection m_appConnection;
     UrlOpener m_urlOpener;
     Clock m_clock;
-    RememberedVoice m_rememberedVoice;
     bool m_started = false;
     // Bumped by every new film and by dispose: answers for an older one are dropped.
     int m_generation = 0;

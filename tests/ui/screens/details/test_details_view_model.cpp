@@ -3,6 +3,7 @@
 #include "storage_test_env.h"
 #include "ui/screens/details/details_view_model.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -417,9 +418,13 @@ private slots:
         const QString season = vm->videoRows()->get(0).value("season").toString();
         const QStringList plain = vm->seasonVoices(season);
         QVERIFY(plain.size() >= 2);
-        vm->setRememberedVoice([&](const MovieDto &movie) -> std::optional<QString> {
-            return movie.id == kShowcaseSeries ? std::optional<QString>(plain.last()) : std::nullopt;
-        });
+        // The voice played last comes first: remembered, then the film opened again.
+        QVERIFY(vm->movie() && vm->movie()->collapseId && !vm->movie()->collapseId->isEmpty());
+        const QString collapseId = *vm->movie()->collapseId;
+        env->repository->database().saveWatchPosition(
+            WatchPosition{collapseId, season, QStringLiteral("1"), plain.last(), 0, 0, QDateTime::currentMSecsSinceEpoch()});
+        open(kShowcaseSeries);
+        QVERIFY(waitLoaded(*vm));
         QSignalSpy asked(vm.get(), &DetailsViewModel::seasonDownloadRequested);
         vm->downloadSeasonRow(QStringLiteral("v/0"));
         QCOMPARE(asked.size(), 1);
