@@ -810,7 +810,7 @@ private slots:
             {"SubscriptionsScreen", "/g"}, {"CollectionsScreen", "/p"}, {"CollectionScreen", "/p/c/1"},
             {"CastScreen", "/p/1"}, {"ProfileScreen", "/s"}, {"DownloadsScreen", "/c"}, {"UpdateScreen", "/b"},
             {"AboutScreen", "/v"}, {"TvChannelsScreen", "/j"}, {"NativePlayerScreen", "/k"},
-            {"PlayerScreen", "/u"}, {"DetailsScreen", "/n"}};
+            {"PlayerScreen", "/u"}, {"DetailsScreen", "/n"}, {"TvGuideScreen", "/j/g"}};
         // In the players Back first steps out of their own layers (full screen, controls):
         // they are closed by the router.
         const QSet<QString> closedByRouter{"NativePlayerScreen", "PlayerScreen"};

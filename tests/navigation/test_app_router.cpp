@@ -47,13 +47,13 @@ private slots:
             << QVariantMap{{"url", "rtmp://z"}, {"categoryId", 1}, {"channelId", QVariant()}, {"channel", QVariant()}};
         QTest::addRow("update without sha256")
             << "/b?url=https%3A%2F%2Fd%2Fsetup.exe&version=20600" << "/b"
-            << QVariantMap{{"url", "https://d/setup.exe"}, {"sha256", QVariant()}, {"version", 20600}};
+            << QVariantMap{{"url", "https://d/setup.exe"}, {"sha256", QVariant()}, {"signature", QVariant()}, {"version", 20600}};
         QTest::addRow("update with everything")
-            << "/b?url=u&version=x&sha256=ab12" << "/b"
-            << QVariantMap{{"url", "u"}, {"sha256", "ab12"}, {"version", QVariant()}};
+            << "/b?url=u&version=x&sha256=ab12&signature=c2ln" << "/b"
+            << QVariantMap{{"url", "u"}, {"sha256", "ab12"}, {"signature", "c2ln"}, {"version", QVariant()}};
         QTest::addRow("update address in the path")
             << "/b/https%3A%2F%2Fd%2Fs.exe?sha256=ff" << "/b/:m"
-            << QVariantMap{{"url", "https://d/s.exe"}, {"sha256", "ff"}, {"version", QVariant()}};
+            << QVariantMap{{"url", "https://d/s.exe"}, {"sha256", "ff"}, {"signature", QVariant()}, {"version", QVariant()}};
         QTest::addRow("details") << "/n" << "/n" << QVariantMap{};
     }
     void matching()

@@ -399,9 +399,12 @@ private slots:
         QTRY_VERIFY(h->findAnywhere(QStringLiteral("continueCard")));
         QVERIFY(QmlHarness::findTextIn(homeScreen(), QStringLiteral("Продолжить просмотр")));
         QVERIFY(QmlHarness::findTextIn(homeScreen(), QStringLiteral("С1 Э3")));
-        h->key(Qt::Key_Down);
-        // From the tabs down to the row; Down again to the tiles and Up back.
-        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 6));
+        // The screen opens on the first tile; the row sits above the tiles and below the tabs.
+        QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("AppMovieCard"));
+        QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("continueCard"), 1));
+        h->key(Qt::Key_Up);
+        QVERIFY(h->focused()->objectName() != QLatin1String("continueCard"));
+        QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("continueCard"), 1));
         h->key(Qt::Key_Down);
         QCOMPARE(h->focused()->objectName(), QStringLiteral("AppMovieCard"));
         h->key(Qt::Key_Up);

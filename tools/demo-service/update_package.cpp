@@ -143,10 +143,13 @@ QByteArray UpdatePackage::build(int buildNumber, Platform platform, QString *err
     QList<PackageFile> files;
     if (platform == Platform::Linux) {
         stub = elfStub();
-        // The demo build notes where it was started, so that an installation can be checked.
+        // The demo build notes where it was started, so that an installation can be
+        // checked, and confirms its start to the update helper as the client does.
         files << PackageFile{"vyx",
                              "#!/bin/sh\n# VYX " + label + " demo build\n"
-                             "echo \"VYX " + label + " started in $(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n",
+                             "echo \"VYX " + label + " started in $(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
+                             "[ -n \"$VYX_UPDATE_START_MARKER\" ] && echo $$ > \"$VYX_UPDATE_START_MARKER\"\n"
+                             "exit 0\n",
                              true};
         QFile helper(QStringLiteral(VYX_DEMO_UPDATE_HELPER));
         if (helper.open(QIODevice::ReadOnly))

@@ -78,8 +78,7 @@ UpdateSignature::TrustedKey UpdateSignature::keyFrom(const AppConfig &config)
 
 void UpdateSignature::setTrustedKey(TrustedKey key)
 {
-    if (key.configured && key.raw.isEmpty())
-        qCWarning(lcUpdateSignature).noquote() << "UpdateSignature: updates are refused: " + key.problem;
+    // An unusable key is said when an update is refused for it, not at every start.
     processKey() = std::move(key);
 }
 

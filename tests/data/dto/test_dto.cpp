@@ -887,7 +887,8 @@ private slots:
         const UpdateCheckResult u = UpdateCheckResult::fromJson(parse("{\"version\":\"20600\",\"url\":\"https://h/i.zip\"}"));
         QCOMPARE(u.version, 20600);
         QCOMPARE(u.sha256, std::nullopt);
-        QCOMPARE(sortedKeys(u.toJson()), split("version,changelog,url,sha256"));
+        QCOMPARE(u.signature, std::nullopt);
+        QCOMPARE(sortedKeys(u.toJson()), split("version,changelog,url,sha256,signature"));
         QCOMPARE(UpdateCheckResult::fromJson(u.toJson()), u);
     }
 

@@ -2,6 +2,7 @@
 #include "ui/screens/nativeplayer/live_player_controller.h"
 
 #include "player/tv_url_utils.h"
+#include "data/prefs/secret_store.h"
 #include "state/livetv/live_tv_backend.h"
 #include "core/clock.h"
 #include "ui/screens/nativeplayer/live_player_internal.h"
@@ -20,7 +21,8 @@ void LivePlayerController::_refreshPlaybackUrl()
         return;
     qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: load offset=") + QString::number(_offsetSeconds)
                                             + QStringLiteral(" jumpto=") + _jumpto.value_or(QStringLiteral("null"))
-                                            + QStringLiteral(" → ") + address;
+                                            + QStringLiteral(" → ")
+                                            + maskSecretsIn(address, {context.userToken, context.tvToken});
     _playbackUrl = address;
     emit changed();
 }
