@@ -22,14 +22,13 @@ declare -A allowed=(
   [player/browser]="core data/prefs data/dto player"
   [state]="core data/prefs data/dto data/api data/db data/repository"
   [navigation]="core data/prefs data/dto state"
-  [theme]="core"
-  [ui]="core data/* player state navigation theme"
-  [ui/screens/*]="core data/* player player/browser state navigation theme ui"
+  [ui]="core data/* player state navigation"
+  [ui/screens/*]="core data/* player player/browser state navigation ui"
   [app]="*"
 )
 # Outside src/: tools, tests, benchmarks and fuzzers use any library, but
 # nothing below the entry point includes from src/app (its own tests aside).
-outside_allowed="core data/* player player/browser state navigation theme ui ui/screens/*"
+outside_allowed="core data/* player player/browser state navigation ui ui/screens/*"
 
 # The layer a path under src/ belongs to.
 layer_of() {
