@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/check-layers.sh"
 "$here/scripts/setup.sh"
 # CI (CI=true) builds the "ci" preset: the same tests, compiled for a cold
-# machine (-O1, no debug information, precompiled headers). Developers keep
+# machine (no debug information, precompiled headers). Developers keep
 # RelWithDebInfo in build/default.
 preset=default
 if [ "${CI:-}" = "true" ]; then
