@@ -26,6 +26,15 @@ function(vyx_add_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu --disable-background-networking --disable-component-update;QT_QUICK_BACKEND=software;VYX_SECRET_STORE=memory;QT_LOGGING_RULES=qt.webenginecontext.debug=false")
 endfunction()
 
+# vyx_screen_uri_name(<out> <dir>): the screen folder's name as its module URI
+# and plugin class spell it ("tvchannels" -> "Tvchannels").
+function(vyx_screen_uri_name out dir)
+  string(SUBSTRING ${dir} 0 1 first)
+  string(SUBSTRING ${dir} 1 -1 rest)
+  string(TOUPPER ${first} first)
+  set(${out} ${first}${rest} PARENT_SCOPE)
+endfunction()
+
 # vyx_add_screen(<dir> QML_FILES <files...> [SOURCES <files...>] [RESOURCES <files...>]
 #                [DEPS <targets...>])
 # One screen folder: the static QML module vyx_screen_<dir> (URI Vyx.Screens.<Dir>,
@@ -38,10 +47,7 @@ function(vyx_add_screen dir)
   if(NOT S_DEPS)
     set(S_DEPS vyx_core vyx_ui)
   endif()
-  string(SUBSTRING ${dir} 0 1 first)
-  string(SUBSTRING ${dir} 1 -1 rest)
-  string(TOUPPER ${first} first)
-  set(Dir ${first}${rest})
+  vyx_screen_uri_name(Dir ${dir})
   set(target vyx_screen_${dir})
 
   qt_add_library(${target} STATIC)
