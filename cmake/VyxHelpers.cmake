@@ -71,6 +71,6 @@ function(vyx_add_screen dir)
     ${resources}
     SOURCES ${S_SOURCES}
   )
-  vyx_use_pch(${target} quick)
+  vyx_library_build(${target} quick)
   set_property(GLOBAL APPEND PROPERTY VYX_SCREENS ${dir})
 endfunction()

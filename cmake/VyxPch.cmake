@@ -45,3 +45,12 @@ function(vyx_use_pch target kind)
     target_precompile_headers(${target} REUSE_FROM vyx_pch_${kind})
   endif()
 endfunction()
+
+# vyx_library_build(<target>): how a library under src/ is compiled (its
+# precompiled header, and unity batches when VYX_UNITY_BUILD is on).
+function(vyx_library_build target kind)
+  vyx_use_pch(${target} ${kind})
+  if(VYX_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  endif()
+endfunction()
