@@ -22,17 +22,16 @@ declare -A allowed=(
   [player/browser]="core data/prefs data/dto player"
   [state]="core data/prefs data/dto data/api data/db data/repository data/downloads player"
   [navigation]="core data/prefs data/dto state"
-  [theme]="core"
-  [ui]="core data/* player state navigation theme"
-  [ui/screens/*]="core data/* player player/browser state navigation theme ui"
+  [ui]="core data/* player state navigation"
+  [ui/screens/*]="core data/* player player/browser state navigation ui"
   # The doubles and the window-less session: only vyx-cli and the tests use them.
-  [testing]="core data/* player player/browser state navigation theme ui ui/screens/*"
+  [testing]="core data/* player player/browser state navigation ui ui/screens/*"
   # Everything but the doubles: the shipped program never includes src/testing.
-  [app]="core data/* player player/browser state navigation theme ui ui/screens/*"
+  [app]="core data/* player player/browser state navigation ui ui/screens/*"
 )
 # Outside src/: tools, tests, benchmarks and fuzzers use any library, but
 # nothing below the entry point includes from src/app (its own tests aside).
-outside_allowed="core data/* player player/browser state navigation theme ui ui/screens/* testing"
+outside_allowed="core data/* player player/browser state navigation ui ui/screens/* testing"
 
 # The layer a path under src/ belongs to.
 layer_of() {

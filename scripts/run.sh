@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local demo service (unless it
-# already runs) and the client against it.
+# Installs what is missing, builds the client and the demo service (only them
+# and what they need; scripts/test.sh builds everything), starts the demo
+# service (unless it already runs) and the client against it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" default
+"$here/scripts/build.sh" default vyx vyx-demo-service
 cd "$here"
 
 demo="$here/build/default/tools/demo-service/vyx-demo-service"

@@ -11,8 +11,9 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-tools-dev
+  build-essential cmake ninja-build pkg-config ccache git lld clang-format
+  clang libclang-rt-dev
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-tools-dev
   qt6-webengine-dev qt6-webchannel-dev qt6-svg-dev qt6-httpserver-dev
   libqt6sql6-sqlite libqt6opengl6-dev libgl-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

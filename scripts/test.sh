@@ -5,7 +5,14 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # An upward include fails before anything is built.
 "$here/scripts/check-layers.sh"
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" default
+# CI (CI=true) builds the "ci" preset: the same tests, compiled for a cold
+# machine (no debug information, precompiled headers). Developers keep
+# RelWithDebInfo in build/default.
+preset=default
+if [ "${CI:-}" = "true" ]; then
+  preset=ci
+fi
+"$here/scripts/build.sh" "$preset"
 cd "$here"
 export QTWEBENGINE_DISABLE_SANDBOX=1
-ctest --preset default "$@"
+ctest --preset "$preset" "$@"

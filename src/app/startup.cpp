@@ -37,26 +37,11 @@
 Q_LOGGING_CATEGORY(lcStartup, "vyx.startup")
 
 // The QML modules of the kit and the screens are linked in statically; these
-// keep their registrations with the start-up that loads the root component.
+// keep their registrations with the start-up that loads the root component
+// (the screens' lines are generated from the screens the build makes).
 Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_FavoritesPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_HistoryPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_SubscriptionsPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionsPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_CollectionPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_CastPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_ProfilePlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_DownloadsPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_UpdatePlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_AboutPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvchannelsPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_NativeplayerPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_TvguidePlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlayerPlugin)
-Q_IMPORT_QML_PLUGIN(Vyx_Screens_DetailsPlugin)
+#include "vyx_screen_plugins.h"
 
 
 namespace {
