@@ -26,8 +26,8 @@
 namespace {
 
 constexpr int kFilms = 5000;
-constexpr int kPartsPerFilm = 4;  // 20,000 watched episodes
-constexpr int kTicks = 5;         // ticks watched per UI-thread measurement
+constexpr int kPartsPerFilm = 4; // 20,000 watched episodes
+constexpr int kTicks = 5; // ticks watched per UI-thread measurement
 
 MovieDto sampleFilm(int i)
 {
@@ -144,9 +144,9 @@ public:
     {
         QJSEngine::setObjectOwnership(feed, QJSEngine::CppOwnership);
         m_feed = m_engine.newQObject(feed);
-        m_read = m_engine.evaluate(QStringLiteral(
-            "(function (feed) { const rows = feed.items; "
-            "return rows.length ? rows.length + rows[0].title + rows[rows.length - 1].title : ''; })"));
+        m_read = m_engine.evaluate(
+            QStringLiteral("(function (feed) { const rows = feed.items; "
+                           "return rows.length ? rows.length + rows[0].title + rows[rows.length - 1].title : ''; })"));
         const QMetaObject *meta = feed->metaObject();
         const QMetaProperty items = meta->property(meta->indexOfProperty("items"));
         connect(feed, items.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("read()")));
@@ -192,8 +192,7 @@ public:
               }
               QSqlDatabase::removeDatabase(name);
           })
-    {
-    }
+    { }
     ~BackgroundWriter()
     {
         m_stop = true;
@@ -238,7 +237,7 @@ BENCHMARK(BM_watchRecentHistory_query)->Unit(benchmark::kMicrosecond);
 struct UiThreadFigures {
     double maxGapMs = 0;
     double cpuMs = 0;
-    double otherThreadsCpuMs = 0;  // the reader thread's queries, mostly
+    double otherThreadsCpuMs = 0; // the reader thread's queries, mostly
 };
 
 qint64 cpuNs(clockid_t clock)
@@ -317,7 +316,7 @@ void BM_watchWatched_uiThreadWhileTicking(benchmark::State &state)
         auto feed = fixture().db->watchWatched();
         ScriptReader script(feed.get());
         int emissions = 0;
-        qint64 firstCpu = 0;  // other threads' CPU up to the first list: the full conversion
+        qint64 firstCpu = 0; // other threads' CPU up to the first list: the full conversion
         const qint64 before = otherThreadsCpuNs();
         QObject::connect(feed.get(), &DbFeed::updated, [&] {
             if (++emissions == 1)

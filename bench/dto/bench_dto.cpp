@@ -129,6 +129,6 @@ void BM_EncodePageToJson(benchmark::State &state)
 }
 BENCHMARK(BM_EncodePageToJson)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -10,10 +10,18 @@ RequestRules makeRules(int count)
     QStringList domains;
     for (int i = 0; i < count; ++i) {
         switch (i % 4) {
-        case 0: domains << QStringLiteral("*.ads%1.example").arg(i); break;
-        case 1: domains << QStringLiteral("tracker%1.example/pixel").arg(i); break;
-        case 2: domains << QStringLiteral("https://cdn%1.example/ads/").arg(i); break;
-        default: domains << QStringLiteral("banner%1.example.org").arg(i); break;
+        case 0:
+            domains << QStringLiteral("*.ads%1.example").arg(i);
+            break;
+        case 1:
+            domains << QStringLiteral("tracker%1.example/pixel").arg(i);
+            break;
+        case 2:
+            domains << QStringLiteral("https://cdn%1.example/ads/").arg(i);
+            break;
+        default:
+            domains << QStringLiteral("banner%1.example.org").arg(i);
+            break;
         }
     }
     return RequestRules(domains, {QStringLiteral("https://exact.example/a.js")});

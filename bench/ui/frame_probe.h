@@ -41,12 +41,12 @@ inline qint64 residentKb()
 }
 
 struct FrameStats {
-    std::vector<double> frames;  // between swaps, ms
+    std::vector<double> frames; // between swaps, ms
     // With the basic (single-threaded) render loop these three split each
     // frame: animations, events and polish (delegates); synchronising the
     // scene graph (new textures and nodes); rendering and swapping.
     std::vector<double> gui;
-    std::vector<double> guiCpu;  // the same on the GUI thread's CPU clock: what a busy machine cannot inflate
+    std::vector<double> guiCpu; // the same on the GUI thread's CPU clock: what a busy machine cannot inflate
     std::vector<double> sync;
     std::vector<double> render;
 
@@ -60,7 +60,9 @@ struct FrameStats {
     static double worst(const std::vector<double> &v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
     static QString part(const char *name, const std::vector<double> &v)
     {
-        return QStringLiteral(" | %1_ms median=%2 worst=%3").arg(QLatin1String(name)).arg(pct(v, 0.5), 0, 'f', 1)
+        return QStringLiteral(" | %1_ms median=%2 worst=%3")
+            .arg(QLatin1String(name))
+            .arg(pct(v, 0.5), 0, 'f', 1)
             .arg(worst(v), 0, 'f', 1);
     }
     QString describe() const
@@ -68,7 +70,9 @@ struct FrameStats {
         const long over50 = std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; });
         return QStringLiteral("frames=%1 frame_ms median=%2 p99=%3 worst=%4 over_50ms=%5")
                    .arg(frames.size())
-                   .arg(pct(frames, 0.5), 0, 'f', 1).arg(pct(frames, 0.99), 0, 'f', 1).arg(worst(frames), 0, 'f', 1)
+                   .arg(pct(frames, 0.5), 0, 'f', 1)
+                   .arg(pct(frames, 0.99), 0, 'f', 1)
+                   .arg(worst(frames), 0, 'f', 1)
                    .arg(over50)
             + part("gui", gui) + part("gui_cpu", guiCpu) + part("sync", sync) + part("render", render);
     }
@@ -78,7 +82,7 @@ struct FrameStats {
 /// render signals come from the render thread, hence the lock.
 class FrameProbe {
 public:
-    explicit FrameProbe(QQuickWindow *window) : m_window(window) {}
+    explicit FrameProbe(QQuickWindow *window) : m_window(window) { }
     ~FrameProbe() { disconnectAll(); }
 
     /// redrawAlways: ask for the next frame as soon as one is shown.
@@ -89,34 +93,43 @@ public:
         m_lastSwap = m_lastSwapCpu = m_animated = m_renderStart = 0;
         const auto direct = Qt::DirectConnection;
         m_connections = {
-            QObject::connect(m_window, &QQuickWindow::afterAnimating, m_window, [this] {
-                QMutexLocker lock(&m_mutex);
-                m_animated = wallNs();
-                if (m_lastSwap)
-                    m_stats.gui.push_back(double(m_animated - m_lastSwap) / 1e6);
-                if (m_lastSwapCpu && m_guiThread == QThread::currentThread())
-                    m_stats.guiCpu.push_back(double(threadCpuNs() - m_lastSwapCpu) / 1e6);
-            }, direct),
-            QObject::connect(m_window, &QQuickWindow::beforeRendering, m_window, [this] {
-                QMutexLocker lock(&m_mutex);
-                m_renderStart = wallNs();
-                if (m_animated)
-                    m_stats.sync.push_back(double(m_renderStart - m_animated) / 1e6);
-            }, direct),
-            QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [this, redrawAlways] {
-                const qint64 now = wallNs();
-                {
+            QObject::connect(
+                m_window, &QQuickWindow::afterAnimating, m_window,
+                [this] {
                     QMutexLocker lock(&m_mutex);
-                    if (m_renderStart)
-                        m_stats.render.push_back(double(now - m_renderStart) / 1e6);
+                    m_animated = wallNs();
                     if (m_lastSwap)
-                        m_stats.frames.push_back(double(now - m_lastSwap) / 1e6);
-                    m_lastSwap = now;
-                    m_lastSwapCpu = m_guiThread == QThread::currentThread() ? threadCpuNs() : 0;
-                }
-                if (redrawAlways)
-                    QMetaObject::invokeMethod(m_window, "update", Qt::QueuedConnection);
-            }, direct),
+                        m_stats.gui.push_back(double(m_animated - m_lastSwap) / 1e6);
+                    if (m_lastSwapCpu && m_guiThread == QThread::currentThread())
+                        m_stats.guiCpu.push_back(double(threadCpuNs() - m_lastSwapCpu) / 1e6);
+                },
+                direct),
+            QObject::connect(
+                m_window, &QQuickWindow::beforeRendering, m_window,
+                [this] {
+                    QMutexLocker lock(&m_mutex);
+                    m_renderStart = wallNs();
+                    if (m_animated)
+                        m_stats.sync.push_back(double(m_renderStart - m_animated) / 1e6);
+                },
+                direct),
+            QObject::connect(
+                m_window, &QQuickWindow::frameSwapped, m_window,
+                [this, redrawAlways] {
+                    const qint64 now = wallNs();
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        if (m_renderStart)
+                            m_stats.render.push_back(double(now - m_renderStart) / 1e6);
+                        if (m_lastSwap)
+                            m_stats.frames.push_back(double(now - m_lastSwap) / 1e6);
+                        m_lastSwap = now;
+                        m_lastSwapCpu = m_guiThread == QThread::currentThread() ? threadCpuNs() : 0;
+                    }
+                    if (redrawAlways)
+                        QMetaObject::invokeMethod(m_window, "update", Qt::QueuedConnection);
+                },
+                direct),
         };
         m_window->update();
     }

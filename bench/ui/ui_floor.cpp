@@ -19,36 +19,34 @@
 #include <memory>
 
 namespace {
-const QByteArray kPage =
-    "import QtQuick\n"
-    "Window {\n"
-    "    visible: true\n"
-    "    color: '#202938'\n"
-    "    Text { x: 32; y: 16; text: 'Главная'; color: '#FCFCFF'; font.pixelSize: 16 }\n"
-    "    Grid {\n"
-    "        x: 32; y: 68; columns: 8; columnSpacing: 16; rowSpacing: 20\n"
-    "        Repeater { model: 24; Rectangle { width: 138; height: 207; radius: 8; color: '#1A222D' } }\n"
-    "    }\n"
-    "}\n";
+const QByteArray kPage = "import QtQuick\n"
+                         "Window {\n"
+                         "    visible: true\n"
+                         "    color: '#202938'\n"
+                         "    Text { x: 32; y: 16; text: 'Главная'; color: '#FCFCFF'; font.pixelSize: 16 }\n"
+                         "    Grid {\n"
+                         "        x: 32; y: 68; columns: 8; columnSpacing: 16; rowSpacing: 20\n"
+                         "        Repeater { model: 24; Rectangle { width: 138; height: 207; radius: 8; color: '#1A222D' } }\n"
+                         "    }\n"
+                         "}\n";
 
 // The client's grid at 1280 wide: 8 columns of 138, rows of a poster and two
 // lines of text (273) and 20 between them.
-const QByteArray kGrid =
-    "import QtQuick\n"
-    "Window {\n"
-    "    visible: true\n"
-    "    color: '#202938'\n"
-    "    property alias grid: grid\n"
-    "    GridView {\n"
-    "        id: grid\n"
-    "        objectName: 'grid'\n"
-    "        x: 32; y: 68; width: parent.width - 48; height: parent.height - 84\n"
-    "        cellWidth: 154; cellHeight: 293\n"
-    "        clip: true; reuseItems: true\n"
-    "        model: 2000\n"
-    "        delegate: Rectangle { width: 138; height: 273; radius: 8; color: '#1A222D' }\n"
-    "    }\n"
-    "}\n";
+const QByteArray kGrid = "import QtQuick\n"
+                         "Window {\n"
+                         "    visible: true\n"
+                         "    color: '#202938'\n"
+                         "    property alias grid: grid\n"
+                         "    GridView {\n"
+                         "        id: grid\n"
+                         "        objectName: 'grid'\n"
+                         "        x: 32; y: 68; width: parent.width - 48; height: parent.height - 84\n"
+                         "        cellWidth: 154; cellHeight: 293\n"
+                         "        clip: true; reuseItems: true\n"
+                         "        model: 2000\n"
+                         "        delegate: Rectangle { width: 138; height: 273; radius: 8; color: '#1A222D' }\n"
+                         "    }\n"
+                         "}\n";
 
 const QByteArray kScrollAnimation = "import QtQuick\nNumberAnimation { property: 'contentY'; from: 0 }\n";
 } // namespace
@@ -93,10 +91,13 @@ int main(int argc, char *argv[])
         std::unique_ptr<QQuickWindow> page = show(kPage);
         if (!page)
             return 1;
-        QObject::connect(page.get(), &QQuickWindow::frameSwapped, page.get(), [&] {
-            if (!firstFrameNs)
-                firstFrameNs = uibench::wallNs();
-        }, Qt::DirectConnection);
+        QObject::connect(
+            page.get(), &QQuickWindow::frameSwapped, page.get(),
+            [&] {
+                if (!firstFrameNs)
+                    firstFrameNs = uibench::wallNs();
+            },
+            Qt::DirectConnection);
         if (!QTest::qWaitFor([&] { return firstFrameNs != 0; }, 30000)) {
             std::fprintf(stderr, "ui-floor: no frame within 30 s\n");
             return 1;
@@ -124,7 +125,7 @@ int main(int argc, char *argv[])
     const uibench::FrameStats still = probe.stop();
 
     const qreal distance = grid->property("contentHeight").toReal() - grid->height();
-    constexpr qreal kSpeed = 3000;  // px/s, as the client's figure
+    constexpr qreal kSpeed = 3000; // px/s, as the client's figure
     QQmlComponent animComponent(&engine);
     animComponent.setData(kScrollAnimation, QUrl(QStringLiteral("qrc:/vyx-floor/Scroll.qml")));
     std::unique_ptr<QObject> anim(animComponent.createWithInitialProperties(

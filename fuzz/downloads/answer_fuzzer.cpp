@@ -20,15 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         known = known << 8 | data[10 + i];
     }
     offset = offset < 0 ? -(offset + 1) : offset;
-    const QList<QByteArray> values =
-        QByteArray(reinterpret_cast<const char *>(data + 18), qsizetype(size - 18)).split('\n');
+    const QList<QByteArray> values = QByteArray(reinterpret_cast<const char *>(data + 18), qsizetype(size - 18)).split('\n');
     const std::optional<QByteArray> range = values.size() > 0 ? std::optional(values.at(0)) : std::nullopt;
     const std::optional<QByteArray> length = values.size() > 1 ? std::optional(values.at(1)) : std::nullopt;
 
     if (range) {
         if (const auto r = DownloadAnswer::parseContentRange(*range)) {
             const bool sound = (r->first < 0 && r->last < 0 && r->total >= 0)
-                               || (r->first >= 0 && r->last >= r->first && (r->total < 0 || r->last < r->total));
+                || (r->first >= 0 && r->last >= r->first && (r->total < 0 || r->last < r->total));
             if (!sound)
                 std::abort();
         }

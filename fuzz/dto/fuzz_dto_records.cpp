@@ -111,7 +111,7 @@ void roundTrip(const Json &v)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -140,8 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     try {
         roundTrip<MovieDto>(*v);
-    } catch (const JsonDecodeError &) {
-    }
+    } catch (const JsonDecodeError &) { }
     roundTrip<PlayerInfo>(*v);
     roundTrip<TvChannel>(*v);
     (void)PlayerInfo::fromJson(lenient::_map(*v)).videoBlockedDomains(true);

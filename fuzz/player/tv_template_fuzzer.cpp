@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     context.nowMs = 1'800'000'000'000;
 
     const QString out = substituteTvPlaceholders(urlTemplate, context);
-    const qsizetype longest = std::max({context.server ? context.server->domain.size() : 0, context.tvToken.size(),
-                                        context.userToken.size()});
+    const qsizetype longest =
+        std::max({context.server ? context.server->domain.size() : 0, context.tvToken.size(), context.userToken.size()});
     if (out.size() > urlTemplate.size() * std::max<qsizetype>(1, longest))
         std::abort();
     const QString url = formatTvStreamUrl(QString::fromUtf8(parts.value(4)), context, urlTemplate, qint64(size) - 500);

@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!target)
         return 0;
     if (symlink || !target->startsWith(dest + QLatin1Char('/')) || target->size() <= dest.size() + 1
-        || target->contains(QLatin1String("/../")) || target->endsWith(QLatin1String("/.."))
-        || name.contains(QLatin1String("..")) || name.contains(QLatin1Char(':')))
+        || target->contains(QLatin1String("/../")) || target->endsWith(QLatin1String("/..")) || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char(':')))
         std::abort();
     return 0;
 }

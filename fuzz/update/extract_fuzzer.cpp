@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto run = [&]() -> QCoro::Task<> {
         try {
             co_await VyxPackageInstaller::extractPackage(dest, {}, package);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         done = true;
     };
     auto task = run();

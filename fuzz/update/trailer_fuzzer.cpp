@@ -13,11 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const auto t = VyxPackageTrailer::parse(tail, file.size());
         const bool sound = t.stampLength >= 1 && t.stampLength <= VyxPackageTrailer::kMaxStampLength && t.zipOffset >= 0
-                           && t.zipOffset <= t.stampPos
-                           && t.stampPos + t.stampLength + VyxPackageTrailer::kSize == file.size();
+            && t.zipOffset <= t.stampPos && t.stampPos + t.stampLength + VyxPackageTrailer::kSize == file.size();
         if (!sound)
             std::abort();
-    } catch (const StateError &) {
-    }
+    } catch (const StateError &) { }
     return 0;
 }

@@ -49,8 +49,7 @@ void DesktopIntegration::install(QQmlApplicationEngine &engine, MovieDownloadMan
     auto *notifications = new DownloadNotifications(downloads, notifier, downloads);
     notifications->setWatching([owner, routes] {
         QWindow *window = mainWindow(owner);
-        return window && window->isActive() && routes
-            && routes->location() == QLatin1String(kDownloadsLocation);
+        return window && window->isActive() && routes && routes->location() == QLatin1String(kDownloadsLocation);
     });
     QObject::connect(notifications, &DownloadNotifications::openDownloadsRequested, downloads, [owner, routes] {
         if (routes)

@@ -28,8 +28,8 @@ namespace LogFile {
 namespace {
 QMutex g_mutex;
 QStringList g_waiting;
-FILE *g_log = nullptr;      // the log file once open
-FILE *g_console = stderr;   // the user's terminal (a copy of the original stderr once redirected)
+FILE *g_log = nullptr; // the log file once open
+FILE *g_console = stderr; // the user's terminal (a copy of the original stderr once redirected)
 constexpr qsizetype kMaxWaiting = 2000;
 QStringList g_secrets;
 
@@ -58,10 +58,12 @@ FILE *openForUser(const QString &path)
 
 QString stamped(QtMsgType type, const QString &message)
 {
-    const char *level = type == QtWarningMsg ? " warning" : type == QtCriticalMsg ? " critical"
-                      : type == QtFatalMsg   ? " fatal"   : "";
-    return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String(level)
-        + QLatin1Char(' ') + message;
+    const char *level = type == QtWarningMsg ? " warning"
+        : type == QtCriticalMsg              ? " critical"
+        : type == QtFatalMsg                 ? " fatal"
+                                             : "";
+    return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1String(level) + QLatin1Char(' ')
+        + message;
 }
 
 void handler(QtMsgType type, const QMessageLogContext &, const QString &message)

@@ -21,4 +21,4 @@ void console(const QString &line);
 /// The secrets of the moment (user key, TV token): from now on every line,
 /// whoever wrote it, reaches the log and the console with them masked.
 void setSecrets(const QStringList &secrets);
-}
+} // namespace LogFile

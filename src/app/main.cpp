@@ -25,20 +25,19 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: vyx [options]\n"
-    "\n"
-    "Desktop client of the VYX catalogue of films, series and live TV.\n"
-    "\n"
-    "Options:\n"
-    "  --config FILE   read the configuration from FILE (as VYX_CONFIG does)\n"
-    "  --demo          use the built-in configuration, which points at the\n"
-    "                  local demo service (tools/demo-service)\n"
-    "  -v, --version   print the version and exit\n"
-    "  -h, --help      print this help and exit\n"
-    "\n"
-    "Without --config and VYX_CONFIG the client reads config/vyx.json of the\n"
-    "build it comes from, and an installed copy its built-in configuration.\n";
+const char kUsage[] = "Usage: vyx [options]\n"
+                      "\n"
+                      "Desktop client of the VYX catalogue of films, series and live TV.\n"
+                      "\n"
+                      "Options:\n"
+                      "  --config FILE   read the configuration from FILE (as VYX_CONFIG does)\n"
+                      "  --demo          use the built-in configuration, which points at the\n"
+                      "                  local demo service (tools/demo-service)\n"
+                      "  -v, --version   print the version and exit\n"
+                      "  -h, --help      print this help and exit\n"
+                      "\n"
+                      "Without --config and VYX_CONFIG the client reads config/vyx.json of the\n"
+                      "build it comes from, and an installed copy its built-in configuration.\n";
 
 // Reads our own options before the toolkit sees the arguments; returns an
 // exit code when the process should end here.

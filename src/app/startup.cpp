@@ -43,7 +43,6 @@ Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_BrowserPlugin)
 #include "vyx_screen_plugins.h"
 
-
 namespace {
 
 // Started before main(): the start-up figures in the log count from here.
@@ -66,19 +65,20 @@ void logFirstFrame(QQmlApplicationEngine &engine)
         if (!window)
             continue;
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
-            QObject::disconnect(*connection);
-            qCInfo(lcStartup).noquote() << QStringLiteral("Startup: first frame after %1 ms").arg(processClock().elapsed());
-            // An update helper waiting on this start may now drop the previous version.
-            UpdateStart::confirmStarted();
-            // The browser engine starts once the window is up, so the first
-            // player page does not wait for it.
-            QTimer::singleShot(0, [] {
-                BrowserEnvironment::instance();
-                qCInfo(lcStartup).noquote()
-                    << QStringLiteral("Startup: browser engine ready after %1 ms").arg(processClock().elapsed());
+        *connection =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
+                QObject::disconnect(*connection);
+                qCInfo(lcStartup).noquote() << QStringLiteral("Startup: first frame after %1 ms").arg(processClock().elapsed());
+                // An update helper waiting on this start may now drop the previous version.
+                UpdateStart::confirmStarted();
+                // The browser engine starts once the window is up, so the first
+                // player page does not wait for it.
+                QTimer::singleShot(0, [] {
+                    BrowserEnvironment::instance();
+                    qCInfo(lcStartup).noquote()
+                        << QStringLiteral("Startup: browser engine ready after %1 ms").arg(processClock().elapsed());
+                });
             });
-        });
     }
 }
 
@@ -185,8 +185,7 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         g_failure.damagedDatabase = e.kind() == DatabaseError::Kind::Damaged;
         try {
             g_failure.databaseFile = AppPaths::databaseFile();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         fail(e.message());
         co_return;
     } catch (const std::exception &e) {
@@ -194,7 +193,8 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         co_return;
     }
 
-    qCInfo(lcStartup).noquote() << QStringLiteral("Startup: settings and database open after %1 ms").arg(processClock().elapsed());
+    qCInfo(lcStartup).noquote()
+        << QStringLiteral("Startup: settings and database open after %1 ms").arg(processClock().elapsed());
     // Steps 8-10: the shared objects; they live for the whole run.
     auto *prefs = preferences.release();
     auto *repository = new MainRepository(*database, *prefs);
@@ -203,9 +203,8 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         qCWarning(lcStartup).noquote() << "Startup: " + *notice;
         appViewModel->setStartNotice(*notice);
     }
-    auto *downloads = new MovieDownloadManager([appViewModel] {
-        return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls());
-    });
+    auto *downloads = new MovieDownloadManager(
+        [appViewModel] { return RequestRules(appViewModel->videoBlockedDomains(), appViewModel->videoBlockedUrls()); });
     downloads->setMaxParallel(prefs->parallelDownloads());
     QObject::connect(prefs, &Preferences::changed, downloads,
                      [prefs, downloads] { downloads->setMaxParallel(prefs->parallelDownloads()); });
@@ -225,7 +224,7 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
     // the platform has the service, and the switch to the channel.
     auto *reminders = new TvReminders(*database);
     auto *notifier = new DesktopNotifier(reminders);
-    auto posted = std::make_shared<QHash<uint, qint64>>();  // notification id -> channel
+    auto posted = std::make_shared<QHash<uint, qint64>>(); // notification id -> channel
     reminders->setNotifier([notifier, posted](const TvReminder &r) {
         const uint id = notifier->notify(r.title, QStringLiteral("Через минуту на канале «%1»").arg(r.channelName),
                                          {{QStringLiteral("default"), QStringLiteral("Переключить")},

@@ -13,9 +13,9 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
 
 /// Why the last run() stopped, for the user.
 struct Failure {
-    QString reason;               ///< Russian, names the cause
+    QString reason; ///< Russian, names the cause
     bool damagedDatabase = false; ///< "Начать с пустой базы" applies
     QString databaseFile;
 };
 Failure lastFailure();
-}
+} // namespace Startup

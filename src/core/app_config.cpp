@@ -23,7 +23,7 @@ std::optional<AppConfig> &current()
 
 class Reader {
 public:
-    Reader(const QJsonObject &obj, const QString &file) : m_obj(obj), m_file(file) {}
+    Reader(const QJsonObject &obj, const QString &file) : m_obj(obj), m_file(file) { }
 
     [[noreturn]] void fail(const QString &field, const QString &what) const
     {
@@ -92,7 +92,9 @@ AppConfig AppConfig::parse(const QByteArray &json, const QString &fileName, cons
     const auto doc = QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
         throw ConfigError(QStringLiteral("Configuration %1: not valid JSON at offset %2: %3")
-                              .arg(fileName).arg(err.offset).arg(err.errorString()));
+                              .arg(fileName)
+                              .arg(err.offset)
+                              .arg(err.errorString()));
     if (!doc.isObject())
         throw ConfigError(QStringLiteral("Configuration %1: the top level must be a JSON object").arg(fileName));
     const QJsonObject obj = doc.object();

@@ -8,7 +8,7 @@
 /// names the file and, where it applies, the field.
 class ConfigError : public std::runtime_error {
 public:
-    explicit ConfigError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ConfigError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };
 
 /// The deployment's configuration values: hosts, token and addresses of the
@@ -26,13 +26,13 @@ struct AppConfig {
     QString epgBaseUrl;
     QString faqUrl;
     QString supportEmail;
-    QString caCertificateFile;  ///< absolute path, or empty
-    int transferInactivitySeconds = 30;  ///< downloads and updates end after this long without a byte
-    qint64 updateMaxUnpackedMiB = 2048;  ///< most an update package may unpack to
+    QString caCertificateFile; ///< absolute path, or empty
+    int transferInactivitySeconds = 30; ///< downloads and updates end after this long without a byte
+    qint64 updateMaxUnpackedMiB = 2048; ///< most an update package may unpack to
     /// Ed25519 public key (base64 of 32 bytes) that update installers must be
     /// signed with; empty with no key file means updates are not signed.
     QString updatePublicKey;
-    QString updatePublicKeyFile;  ///< absolute path of a file holding that key, or empty
+    QString updatePublicKeyFile; ///< absolute path of a file holding that key, or empty
 
     /// "host" or "host:port" when the port is not 443.
     QString authority(const QString &host) const;

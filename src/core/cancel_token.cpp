@@ -1,6 +1,6 @@
 #include "core/cancel_token.h"
 
-CancelToken::CancelToken(QObject *parent) : QObject(parent) {}
+CancelToken::CancelToken(QObject *parent) : QObject(parent) { }
 
 void CancelToken::cancel(const QString &reason)
 {

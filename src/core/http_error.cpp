@@ -13,10 +13,5 @@ std::string describe(const QString &message, const QUrl &url)
 } // namespace
 
 HttpError::HttpError(Kind kind, const QString &message, const QUrl &url, std::optional<int> status, QByteArray body)
-    : std::runtime_error(describe(message, url))
-    , m_kind(kind)
-    , m_status(status)
-    , m_body(std::move(body))
-    , m_url(scrubbed(url))
-{
-}
+    : std::runtime_error(describe(message, url)), m_kind(kind), m_status(status), m_body(std::move(body)), m_url(scrubbed(url))
+{ }

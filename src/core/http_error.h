@@ -12,16 +12,15 @@
 class HttpError : public std::runtime_error {
 public:
     enum class Kind {
-        Connection,     ///< refused, reset, DNS, hang-up before the answer was complete
-        Tls,            ///< handshake or certificate verification failed
+        Connection, ///< refused, reset, DNS, hang-up before the answer was complete
+        Tls, ///< handshake or certificate verification failed
         ConnectTimeout, ///< no response bytes within the connect time-out
         ReceiveTimeout, ///< the transfer stalled longer than the receive time-out
-        Redirect,       ///< a redirect that is not followed (insecure, too many, no location)
-        Status,         ///< an answer with a status the request does not accept
+        Redirect, ///< a redirect that is not followed (insecure, too many, no location)
+        Status, ///< an answer with a status the request does not accept
     };
 
-    HttpError(Kind kind, const QString &message, const QUrl &url, std::optional<int> status = std::nullopt,
-              QByteArray body = {});
+    HttpError(Kind kind, const QString &message, const QUrl &url, std::optional<int> status = std::nullopt, QByteArray body = {});
 
     Kind kind() const { return m_kind; }
     /// The answer's status; none when no answer arrived.

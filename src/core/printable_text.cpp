@@ -7,11 +7,20 @@ QString PrintableText::escape(const QString &text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'\n': out += QStringLiteral("\\n"); continue;
-        case u'\r': out += QStringLiteral("\\r"); continue;
-        case u'\t': out += QStringLiteral("\\t"); continue;
-        case 0x1b: out += QStringLiteral("\\e"); continue;
-        default: break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            continue;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            continue;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            continue;
+        case 0x1b:
+            out += QStringLiteral("\\e");
+            continue;
+        default:
+            break;
         }
         if (u < 0x20 || (u >= 0x7f && u <= 0x9f))
             out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));

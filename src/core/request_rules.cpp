@@ -18,8 +18,7 @@ int hexValue(char c)
 
 } // namespace
 
-RequestRules::RequestRules(QStringList domains, QStringList urls)
-    : m_domains(std::move(domains)), m_urls(std::move(urls))
+RequestRules::RequestRules(QStringList domains, QStringList urls) : m_domains(std::move(domains)), m_urls(std::move(urls))
 {
     for (const QString &u : std::as_const(m_urls))
         m_exact.insert(u.trimmed());

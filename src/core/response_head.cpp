@@ -6,7 +6,7 @@ bool ResponseHead::isHeaderName(const QByteArray &name)
         return false;
     for (const char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+            || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
         if (!ok)
             return false;
     }
@@ -74,4 +74,3 @@ std::optional<ResponseHead> ResponseHead::parse(const QByteArray &head)
     }
     return result;
 }
-

@@ -40,8 +40,8 @@ QByteArray requestFor(const QUrl &url, const QList<ResponseHeadReader::Header> &
 
 } // namespace
 
-QCoro::Task<ResponseHead> ResponseHeadReader::read(QUrl url, QList<Header> headers, QSslConfiguration ssl,
-                                                   int timeoutMs, CancelToken *token)
+QCoro::Task<ResponseHead> ResponseHeadReader::read(QUrl url, QList<Header> headers, QSslConfiguration ssl, int timeoutMs,
+                                                   CancelToken *token)
 {
     const QUrl shown = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     const bool https = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -96,9 +96,8 @@ QCoro::Task<ResponseHead> ResponseHeadReader::read(QUrl url, QList<Header> heade
                      [&] { fail(HttpError::Kind::ConnectTimeout, QStringLiteral("no answer within %1 ms").arg(timeoutMs)); });
     QMetaObject::Connection cancelConn;
     if (token)
-        cancelConn = QObject::connect(token, &CancelToken::canceled, socket.get(), [&] {
-            fail(HttpError::Kind::Connection, QStringLiteral("The request was canceled"));
-        });
+        cancelConn = QObject::connect(token, &CancelToken::canceled, socket.get(),
+                                      [&] { fail(HttpError::Kind::Connection, QStringLiteral("The request was canceled")); });
 
     timer.start(timeoutMs);
     const quint16 port = quint16(url.port(https ? 443 : 80));
@@ -122,16 +121,15 @@ QCoro::Task<ResponseHead> ResponseHeadReader::read(QUrl url, QList<Header> heade
     co_return *head;
 }
 
-QCoro::Task<> ResponseHeadReader::confirmOneLocation(QUrl url, QList<Header> headers, QSslConfiguration ssl,
-                                                     int timeoutMs, QByteArray seen, CancelToken *token)
+QCoro::Task<> ResponseHeadReader::confirmOneLocation(QUrl url, QList<Header> headers, QSslConfiguration ssl, int timeoutMs,
+                                                     QByteArray seen, CancelToken *token)
 {
     const ResponseHead head = co_await read(url, std::move(headers), std::move(ssl), timeoutMs, token);
     const QList<QByteArray> locations = head.values("location");
     const QUrl shown = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     if (locations.size() > 1)
-        throw HttpError(HttpError::Kind::Redirect,
-                        QStringLiteral("redirect with %1 location headers").arg(locations.size()), shown, head.status);
+        throw HttpError(HttpError::Kind::Redirect, QStringLiteral("redirect with %1 location headers").arg(locations.size()),
+                        shown, head.status);
     if (head.status < 300 || head.status > 399 || locations.isEmpty() || locations.first().trimmed() != seen.trimmed())
-        throw HttpError(HttpError::Kind::Redirect, QStringLiteral("redirect changed between two requests"), shown,
-                        head.status);
+        throw HttpError(HttpError::Kind::Redirect, QStringLiteral("redirect changed between two requests"), shown, head.status);
 }

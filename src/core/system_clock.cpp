@@ -19,7 +19,7 @@ int SystemClock::start(int ms, bool repeat, std::function<void()> fn)
     timer->setSingleShot(!repeat);
     QObject::connect(timer, &QTimer::timeout, timer, [this, id, repeat, fn = std::move(fn)] {
         if (!repeat)
-            stop(id);  // finished before the callback, which may start new timers
+            stop(id); // finished before the callback, which may start new timers
         fn();
     });
     m_timers.insert(id, timer);

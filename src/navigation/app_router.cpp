@@ -7,8 +7,7 @@
 #include "navigation/drawer_destination.h"
 #include "state/app_view_model.h"
 
-AppRouter::AppRouter(AppViewModel *appViewModel, QObject *parent)
-    : QObject(parent), m_appViewModel(appViewModel)
+AppRouter::AppRouter(AppViewModel *appViewModel, QObject *parent) : QObject(parent), m_appViewModel(appViewModel)
 {
     m_stack.append(RouteTable::resolve(QString::fromLatin1(kInitialLocation)));
 }
@@ -54,15 +53,9 @@ struct DrawerRoute {
 
 // Codes 0 and below replace the stack, positive ones push.
 constexpr DrawerRoute kDrawerRoutes[] = {
-    {DrawerDestination::Videos, "/x"},
-    {DrawerDestination::TvChannels, "/j"},
-    {DrawerDestination::Collections, "/p"},
-    {DrawerDestination::Settings, "/s"},
-    {DrawerDestination::History, "/i"},
-    {DrawerDestination::Subscriptions, "/g"},
-    {DrawerDestination::Favorites, "/z"},
-    {DrawerDestination::Downloads, "/c"},
-    {DrawerDestination::Playlist, "/d"},
+    {DrawerDestination::Videos, "/x"},    {DrawerDestination::TvChannels, "/j"}, {DrawerDestination::Collections, "/p"},
+    {DrawerDestination::Settings, "/s"},  {DrawerDestination::History, "/i"},    {DrawerDestination::Subscriptions, "/g"},
+    {DrawerDestination::Favorites, "/z"}, {DrawerDestination::Downloads, "/c"},  {DrawerDestination::Playlist, "/d"},
     {DrawerDestination::About, "/v"},
 };
 } // namespace
@@ -123,8 +116,8 @@ void AppRouter::openUpdate(const UpdateCheckResult &update)
 
 void AppRouter::openUpdateWith(const QString &url, qint64 version, const QString &sha256, const QString &signature)
 {
-    QString location = QStringLiteral("/b?url=") + RouteTable::encodeQueryComponent(url)
-        + QStringLiteral("&version=") + QString::number(version);
+    QString location = QStringLiteral("/b?url=") + RouteTable::encodeQueryComponent(url) + QStringLiteral("&version=")
+        + QString::number(version);
     if (!sha256.isEmpty())
         location += QStringLiteral("&sha256=") + RouteTable::encodeQueryComponent(sha256);
     if (!signature.isEmpty())
@@ -139,17 +132,14 @@ void AppRouter::openCollection(const CollectionOverview &collection)
 
 void AppRouter::openCollectionWith(qint64 id, const QString &title)
 {
-    push(QStringLiteral("/p/c/") + QString::number(id) + QStringLiteral("?title=")
-         + RouteTable::encodeQueryComponent(title));
+    push(QStringLiteral("/p/c/") + QString::number(id) + QStringLiteral("?title=") + RouteTable::encodeQueryComponent(title));
 }
 
 void AppRouter::openChannel(const QString &address, const std::optional<qint64> &categoryId,
                             const std::optional<qint64> &channelId, const TvChannel &channel,
                             const std::optional<qint64> &programmeStart)
 {
-    const auto optional = [](const std::optional<qint64> &v) {
-        return v ? QVariant::fromValue(*v) : QVariant();
-    };
+    const auto optional = [](const std::optional<qint64> &v) { return v ? QVariant::fromValue(*v) : QVariant(); };
     QVariantMap extra{{QStringLiteral("u"), address},
                       {QStringLiteral("o"), optional(categoryId)},
                       {QStringLiteral("p"), optional(channelId)},

@@ -66,9 +66,8 @@ public:
     void openCollection(const CollectionOverview &collection);
     Q_INVOKABLE void openCollectionWith(qint64 id, const QString &title);
     /// programmeStart (Unix seconds): play the channel's programme of that start instead of live.
-    void openChannel(const QString &address, const std::optional<qint64> &categoryId,
-                     const std::optional<qint64> &channelId, const TvChannel &channel,
-                     const std::optional<qint64> &programmeStart = std::nullopt);
+    void openChannel(const QString &address, const std::optional<qint64> &categoryId, const std::optional<qint64> &channelId,
+                     const TvChannel &channel, const std::optional<qint64> &programmeStart = std::nullopt);
     /// The programme guide grid of a category, or of the favourites (categoryId < 0).
     Q_INVOKABLE void openTvGuide(qint64 categoryId);
 

@@ -18,7 +18,7 @@ public:
         Subscriptions = 3,
         Favorites = 4,
         Downloads = 5,
-        Playlist = 6,  ///< no drawer item; reachable by code only
+        Playlist = 6, ///< no drawer item; reachable by code only
         Faq = 8,
         About = 10,
     };

@@ -118,16 +118,12 @@ QVariantMap updateParams(const QVariantMap &query, const std::optional<QString> 
     return {{QStringLiteral("url"), address},
             {QStringLiteral("sha256"), sha.isValid() ? QVariant(sha.toString()) : QVariant()},
             {QStringLiteral("signature"), signature.isValid() ? QVariant(signature.toString()) : QVariant()},
-            {QStringLiteral("version"),
-             optionalInt(RouteTable::parseInt(query.value(QStringLiteral("version")).toString()))}};
+            {QStringLiteral("version"), optionalInt(RouteTable::parseInt(query.value(QStringLiteral("version")).toString()))}};
 }
 
-QVariantMap paramsFor(const QString &route, const QHash<QString, QString> &raw, const QVariantMap &query,
-                      const QVariant &extra)
+QVariantMap paramsFor(const QString &route, const QHash<QString, QString> &raw, const QVariantMap &query, const QVariant &extra)
 {
-    const auto intOrMinusOne = [](const QString &text) {
-        return QVariant::fromValue(RouteTable::parseInt(text).value_or(-1));
-    };
+    const auto intOrMinusOne = [](const QString &text) { return QVariant::fromValue(RouteTable::parseInt(text).value_or(-1)); };
     if (route == QLatin1String("/p/c/:id")) {
         const QVariant title = query.value(QStringLiteral("title"));
         return {{QStringLiteral("id"), intOrMinusOne(raw.value(QStringLiteral("id")))},
@@ -148,15 +144,12 @@ QVariantMap paramsFor(const QString &route, const QHash<QString, QString> &raw, 
         return liveParams(query, extra);
     if (route == QLatin1String("/k/:m")) {
         return {{QStringLiteral("url"), RouteTable::decodePathComponent(raw.value(QStringLiteral("m")))},
-                {QStringLiteral("categoryId"),
-                 optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()))},
-                {QStringLiteral("channelId"),
-                 optionalInt(RouteTable::parseInt(query.value(QStringLiteral("p")).toString()))},
+                {QStringLiteral("categoryId"), optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()))},
+                {QStringLiteral("channelId"), optionalInt(RouteTable::parseInt(query.value(QStringLiteral("p")).toString()))},
                 {QStringLiteral("channel"), QVariant()}};
     }
     if (route == QLatin1String("/j/g"))
-        return {{QStringLiteral("categoryId"),
-                 optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()))}};
+        return {{QStringLiteral("categoryId"), optionalInt(RouteTable::parseInt(query.value(QStringLiteral("o")).toString()))}};
     if (route == QLatin1String("/b"))
         return updateParams(query, std::nullopt);
     if (route == QLatin1String("/b/:m"))
@@ -168,12 +161,8 @@ QVariantMap paramsFor(const QString &route, const QHash<QString, QString> &raw, 
 
 QVariantMap RouteEntry::toVariantMap() const
 {
-    return {{QStringLiteral("location"), location},
-            {QStringLiteral("route"), route},
-            {QStringLiteral("screen"), screen},
-            {QStringLiteral("params"), params},
-            {QStringLiteral("callbacks"), callbacks},
-            {QStringLiteral("found"), found()}};
+    return {{QStringLiteral("location"), location}, {QStringLiteral("route"), route},         {QStringLiteral("screen"), screen},
+            {QStringLiteral("params"), params},     {QStringLiteral("callbacks"), callbacks}, {QStringLiteral("found"), found()}};
 }
 
 const std::vector<RouteTable::Row> &RouteTable::rows()
@@ -195,7 +184,8 @@ const std::vector<RouteTable::Row> &RouteTable::rows()
         {QStringLiteral("/z"), QStringLiteral("FavoritesScreen"), {openMovie}},
         {QStringLiteral("/c"), QStringLiteral("DownloadsScreen"), {openMovie, play}},
         {QStringLiteral("/v"), QStringLiteral("AboutScreen"), {QStringLiteral("openUpdate")}},
-        {QStringLiteral("/n"), QStringLiteral("DetailsScreen"),
+        {QStringLiteral("/n"),
+         QStringLiteral("DetailsScreen"),
          {play, QStringLiteral("openProfile"), QStringLiteral("openPerson")}},
         {QStringLiteral("/p/:h"), QStringLiteral("CastScreen"), {openMovie}},
         {QStringLiteral("/u"), QStringLiteral("PlayerScreen"), {}},

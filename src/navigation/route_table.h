@@ -9,12 +9,12 @@
 
 /// One location on the navigation stack, resolved against the route table.
 struct RouteEntry {
-    QString location;     ///< as navigated to, e.g. "/p/c/7?title=Best"
-    QString route;        ///< the matching route's path, e.g. "/p/c/:id"; "" when nothing matched
-    QString screen;       ///< screen name, e.g. "CollectionScreen"; "NotFoundScreen" when nothing matched
-    QVariantMap params;   ///< decoded parameters of the screen; a null QVariant stands for none
-    QStringList callbacks;///< navigation callbacks the route hands its screen
-    QVariant extra;       ///< the extra value of the navigation
+    QString location; ///< as navigated to, e.g. "/p/c/7?title=Best"
+    QString route; ///< the matching route's path, e.g. "/p/c/:id"; "" when nothing matched
+    QString screen; ///< screen name, e.g. "CollectionScreen"; "NotFoundScreen" when nothing matched
+    QVariantMap params; ///< decoded parameters of the screen; a null QVariant stands for none
+    QStringList callbacks; ///< navigation callbacks the route hands its screen
+    QVariant extra; ///< the extra value of the navigation
 
     bool found() const { return !route.isEmpty(); }
     /// {location, route, screen, params, callbacks, found} for QML.
@@ -25,7 +25,7 @@ struct RouteEntry {
 class RouteTable {
 public:
     struct Row {
-        QString path;          ///< pattern; ":name" matches one non-empty segment
+        QString path; ///< pattern; ":name" matches one non-empty segment
         QString screen;
         QStringList callbacks;
     };

@@ -8,8 +8,7 @@ class BrowserPlatformError : public std::runtime_error {
 public:
     BrowserPlatformError(QString code, const QString &message)
         : std::runtime_error(message.toStdString()), m_code(std::move(code)), m_message(message)
-    {
-    }
+    { }
     const QString &code() const { return m_code; }
     const QString &message() const { return m_message; }
 

@@ -15,7 +15,7 @@ struct BrowserDownloadEvent {
     QString url;
     QString suggestedPath;
     QString cookies;
-    QString state;  ///< "offer" when it is offered
+    QString state; ///< "offer" when it is offered
 };
 
 /// The embedded browser operations the web view host relies on. One

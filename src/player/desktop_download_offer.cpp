@@ -1,7 +1,6 @@
 #include "player/desktop_download_offer.h"
 
-DesktopDownloadOffer DesktopDownloadOffer::fromBrowser(const QString &url, const QString &cookies,
-                                                       const QString &suggestedPath)
+DesktopDownloadOffer DesktopDownloadOffer::fromBrowser(const QString &url, const QString &cookies, const QString &suggestedPath)
 {
     QString path = suggestedPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -19,8 +19,7 @@ QCoro::Task<> DesktopPlayerHandle::runForQml(int requestId, QString script)
         ok = value.has_value();
         if (value)
             result = value->toVariant();
-    } catch (...) {
-    }
+    } catch (...) { }
     if (self)
         Q_EMIT self->scriptFinished(requestId, ok, result);
 }

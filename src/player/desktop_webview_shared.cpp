@@ -37,8 +37,8 @@ bool looksLikeDesktopPlayerPage(const QString &url)
     const QString u = url.toLower();
     const AppConfig &config = AppConfig::instance();
     return (!config.playerPagesHost.isEmpty() && u.contains(config.playerPagesHost.toLower()))
-        || (!config.epgHost.isEmpty() && u.contains(config.epgHost.toLower()))
-        || u.contains(QLatin1String("/embed/")) || u.contains(QLatin1String("video.watch"));
+        || (!config.epgHost.isEmpty() && u.contains(config.epgHost.toLower())) || u.contains(QLatin1String("/embed/"))
+        || u.contains(QLatin1String("video.watch"));
 }
 
 bool isBlockedDesktopUrl(const QString &url, const QStringList &domains)

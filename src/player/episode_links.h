@@ -12,8 +12,8 @@
 namespace EpisodeLinks {
 
 struct Link {
-    QString season;   ///< empty for a film without episodes
-    QString episode;  ///< empty for a film without episodes
+    QString season; ///< empty for a film without episodes
+    QString episode; ///< empty for a film without episodes
     QString playerUrl;
     std::optional<QString> voice;
 };

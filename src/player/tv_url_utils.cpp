@@ -23,7 +23,7 @@ QString resolvePlaylist(const QString &url, const std::optional<QString> &jumpto
     return dir + QStringLiteral("video.m3u8?utc=") + QString::number(now / 1000 + offsetSeconds);
 }
 
-}  // namespace
+} // namespace
 
 TvStreamContext tvStreamContext(const PlayerInfo *playerInfo, const Preferences &preferences, const UserDto *user)
 {
@@ -41,15 +41,14 @@ TvStreamContext tvStreamContext(const PlayerInfo *playerInfo, const Preferences 
     return c;
 }
 
-QString formatTvStreamUrl(const std::optional<QString> &jumpto, const PlayerInfo *playerInfo,
-                          const Preferences &preferences, const QString &urlTemplate, const UserDto *user,
-                          qint64 offsetSeconds)
+QString formatTvStreamUrl(const std::optional<QString> &jumpto, const PlayerInfo *playerInfo, const Preferences &preferences,
+                          const QString &urlTemplate, const UserDto *user, qint64 offsetSeconds)
 {
     return formatTvStreamUrl(jumpto, tvStreamContext(playerInfo, preferences, user), urlTemplate, offsetSeconds);
 }
 
-QString formatTvStreamUrl(const std::optional<QString> &jumpto, const TvStreamContext &context,
-                          const QString &urlTemplate, qint64 offsetSeconds)
+QString formatTvStreamUrl(const std::optional<QString> &jumpto, const TvStreamContext &context, const QString &urlTemplate,
+                          qint64 offsetSeconds)
 {
     const QString url = substituteTvPlaceholders(urlTemplate.trimmed(), context);
     QString result = resolvePlaylist(url, jumpto, offsetSeconds, context.nowMs);
@@ -90,8 +89,7 @@ QString substituteTvPlaceholders(const QString &urlTemplate, const TvStreamConte
 
 QString tvPlayDirectory(const QString &url)
 {
-    static const QRegularExpression playlist(QStringLiteral("video\\.m3u8.*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression playlist(QStringLiteral("video\\.m3u8.*$"), QRegularExpression::CaseInsensitiveOption);
     const auto m = playlist.match(url);
     if (m.hasMatch())
         return url.left(m.capturedStart());

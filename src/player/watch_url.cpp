@@ -15,8 +15,8 @@ using QueryItems = QList<QPair<QString, QString>>;
 
 bool isFormUnreserved(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-        || c == '.' || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'
+        || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
 }
 
 int hexValue(char c)
@@ -48,7 +48,8 @@ QString joinQuery(const QueryItems &items)
     QStringList parts;
     parts.reserve(items.size());
     for (const auto &[key, value] : items)
-        parts << (value.isEmpty() ? formEncodeComponent(key) : formEncodeComponent(key) + QLatin1Char('=') + formEncodeComponent(value));
+        parts << (value.isEmpty() ? formEncodeComponent(key)
+                                  : formEncodeComponent(key) + QLatin1Char('=') + formEncodeComponent(value));
     return parts.join(QLatin1Char('&'));
 }
 
@@ -133,8 +134,8 @@ QUrl httpUri(const QString &text)
     return url;
 }
 
-QString createWatchUrl(const std::optional<QString> &mainDomain, const QString &playerUrl,
-                       const std::optional<QString> &voice, const std::optional<QString> &watchLink)
+QString createWatchUrl(const std::optional<QString> &mainDomain, const QString &playerUrl, const std::optional<QString> &voice,
+                       const std::optional<QString> &watchLink)
 {
     const QUrl p = httpUri(playerUrl);
     QUrl q;
@@ -165,8 +166,8 @@ QString createWatchUrl(const std::optional<QString> &mainDomain, const QString &
     }
 
     QueryItems items = splitQuery(q.query(QUrl::FullyEncoded));
-    removeKeys(items, {QLatin1String("host"), QLatin1String("autoplay"), QLatin1String("episodesopen"),
-                       QLatin1String("sharing")});
+    removeKeys(items,
+               {QLatin1String("host"), QLatin1String("autoplay"), QLatin1String("episodesopen"), QLatin1String("sharing")});
     items.append({QStringLiteral("host"), AppConfig::instance().catalogueHost});
     items.append({QStringLiteral("autoplay"), QStringLiteral("1")});
     items.append({QStringLiteral("episodesOpen"), QStringLiteral("false")});

@@ -13,8 +13,8 @@ QUrl httpUri(const QString &text);
 
 /// The watch page address ("/video.watch.php?conclusion=...") for a player
 /// address. Throws StateError with the user-facing message on refusal.
-QString createWatchUrl(const std::optional<QString> &mainDomain, const QString &playerUrl,
-                       const std::optional<QString> &voice, const std::optional<QString> &watchLink);
+QString createWatchUrl(const std::optional<QString> &mainDomain, const QString &playerUrl, const std::optional<QString> &voice,
+                       const std::optional<QString> &watchLink);
 
 /// Form encoding of one query key or value (space as "+", unreserved kept).
 QString formEncodeComponent(const QString &text);

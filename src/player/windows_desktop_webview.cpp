@@ -120,14 +120,13 @@ QString WindowsDesktopWebView::buildInstallScript(bool fullscreenBridge)
 
 QString WindowsDesktopWebView::builtInErrorPage()
 {
-    return QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Error</title><style>"
-        "html,body{margin:0;height:100%;background:#19222d;color:#ffffff;font-family:sans-serif;}"
-        "body{display:flex;flex-direction:column;align-items:center;justify-content:center;text-align:center;}"
-        "p{color:#cccccc;font-size:18px;}"
-        "</style></head><body><h1>Ошибка подключения</h1>"
-        "<p>Не удалось загрузить страницу. Проверьте интернет-соединение и попробуйте снова.</p>"
-        "</body></html>");
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Error</title><style>"
+                          "html,body{margin:0;height:100%;background:#19222d;color:#ffffff;font-family:sans-serif;}"
+                          "body{display:flex;flex-direction:column;align-items:center;justify-content:center;text-align:center;}"
+                          "p{color:#cccccc;font-size:18px;}"
+                          "</style></head><body><h1>Ошибка подключения</h1>"
+                          "<p>Не удалось загрузить страницу. Проверьте интернет-соединение и попробуйте снова.</p>"
+                          "</body></html>");
 }
 
 QCoro::Task<> WindowsDesktopWebView::_init()
@@ -237,14 +236,12 @@ QCoro::Task<> WindowsDesktopWebView::_stopAndGoBack()
     QPointer<WindowsDesktopWebView> self(this);
     try {
         co_await m_controller->stop();
-    } catch (...) {
-    }
+    } catch (...) { }
     if (!self || !m_controller)
         co_return;
     try {
         co_await m_controller->goBack();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void WindowsDesktopWebView::_onLoadingState(BrowserLoadingState state)
@@ -322,8 +319,7 @@ QCoro::Task<> WindowsDesktopWebView::_restorePlayer()
         co_return;
     try {
         co_await m_controller->goBack();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QCoro::Task<> WindowsDesktopWebView::_showErrorPage()
@@ -337,15 +333,13 @@ QCoro::Task<> WindowsDesktopWebView::_showErrorPage()
         try {
             co_await m_controller->loadStringContent(*page);
             shown = true;
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     if (shown || !self || !m_controller)
         co_return;
     try {
         co_await m_controller->loadStringContent(builtInErrorPage());
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QCoro::Task<> WindowsDesktopWebView::_loadOrHandOff(QString url)

@@ -21,7 +21,7 @@ AppViewModel::AppViewModel(Preferences &preferences, MainRepository &repository,
 {
     const std::optional<QString> key = preferences.userKey();
     if (key && !key->isEmpty())
-        loadUser(*key);  // not awaited: start-up goes on
+        loadUser(*key); // not awaited: start-up goes on
 }
 
 bool AppViewModel::isPremiumUser() const

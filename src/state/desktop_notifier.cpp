@@ -31,8 +31,8 @@ DesktopNotifier::DesktopNotifier(QObject *parent) : QObject(parent)
 #if defined(VYX_HAVE_DBUS)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
-        m_connected = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                                  SLOT(onActionInvoked(uint, QString)));
+        m_connected =
+            bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     }
 #endif
 }
@@ -56,8 +56,7 @@ bool DesktopNotifier::available() const
 #endif
 }
 
-uint DesktopNotifier::notify(const QString &title, const QString &body,
-                             const QList<std::pair<QString, QString>> &actions)
+uint DesktopNotifier::notify(const QString &title, const QString &body, const QList<std::pair<QString, QString>> &actions)
 {
 #if defined(VYX_HAVE_DBUS)
     QDBusConnection bus = QDBusConnection::sessionBus();

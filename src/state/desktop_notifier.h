@@ -21,8 +21,7 @@ public:
     /// Shows one notification; actions are key/label pairs the user can pick
     /// (the key "default" is a click on the notification itself). Returns the
     /// service's id for it, or 0 when there is no service or it refused.
-    uint notify(const QString &title, const QString &body,
-                const QList<std::pair<QString, QString>> &actions = {});
+    uint notify(const QString &title, const QString &body, const QList<std::pair<QString, QString>> &actions = {});
 
 Q_SIGNALS:
     /// The user picked an action of a notification this object posted.

@@ -10,8 +10,7 @@ const QString kFailed = QStringLiteral("Загрузка не удалась");
 
 } // namespace
 
-DownloadNotifications::DownloadNotifications(MovieDownloadManager *manager, DesktopNotifier *notifier,
-                                             QObject *parent)
+DownloadNotifications::DownloadNotifications(MovieDownloadManager *manager, DesktopNotifier *notifier, QObject *parent)
     : QObject(parent), m_manager(manager), m_notifier(notifier)
 {
     if (m_manager) {

@@ -4,7 +4,7 @@ namespace {
 MediaSessions *g_hub = nullptr;
 }
 
-MediaSessions::MediaSessions(QObject *parent) : QObject(parent) {}
+MediaSessions::MediaSessions(QObject *parent) : QObject(parent) { }
 
 MediaSessions::~MediaSessions()
 {
@@ -48,7 +48,7 @@ void MediaSessions::update(MediaSession *session)
         Q_EMIT stateChanged();
 }
 
-ClaimedMediaSession::ClaimedMediaSession(QObject *player, MediaSessions *hub) : QObject(player), m_hub(hub) {}
+ClaimedMediaSession::ClaimedMediaSession(QObject *player, MediaSessions *hub) : QObject(player), m_hub(hub) { }
 
 ClaimedMediaSession::~ClaimedMediaSession()
 {

@@ -10,10 +10,10 @@
 class MediaSession {
 public:
     struct Metadata {
-        QString title;        ///< film, or channel
-        QString subtitle;     ///< "С1 Э3", or the programme on air
-        QString artUrl;       ///< poster or logo
-        qint64 lengthUs = 0;  ///< 0 when unknown
+        QString title; ///< film, or channel
+        QString subtitle; ///< "С1 Э3", or the programme on air
+        QString artUrl; ///< poster or logo
+        qint64 lengthUs = 0; ///< 0 when unknown
     };
     enum class Command { play, pause, playPause, stop, next, previous };
 
@@ -70,7 +70,7 @@ protected:
     void release() { setActive(false); }
     bool claimed() const { return m_claimed; }
     /// Called once when the session is claimed.
-    virtual void onClaimed() {}
+    virtual void onClaimed() { }
     MediaSessions *hub() const;
 
 private:

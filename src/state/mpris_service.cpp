@@ -41,7 +41,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ none)
     Q_PROPERTY(QStringList SupportedMimeTypes READ none)
 public:
-    MprisRootAdaptor(QObject *object, MprisService *service) : QDBusAbstractAdaptor(object), m_service(service) {}
+    MprisRootAdaptor(QObject *object, MprisService *service) : QDBusAbstractAdaptor(object), m_service(service) { }
     bool canQuit() const { return false; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
@@ -50,7 +50,7 @@ public:
     QStringList none() const { return {}; }
 public Q_SLOTS:
     void Raise() { Q_EMIT m_service->raiseRequested(); }
-    void Quit() {}
+    void Quit() { }
 
 private:
     MprisService *m_service;
@@ -76,8 +76,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
 public:
     MprisPlayerAdaptor(QObject *object, QPointer<MediaSessions> sessions)
         : QDBusAbstractAdaptor(object), m_sessions(std::move(sessions))
-    {
-    }
+    { }
     QString playbackStatus() const
     {
         MediaSession *s = currentOf(m_sessions);
@@ -101,8 +100,7 @@ public:
         QVariantMap out;
         out.insert(QStringLiteral("mpris:trackid"),
                    QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/vyx/track/%1").arg(m_track))));
-        out.insert(QStringLiteral("xesam:title"),
-                   m.subtitle.isEmpty() ? m.title : m.title + QStringLiteral(" · ") + m.subtitle);
+        out.insert(QStringLiteral("xesam:title"), m.subtitle.isEmpty() ? m.title : m.title + QStringLiteral(" · ") + m.subtitle);
         if (!m.subtitle.isEmpty())
             out.insert(QStringLiteral("xesam:album"), m.subtitle);
         if (!m.artUrl.isEmpty())
@@ -120,9 +118,9 @@ public Q_SLOTS:
     void PlayPause() { command(MediaSession::Command::playPause); }
     void Stop() { command(MediaSession::Command::stop); }
     void Play() { command(MediaSession::Command::play); }
-    void Seek(qlonglong) {}
-    void SetPosition(const QDBusObjectPath &, qlonglong) {}
-    void OpenUri(const QString &) {}
+    void Seek(qlonglong) { }
+    void SetPosition(const QDBusObjectPath &, qlonglong) { }
+    void OpenUri(const QString &) { }
 
 private:
     void command(MediaSession::Command c)
@@ -200,9 +198,9 @@ void MprisService::announce()
 
 #else
 
-MprisService::MprisService(MediaSessions *sessions, QObject *parent) : QObject(parent), m_sessions(sessions) {}
+MprisService::MprisService(MediaSessions *sessions, QObject *parent) : QObject(parent), m_sessions(sessions) { }
 MprisService::~MprisService() = default;
-void MprisService::follow() {}
-void MprisService::announce() {}
+void MprisService::follow() { }
+void MprisService::announce() { }
 
 #endif

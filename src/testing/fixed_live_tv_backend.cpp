@@ -10,10 +10,7 @@
 #include <stdexcept>
 #include <QTimer>
 
-FixedLiveTvBackend::FixedLiveTvBackend(std::unique_ptr<Preferences> preferences)
-    : m_preferences(std::move(preferences))
-{
-}
+FixedLiveTvBackend::FixedLiveTvBackend(std::unique_ptr<Preferences> preferences) : m_preferences(std::move(preferences)) { }
 
 FixedLiveTvBackend::~FixedLiveTvBackend() = default;
 
@@ -28,11 +25,9 @@ Json FixedLiveTvBackend::readJsonFile(const QString &path)
     return *json;
 }
 
-QCoro::Task<std::shared_ptr<FixedLiveTvBackend>> FixedLiveTvBackend::fromFiles(QString settingsFile,
-                                                                              std::optional<QString> playerInfoFile,
-                                                                              std::optional<QString> userFile,
-                                                                              std::optional<QString> userKey,
-                                                                              std::optional<QString> tvToken)
+QCoro::Task<std::shared_ptr<FixedLiveTvBackend>>
+FixedLiveTvBackend::fromFiles(QString settingsFile, std::optional<QString> playerInfoFile, std::optional<QString> userFile,
+                              std::optional<QString> userKey, std::optional<QString> tvToken)
 {
     // Read everything first: a bad file stops before any settings are written.
     std::optional<PlayerInfo> info;

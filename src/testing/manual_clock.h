@@ -8,7 +8,7 @@
 /// fall due on the way, in order, each at its own moment.
 class ManualClock : public Clock {
 public:
-    explicit ManualClock(qint64 nowMs) : m_now(nowMs) {}
+    explicit ManualClock(qint64 nowMs) : m_now(nowMs) { }
 
     qint64 nowMs() const override { return m_now; }
     int start(int ms, bool repeat, std::function<void()> fn) override;

@@ -9,7 +9,7 @@
 class ManualPlayerTimer : public PlayerTimer {
     Q_OBJECT
 public:
-    explicit ManualPlayerTimer(QObject *parent = nullptr) : ManualPlayerTimer(std::make_shared<ManualClock>(0), parent) {}
+    explicit ManualPlayerTimer(QObject *parent = nullptr) : ManualPlayerTimer(std::make_shared<ManualClock>(0), parent) { }
 
     /// One tick, if running; false otherwise.
     bool fire()
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    ManualPlayerTimer(std::shared_ptr<ManualClock> clock, QObject *parent) : PlayerTimer(clock, parent), m_clock(clock) {}
+    ManualPlayerTimer(std::shared_ptr<ManualClock> clock, QObject *parent) : PlayerTimer(clock, parent), m_clock(clock) { }
 
     std::shared_ptr<ManualClock> m_clock;
 };

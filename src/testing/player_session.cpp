@@ -17,8 +17,7 @@ QJsonValue optionalText(const std::optional<QString> &text)
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-QCoro::Task<std::optional<DownloadEntry>> answerSaveDialog(PlayerController::DownloadRequest request, bool cancel,
-                                                           QString folder)
+QCoro::Task<std::optional<DownloadEntry>> answerSaveDialog(PlayerController::DownloadRequest request, bool cancel, QString folder)
 {
     if (cancel)
         co_return std::nullopt;
@@ -36,12 +35,8 @@ QCoro::Task<std::optional<DownloadEntry>> answerSaveDialog(PlayerController::Dow
 } // namespace
 
 PlayerSession::PlayerSession(Options options, QObject *parent)
-    : QObject(parent),
-      m_options(std::move(options)),
-      m_page(new ScriptedPlayerPage(this)),
-      m_window(new ScriptedPlayerWindow(this)),
-      m_timer(new ManualPlayerTimer(this)),
-      m_countdown(new ManualPlayerTimer(this)),
+    : QObject(parent), m_options(std::move(options)), m_page(new ScriptedPlayerPage(this)),
+      m_window(new ScriptedPlayerWindow(this)), m_timer(new ManualPlayerTimer(this)), m_countdown(new ManualPlayerTimer(this)),
       m_controller(new PlayerController(this))
 {
     const QString dbPath = m_options.dbPath.value_or(m_tempDir.filePath(QStringLiteral("positions.db")));
@@ -72,8 +67,7 @@ PlayerSession::PlayerSession(Options options, QObject *parent)
         return answerSaveDialog(std::move(r), m_options.cancelSave, m_options.saveFolder);
     });
     connect(m_controller, &PlayerController::leaveRequested, this, [this] { m_left = true; });
-    connect(m_controller, &PlayerController::snackRequested, this,
-            [this](const QString &text, int) { m_snack = text; });
+    connect(m_controller, &PlayerController::snackRequested, this, [this](const QString &text, int) { m_snack = text; });
     // The browser is ready from the start; its page has no data yet.
     m_controller->setHandle(m_page);
     m_controller->syncFullscreenFlag();
@@ -148,7 +142,8 @@ void PlayerSession::dispatch(const QString &kind, const QString &rest)
     } else if (kind == QLatin1String("poll-none") && rest.isEmpty()) {
         m_page->setPageData(std::nullopt);
         m_timer->fire();
-    } else if (kind == QLatin1String("position") && (words.size() == 2 || (words.size() == 3 && words[2] == QLatin1String("paused")))) {
+    } else if (kind == QLatin1String("position")
+               && (words.size() == 2 || (words.size() == 3 && words[2] == QLatin1String("paused")))) {
         bool okPosition = false;
         bool okDuration = false;
         const double position = words[0].toDouble(&okPosition);
@@ -181,12 +176,9 @@ QJsonObject PlayerSession::state() const
 {
     QJsonValue saved;
     if (const std::optional<WatchPosition> &w = m_controller->lastSaved())
-        saved = QJsonObject{{QStringLiteral("collapseId"), w->collapseId},
-                            {QStringLiteral("season"), w->season},
-                            {QStringLiteral("episode"), w->episode},
-                            {QStringLiteral("voice"), optionalText(w->voice)},
-                            {QStringLiteral("position"), w->position},
-                            {QStringLiteral("duration"), w->duration}};
+        saved = QJsonObject{{QStringLiteral("collapseId"), w->collapseId}, {QStringLiteral("season"), w->season},
+                            {QStringLiteral("episode"), w->episode},       {QStringLiteral("voice"), optionalText(w->voice)},
+                            {QStringLiteral("position"), w->position},     {QStringLiteral("duration"), w->duration}};
     QJsonValue nextOffer;
     if (const auto &offer = m_controller->nextOffer())
         nextOffer = QJsonObject{{QStringLiteral("season"), offer->link.season},
@@ -197,7 +189,8 @@ QJsonObject PlayerSession::state() const
             {QStringLiteral("resumeAt"), resumeAt ? QJsonValue(*resumeAt) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("saved"), saved.isUndefined() ? QJsonValue(QJsonValue::Null) : saved},
             {QStringLiteral("nextOffer"), nextOffer.isUndefined() ? QJsonValue(QJsonValue::Null) : nextOffer},
-            {QStringLiteral("resumeMessage"), m_controller->resumeMessage()},{QStringLiteral("osFullscreen"), m_controller->osFullscreen()},
+            {QStringLiteral("resumeMessage"), m_controller->resumeMessage()},
+            {QStringLiteral("osFullscreen"), m_controller->osFullscreen()},
             {QStringLiteral("controlsActive"), m_controller->controlsActive()},
             {QStringLiteral("adActive"), m_controller->adActive()},
             {QStringLiteral("commands"), QJsonArray::fromStringList(m_page->commands())},

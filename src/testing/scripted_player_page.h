@@ -28,8 +28,7 @@ public:
     /// Posts a value as a frame of that origin would, through the relay.
     void postFrom(const QString &origin, const QJsonValue &value)
     {
-        deliverPosted(QJsonObject{{QStringLiteral("__vyxRelayedFrom"), QJsonArray{origin}},
-                                  {QStringLiteral("message"), value}});
+        deliverPosted(QJsonObject{{QStringLiteral("__vyxRelayedFrom"), QJsonArray{origin}}, {QStringLiteral("message"), value}});
     }
     /// The top-level page moved to url.
     void navigate(const QString &url) { Q_EMIT pageUrlChanged(url); }

@@ -20,7 +20,7 @@ SaveFileBridge *SaveFileBridge::create(QQmlEngine *, QJSEngine *)
 
 QCoro::Task<std::optional<QString>> SaveFileBridge::choose(QString suggestedFileName, QString confirmText)
 {
-    emit answered();  // an earlier open question counts as dismissed
+    emit answered(); // an earlier open question counts as dismissed
     m_answer.reset();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // The standard downloads folder may not exist yet on a fresh account.

@@ -4,15 +4,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
-StartupFailure::StartupFailure(QString reason, QString dataDirectory, QString logFile, bool canStartEmpty,
-                               QObject *parent)
-    : QObject(parent),
-      m_reason(std::move(reason)),
-      m_dataDirectory(std::move(dataDirectory)),
-      m_logFile(std::move(logFile)),
+StartupFailure::StartupFailure(QString reason, QString dataDirectory, QString logFile, bool canStartEmpty, QObject *parent)
+    : QObject(parent), m_reason(std::move(reason)), m_dataDirectory(std::move(dataDirectory)), m_logFile(std::move(logFile)),
       m_canStartEmpty(canStartEmpty)
-{
-}
+{ }
 
 void StartupFailure::startEmpty()
 {

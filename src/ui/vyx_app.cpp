@@ -22,8 +22,7 @@ void VyxApp::install(const Shared &shared)
 bool VyxApp::eventFilter(QObject *watched, QEvent *event)
 {
     // Once per key, where the window receives it.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType() && m_shared.reminders
-        && m_shared.reminders->noticeVisible())
+    if (event->type() == QEvent::KeyPress && watched->isWindowType() && m_shared.reminders && m_shared.reminders->noticeVisible())
         return m_shared.reminders->handleKey(static_cast<QKeyEvent *>(event)->key());
     return QObject::eventFilter(watched, event);
 }
@@ -40,7 +39,7 @@ VyxApp *VyxApp::create(QQmlEngine *, QJSEngine *)
     return g_instance;
 }
 
-VyxApp::VyxApp(const Shared &shared) : m_shared(shared), m_router(createAppRouter(shared.appViewModel)) {}
+VyxApp::VyxApp(const Shared &shared) : m_shared(shared), m_router(createAppRouter(shared.appViewModel)) { }
 
 QString VyxApp::version() const
 {

@@ -273,8 +273,8 @@ private slots:
             qWarning().noquote() << "at" << location() << "focus on" << QmlHarness::describe(focused());
             const QString dir = qEnvironmentVariable("VYX_SCREENSHOT_DIR");
             if (!dir.isEmpty())
-                m_window->grabWindow().save(dir + QStringLiteral("/walk-failed%1.png")
-                                                .arg(qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX")));
+                m_window->grabWindow().save(
+                    dir + QStringLiteral("/walk-failed%1.png").arg(qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX")));
         }
     }
     void cleanupTestCase()
@@ -622,8 +622,10 @@ private slots:
         QVERIFY(waitFocus(QStringLiteral("guideGrid")));
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/j")));
-        QVERIFY(waitFor([&] { return focusedIs(QStringLiteral("TvChannelCard"))
-                                    && focused()->property("name").toString() == QStringLiteral("Первый демо"); }));
+        QVERIFY(waitFor([&] {
+            return focusedIs(QStringLiteral("TvChannelCard"))
+                && focused()->property("name").toString() == QStringLiteral("Первый демо");
+        }));
 
         // A reminder due now: its notice answers Enter over the screen and switches to the channel.
         TvReminders *reminders = VyxApp::instance()->reminders();
@@ -806,11 +808,11 @@ private slots:
     {
         // Where each screen opens; a screen added to the registry needs a line.
         const QHash<QString, QString> locations{
-            {"HomeScreen", "/x"}, {"FavoritesScreen", "/z"}, {"HistoryScreen", "/i"}, {"PlaylistScreen", "/d"},
-            {"SubscriptionsScreen", "/g"}, {"CollectionsScreen", "/p"}, {"CollectionScreen", "/p/c/1"},
-            {"CastScreen", "/p/1"}, {"ProfileScreen", "/s"}, {"DownloadsScreen", "/c"}, {"UpdateScreen", "/b"},
-            {"AboutScreen", "/v"}, {"TvChannelsScreen", "/j"}, {"NativePlayerScreen", "/k"},
-            {"PlayerScreen", "/u"}, {"DetailsScreen", "/n"}, {"TvGuideScreen", "/j/g"}};
+            {"HomeScreen", "/x"},          {"FavoritesScreen", "/z"},    {"HistoryScreen", "/i"},        {"PlaylistScreen", "/d"},
+            {"SubscriptionsScreen", "/g"}, {"CollectionsScreen", "/p"},  {"CollectionScreen", "/p/c/1"}, {"CastScreen", "/p/1"},
+            {"ProfileScreen", "/s"},       {"DownloadsScreen", "/c"},    {"UpdateScreen", "/b"},         {"AboutScreen", "/v"},
+            {"TvChannelsScreen", "/j"},    {"NativePlayerScreen", "/k"}, {"PlayerScreen", "/u"},         {"DetailsScreen", "/n"},
+            {"TvGuideScreen", "/j/g"}};
         // In the players Back first steps out of their own layers (full screen, controls):
         // they are closed by the router.
         const QSet<QString> closedByRouter{"NativePlayerScreen", "PlayerScreen"};
@@ -830,8 +832,7 @@ private slots:
                 router()->back();
             else
                 key(Qt::Key_Escape);
-            QVERIFY2(waitFor([&] { return screen() == QLatin1String("HomeScreen"); }),
-                     qPrintable(name + " did not close"));
+            QVERIFY2(waitFor([&] { return screen() == QLatin1String("HomeScreen"); }), qPrintable(name + " did not close"));
             QVERIFY2(waitFor([&] { return focused() == before && showsFocus(); }),
                      qPrintable(name + " closed, focus on " + QmlHarness::describe(focused())));
         }

@@ -107,7 +107,7 @@ private slots:
     // file stays where it is until the user chooses an empty database.
     void refusedDatabaseIsExplained_data()
     {
-        QTest::addColumn<QByteArray>("content");  // of storage105_6; "lock": held by another process
+        QTest::addColumn<QByteArray>("content"); // of storage105_6; "lock": held by another process
         QTest::addColumn<QString>("reason");
         QByteArray header("SQLite format 3");
         header.append('\0');
@@ -164,8 +164,8 @@ private slots:
         QTest::addRow("version") << QStringList{"--version"} << 0 << QStringLiteral("VYX 2.5.3 (build 20503)\n") << QString();
         QTest::addRow("short version") << QStringList{"-v"} << 0 << QStringLiteral("VYX 2.5.3 (build 20503)\n") << QString();
         QTest::addRow("help") << QStringList{"--help"} << 0 << QStringLiteral("--config FILE") << QString();
-        QTest::addRow("config without file") << QStringList{"--config"} << 2 << QString()
-                                             << QStringLiteral("--config needs a file name");
+        QTest::addRow("config without file")
+            << QStringList{"--config"} << 2 << QString() << QStringLiteral("--config needs a file name");
     }
 
     void commandLine()

@@ -3,22 +3,21 @@
 #include <QTest>
 
 namespace {
-const char *kValid =
-    "{\n"
-    "  \"catalogueHost\": \"api.example.test\",\n"
-    "  \"servicePort\": 8443,\n"
-    "  \"apiToken\": \"abcdefghijklmnopqrstuvwxy\",\n"
-    "  \"franchiseHost\": \"fr.example.test\",\n"
-    "  \"playerPagesHost\": \"player.example.test\",\n"
-    "  \"downloadHostFragments\": [\"dl1.\", \"dl2.\"],\n"
-    "  \"hlsJsUrl\": \"\",\n"
-    "  \"downloadOfferRoot\": \"https://player.example.test/\",\n"
-    "  \"epgHost\": \"epg.example.test\",\n"
-    "  \"epgBaseUrl\": \"https://epg.example.test\",\n"
-    "  \"faqUrl\": \"https://example.test/faq.html\",\n"
-    "  \"supportEmail\": \"help@example.test\",\n"
-    "  \"caCertificateFile\": \"certs/ca.pem\"\n"
-    "}\n";
+const char *kValid = "{\n"
+                     "  \"catalogueHost\": \"api.example.test\",\n"
+                     "  \"servicePort\": 8443,\n"
+                     "  \"apiToken\": \"abcdefghijklmnopqrstuvwxy\",\n"
+                     "  \"franchiseHost\": \"fr.example.test\",\n"
+                     "  \"playerPagesHost\": \"player.example.test\",\n"
+                     "  \"downloadHostFragments\": [\"dl1.\", \"dl2.\"],\n"
+                     "  \"hlsJsUrl\": \"\",\n"
+                     "  \"downloadOfferRoot\": \"https://player.example.test/\",\n"
+                     "  \"epgHost\": \"epg.example.test\",\n"
+                     "  \"epgBaseUrl\": \"https://epg.example.test\",\n"
+                     "  \"faqUrl\": \"https://example.test/faq.html\",\n"
+                     "  \"supportEmail\": \"help@example.test\",\n"
+                     "  \"caCertificateFile\": \"certs/ca.pem\"\n"
+                     "}\n";
 }
 
 class TestAppConfig : public QObject {
@@ -33,7 +32,8 @@ private slots:
 
         QByteArray keyed(kValid);
         const QByteArray key = QByteArray(32, 'k').toBase64();
-        keyed.replace("\"certs/ca.pem\"", "\"certs/ca.pem\", \"updatePublicKey\": \"" + key + "\", \"updatePublicKeyFile\": \"keys/u.pub\"");
+        keyed.replace("\"certs/ca.pem\"",
+                      "\"certs/ca.pem\", \"updatePublicKey\": \"" + key + "\", \"updatePublicKeyFile\": \"keys/u.pub\"");
         const auto k = AppConfig::parse(keyed, QStringLiteral("x.json"), QStringLiteral("/etc/vyx"));
         QCOMPARE(k.updatePublicKey, QString::fromLatin1(key));
         QCOMPARE(k.updatePublicKeyFile, QStringLiteral("/etc/vyx/keys/u.pub"));
@@ -65,10 +65,10 @@ private slots:
                                      << QStringLiteral("\"epgBaseUrl\"");
         // An update key that cannot be a key must not silently mean "unsigned".
         const QByteArray keyAfter = "\"caCertificateFile\": \"certs/ca.pem\"";
-        QTest::addRow("update key not base64") << keyAfter << keyAfter + ", \"updatePublicKey\": \"not*a*key\""
-                                               << QStringLiteral("\"updatePublicKey\"");
-        QTest::addRow("update key too short") << keyAfter << keyAfter + ", \"updatePublicKey\": \"c2hvcnQ=\""
-                                              << QStringLiteral("\"updatePublicKey\"");
+        QTest::addRow("update key not base64")
+            << keyAfter << keyAfter + ", \"updatePublicKey\": \"not*a*key\"" << QStringLiteral("\"updatePublicKey\"");
+        QTest::addRow("update key too short")
+            << keyAfter << keyAfter + ", \"updatePublicKey\": \"c2hvcnQ=\"" << QStringLiteral("\"updatePublicKey\"");
     }
 
     void errorsNameFileAndField()

@@ -25,14 +25,11 @@ class TestAppPaths : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_tmp;
-    QString m_support;   // <roaming>/vyx/vyx-desktop
+    QString m_support; // <roaming>/vyx/vyx-desktop
     QString m_roaming;
 
 private slots:
-    void initTestCase()
-    {
-        AppPaths::applyApplicationIdentity();
-    }
+    void initTestCase() { AppPaths::applyApplicationIdentity(); }
 
     void init()
     {
@@ -68,8 +65,7 @@ private slots:
         QVERIFY(QFile::setPermissions(local + QStringLiteral("/VYX"), QFileDevice::Permissions(0x7755)));
         qputenv("LOCALAPPDATA", local.toUtf8());
         const QString root = AppPaths::root();
-        QCOMPARE(QFile::permissions(root) & 0x0FFF,
-                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        QCOMPARE(QFile::permissions(root) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 
     void legacyCopyNeverOverwrites()
@@ -103,7 +99,7 @@ private slots:
     {
         const QString blocker = m_tmp.path() + QStringLiteral("/blocker-file");
         writeFile(blocker, "x");
-        qputenv("LOCALAPPDATA", blocker.toUtf8());  // a file: VYX cannot be created below it
+        qputenv("LOCALAPPDATA", blocker.toUtf8()); // a file: VYX cannot be created below it
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, AppPaths::root());
         const QString local = m_tmp.path() + QStringLiteral("/local-retry");
         qputenv("LOCALAPPDATA", local.toUtf8());

@@ -57,11 +57,9 @@ private slots:
         QFETCH(bool, tls);
         ScriptedHttpServer &server = tls ? m_https : m_http;
         server.clearRequests();
-        const Headers headers{{"Referer", "https://example.test/"},
-                              {"Range", "bytes=10-"},
-                              {"X-Evil", "a\r\nInjected: yes"}};
-        const ResponseHead head = awaitTask(ResponseHeadReader::read(
-            QUrl(server.url(QStringLiteral("/two?k=v%20w"))), headers, TlsConfig::configuration(m_caFile), 5000));
+        const Headers headers{{"Referer", "https://example.test/"}, {"Range", "bytes=10-"}, {"X-Evil", "a\r\nInjected: yes"}};
+        const ResponseHead head = awaitTask(ResponseHeadReader::read(QUrl(server.url(QStringLiteral("/two?k=v%20w"))), headers,
+                                                                     TlsConfig::configuration(m_caFile), 5000));
         QCOMPARE(head.status, 302);
         QCOMPARE(head.values("Location"), (QList<QByteArray>{"/a", "/b"}));
         const auto request = server.lastRequest(QStringLiteral("/two"));
@@ -90,8 +88,7 @@ private slots:
         QFETCH(bool, trustCa);
         QFETCH(int, kind);
         try {
-            awaitTask(ResponseHeadReader::read(QUrl(url), {}, TlsConfig::configuration(trustCa ? m_caFile : QString()),
-                                               300));
+            awaitTask(ResponseHeadReader::read(QUrl(url), {}, TlsConfig::configuration(trustCa ? m_caFile : QString()), 300));
             QFAIL("read succeeded");
         } catch (const HttpError &e) {
             QCOMPARE(int(e.kind()), kind);

@@ -16,45 +16,52 @@ private slots:
         QTest::addColumn<QVariantMap>("params");
 
         const QString collection = QStringLiteral("Коллекция");
-        QTest::addRow("home") << "/x" << "/x" << QVariantMap{};
-        QTest::addRow("trailing slash") << "/j/" << "/j" << QVariantMap{};
-        QTest::addRow("collection by number, no title")
-            << "/p/c/12" << "/p/c/:id" << QVariantMap{{"id", 12}, {"title", collection}};
+        QTest::addRow("home") << "/x"
+                              << "/x" << QVariantMap{};
+        QTest::addRow("trailing slash") << "/j/"
+                                        << "/j" << QVariantMap{};
+        QTest::addRow("collection by number, no title") << "/p/c/12"
+                                                        << "/p/c/:id" << QVariantMap{{"id", 12}, {"title", collection}};
         QTest::addRow("collection title form-decoded")
-            << "/p/c/3?title=%D0%9B%D1%83%D1%87%D1%88%D0%B5%D0%B5+%26+new" << "/p/c/:id"
-            << QVariantMap{{"id", 3}, {"title", QStringLiteral("Лучшее & new")}};
-        QTest::addRow("collection id not a number")
-            << "/p/c/x1" << "/p/c/:id" << QVariantMap{{"id", -1}, {"title", collection}};
+            << "/p/c/3?title=%D0%9B%D1%83%D1%87%D1%88%D0%B5%D0%B5+%26+new"
+            << "/p/c/:id" << QVariantMap{{"id", 3}, {"title", QStringLiteral("Лучшее & new")}};
+        QTest::addRow("collection id not a number") << "/p/c/x1"
+                                                    << "/p/c/:id" << QVariantMap{{"id", -1}, {"title", collection}};
         QTest::addRow("collection with path title")
-            << "/p/5/Best%20of%2Fall" << "/p/:id/:title"
-            << QVariantMap{{"id", 5}, {"title", QStringLiteral("Best of/all")}};
-        QTest::addRow("person") << "/p/77" << "/p/:h" << QVariantMap{{"personId", 77}};
-        QTest::addRow("person word is -1") << "/p/abc" << "/p/:h" << QVariantMap{{"personId", -1}};
-        QTest::addRow("player without address") << "/u" << "/u" << QVariantMap{{"url", QVariant()}};
-        QTest::addRow("player address decoded")
-            << "/u/https%3A%2F%2Fh.example%2Fv%3Fa%3D1%26b%3D2%23t" << "/u/:m"
-            << QVariantMap{{"url", "https://h.example/v?a=1&b=2#t"}};
-        QTest::addRow("plus stays in a path segment")
-            << "/u/a+b" << "/u/:m" << QVariantMap{{"url", "a+b"}};
+            << "/p/5/Best%20of%2Fall"
+            << "/p/:id/:title" << QVariantMap{{"id", 5}, {"title", QStringLiteral("Best of/all")}};
+        QTest::addRow("person") << "/p/77"
+                                << "/p/:h" << QVariantMap{{"personId", 77}};
+        QTest::addRow("person word is -1") << "/p/abc"
+                                           << "/p/:h" << QVariantMap{{"personId", -1}};
+        QTest::addRow("player without address") << "/u"
+                                                << "/u" << QVariantMap{{"url", QVariant()}};
+        QTest::addRow("player address decoded") << "/u/https%3A%2F%2Fh.example%2Fv%3Fa%3D1%26b%3D2%23t"
+                                                << "/u/:m" << QVariantMap{{"url", "https://h.example/v?a=1&b=2#t"}};
+        QTest::addRow("plus stays in a path segment") << "/u/a+b"
+                                                      << "/u/:m" << QVariantMap{{"url", "a+b"}};
         QTest::addRow("live from query")
-            << "/k?u=http%3A%2F%2Fs%2Fx.m3u8&o=4&p=99" << "/k"
-            << QVariantMap{{"url", "http://s/x.m3u8"}, {"categoryId", 4}, {"channelId", 99}, {"channel", QVariant()}};
+            << "/k?u=http%3A%2F%2Fs%2Fx.m3u8&o=4&p=99"
+            << "/k" << QVariantMap{{"url", "http://s/x.m3u8"}, {"categoryId", 4}, {"channelId", 99}, {"channel", QVariant()}};
         QTest::addRow("live, bad numbers are none")
-            << "/k?o=four" << "/k"
-            << QVariantMap{{"url", ""}, {"categoryId", QVariant()}, {"channelId", QVariant()}, {"channel", QVariant()}};
+            << "/k?o=four"
+            << "/k" << QVariantMap{{"url", ""}, {"categoryId", QVariant()}, {"channelId", QVariant()}, {"channel", QVariant()}};
         QTest::addRow("live with path address")
-            << "/k/rtmp%3A%2F%2Fz?o=1" << "/k/:m"
-            << QVariantMap{{"url", "rtmp://z"}, {"categoryId", 1}, {"channelId", QVariant()}, {"channel", QVariant()}};
+            << "/k/rtmp%3A%2F%2Fz?o=1"
+            << "/k/:m" << QVariantMap{{"url", "rtmp://z"}, {"categoryId", 1}, {"channelId", QVariant()}, {"channel", QVariant()}};
         QTest::addRow("update without sha256")
-            << "/b?url=https%3A%2F%2Fd%2Fsetup.exe&version=20600" << "/b"
+            << "/b?url=https%3A%2F%2Fd%2Fsetup.exe&version=20600"
+            << "/b"
             << QVariantMap{{"url", "https://d/setup.exe"}, {"sha256", QVariant()}, {"signature", QVariant()}, {"version", 20600}};
         QTest::addRow("update with everything")
-            << "/b?url=u&version=x&sha256=ab12&signature=c2ln" << "/b"
-            << QVariantMap{{"url", "u"}, {"sha256", "ab12"}, {"signature", "c2ln"}, {"version", QVariant()}};
+            << "/b?url=u&version=x&sha256=ab12&signature=c2ln"
+            << "/b" << QVariantMap{{"url", "u"}, {"sha256", "ab12"}, {"signature", "c2ln"}, {"version", QVariant()}};
         QTest::addRow("update address in the path")
-            << "/b/https%3A%2F%2Fd%2Fs.exe?sha256=ff" << "/b/:m"
+            << "/b/https%3A%2F%2Fd%2Fs.exe?sha256=ff"
+            << "/b/:m"
             << QVariantMap{{"url", "https://d/s.exe"}, {"sha256", "ff"}, {"signature", QVariant()}, {"version", QVariant()}};
-        QTest::addRow("details") << "/n" << "/n" << QVariantMap{};
+        QTest::addRow("details") << "/n"
+                                 << "/n" << QVariantMap{};
     }
     void matching()
     {
@@ -99,13 +106,15 @@ private slots:
         QTest::addColumn<bool>("hasChannel");
         TvChannel channel;
         channel.id = 9;
-        QTest::addRow("numbers and record")
-            << QVariantMap{{"u", "http://m"}, {"o", 7}, {"p", qint64(8)}, {"channel", QVariant::fromValue(channel)}}
-            << "http://m" << QVariant(7) << QVariant(8) << true;
-        QTest::addRow("texts holding numbers") << QVariantMap{{"o", "12"}, {"p", "x"}} << "http://q" << QVariant(12)
-                                               << QVariant(2) << false;
-        QTest::addRow("whole doubles from QML") << QVariantMap{{"o", 5.0}, {"channel", "not a record"}} << "http://q"
-                                                << QVariant(5) << QVariant(2) << false;
+        QTest::addRow("numbers and record") << QVariantMap{{"u", "http://m"},
+                                                           {"o", 7},
+                                                           {"p", qint64(8)},
+                                                           {"channel", QVariant::fromValue(channel)}}
+                                            << "http://m" << QVariant(7) << QVariant(8) << true;
+        QTest::addRow("texts holding numbers")
+            << QVariantMap{{"o", "12"}, {"p", "x"}} << "http://q" << QVariant(12) << QVariant(2) << false;
+        QTest::addRow("whole doubles from QML")
+            << QVariantMap{{"o", 5.0}, {"channel", "not a record"}} << "http://q" << QVariant(5) << QVariant(2) << false;
         QTest::addRow("null u keeps the query's")
             << QVariantMap{{"u", QVariant()}} << "http://q" << QVariant(1) << QVariant(2) << false;
     }
@@ -134,16 +143,16 @@ private slots:
 
         QSignalSpy pushed(router.get(), &AppRouter::pushed);
         QSignalSpy replaced(router.get(), &AppRouter::replaced);
-        router->navigateAppDrawerDestination(2);  // history above home
+        router->navigateAppDrawerDestination(2); // history above home
         QCOMPARE(router->depth(), 2);
         QCOMPARE(router->current().screen, QStringLiteral("HistoryScreen"));
         router->navigateAppDrawerDestination(10);
         QCOMPARE(router->current().screen, QStringLiteral("AboutScreen"));
         QCOMPARE(pushed.count(), 2);
-        router->navigateAppDrawerDestination(7);  // unknown codes do nothing
+        router->navigateAppDrawerDestination(7); // unknown codes do nothing
         router->navigateAppDrawerDestination(8);
         QCOMPARE(router->depth(), 3);
-        router->navigateAppDrawerDestination(0);  // back to a single home screen
+        router->navigateAppDrawerDestination(0); // back to a single home screen
         QCOMPARE(router->depth(), 1);
         QCOMPARE(router->location(), QStringLiteral("/x"));
         QCOMPARE(replaced.count(), 1);

@@ -10,8 +10,8 @@
 class ScriptedBrowserView : public BrowserView {
     Q_OBJECT
 public:
-    QStringList calls;                 // "name argument"
-    QSet<QString> failing;             // operation names that throw
+    QStringList calls; // "name argument"
+    QSet<QString> failing; // operation names that throw
     QString scriptResult = QStringLiteral("null");
     QStringList domains, urls;
     bool disposed = false;
@@ -30,10 +30,14 @@ public:
     {
         domains = d;
         urls = u;
-        co_await record(QStringLiteral("setRequestRules"), d.join(QLatin1Char(',')) + QLatin1Char('|') + u.join(QLatin1Char(',')));
+        co_await record(QStringLiteral("setRequestRules"),
+                        d.join(QLatin1Char(',')) + QLatin1Char('|') + u.join(QLatin1Char(',')));
     }
     QCoro::Task<> setBackgroundColor(QColor c) override { co_await record(QStringLiteral("setBackgroundColor"), c.name()); }
-    QCoro::Task<> setPopupWindowPolicy(int p) override { co_await record(QStringLiteral("setPopupWindowPolicy"), QString::number(p)); }
+    QCoro::Task<> setPopupWindowPolicy(int p) override
+    {
+        co_await record(QStringLiteral("setPopupWindowPolicy"), QString::number(p));
+    }
     QCoro::Task<> addScriptToExecuteOnDocumentCreated(QString s) override { co_await record(QStringLiteral("addScript"), s); }
     QCoro::Task<> loadUrl(QString u) override { co_await record(QStringLiteral("loadUrl"), u); }
     QCoro::Task<> loadStringContent(QString h) override { co_await record(QStringLiteral("loadHtml"), h); }

@@ -123,10 +123,10 @@ class TestBrowser : public QObject {
     // A window with one browser view, once its handle is there.
     std::unique_ptr<View> open(const QString &url, const QStringList &domains = {}, const QStringList &urls = {})
     {
-        const QString qml = QStringLiteral(
-                                "import QtQuick\nimport QtQuick.Window\nimport Vyx.Browser\n"
-                                "Window { width: 640; height: 400; visible: true\n"
-                                "  DesktopWebView { anchors.fill: parent; fullscreenBridge: true; url: %1; blockedDomains: %2; blockedUrls: %3 } }")
+        const QString qml = QStringLiteral("import QtQuick\nimport QtQuick.Window\nimport Vyx.Browser\n"
+                                           "Window { width: 640; height: 400; visible: true\n"
+                                           "  DesktopWebView { anchors.fill: parent; fullscreenBridge: true; url: %1; "
+                                           "blockedDomains: %2; blockedUrls: %3 } }")
                                 .arg(js(url), jsList(domains), jsList(urls));
         QQmlComponent component(m_engine);
         component.setData(qml.toUtf8(), QUrl(QStringLiteral("memory:/view.qml")));
@@ -141,15 +141,17 @@ class TestBrowser : public QObject {
         view->host = view->window->findChild<DesktopWebView *>();
         View *v = view.get();
         // Queued: the host hands its handle over while it is being built, before DesktopWebView holds it.
-        connect(view->host, &DesktopWebView::controllerReady, view->window.get(), [v](DesktopPlayerHandle *handle) {
-            connect(handle, &DesktopPlayerHandle::webMessage, handle, [v](const QJsonValue &m) { v->messages << m; });
-            connect(v->host->host()->controller(), &BrowserView::loadingStateChanged, handle,
-                    [v](BrowserLoadingState state) { v->loading << state; });
-        }, Qt::QueuedConnection);
+        connect(
+            view->host, &DesktopWebView::controllerReady, view->window.get(),
+            [v](DesktopPlayerHandle *handle) {
+                connect(handle, &DesktopPlayerHandle::webMessage, handle, [v](const QJsonValue &m) { v->messages << m; });
+                connect(v->host->host()->controller(), &BrowserView::loadingStateChanged, handle,
+                        [v](BrowserLoadingState state) { v->loading << state; });
+            },
+            Qt::QueuedConnection);
         connect(view->host, &DesktopWebView::downloadOffer, view->window.get(),
                 [v](const DesktopDownloadOffer &o) { v->offers << o; });
-        connect(view->host, &DesktopWebView::htmlFullscreenChanged, view->window.get(),
-                [v](bool on) { v->fullscreen << on; });
+        connect(view->host, &DesktopWebView::htmlFullscreenChanged, view->window.get(), [v](bool on) { v->fullscreen << on; });
         if (!QTest::qWaitFor([v] { return v->handle() != nullptr; }, kWait))
             qWarning("the browser view did not hand over its handle");
         return view;
@@ -175,10 +177,13 @@ class TestBrowser : public QObject {
         QNetworkCookie cookie(name, value);
         cookie.setPath(path);
         store->setCookie(cookie, QUrl(origin));
-        return QTest::qWaitFor([&] {
-            return std::any_of(added.cbegin(), added.cend(),
-                               [&](const QList<QVariant> &args) { return args.at(0).value<QNetworkCookie>().name() == name; });
-        }, kWait);
+        return QTest::qWaitFor(
+            [&] {
+                return std::any_of(added.cbegin(), added.cend(), [&](const QList<QVariant> &args) {
+                    return args.at(0).value<QNetworkCookie>().name() == name;
+                });
+            },
+            kWait);
     }
 
 private slots:
@@ -203,10 +208,14 @@ private slots:
         QTest::addColumn<QString>("collapse");
         QTest::addColumn<QString>("season");
         QTest::addColumn<QString>("episode");
-        QTest::addRow("episode page") << kEpisodePath << false << kCollapse << "1" << "2";
-        QTest::addRow("episode in the watch page") << kEpisodePath << true << kCollapse << "1" << "2";
+        QTest::addRow("episode page") << kEpisodePath << false << kCollapse << "1"
+                                      << "2";
+        QTest::addRow("episode in the watch page") << kEpisodePath << true << kCollapse << "1"
+                                                   << "2";
         // Film 1001 is no series, and a trailer is no episode: neither names a season or an episode.
-        QTest::addRow("film in the watch page") << QStringLiteral("/embed/movie/703003") << true << "703003" << "" << "";
+        QTest::addRow("film in the watch page") << QStringLiteral("/embed/movie/703003") << true << "703003"
+                                                << ""
+                                                << "";
         QTest::addRow("series trailer in the watch page") << QStringLiteral("/embed/trailer/703453") << true << kCollapse << ""
                                                           << "";
     }
@@ -287,7 +296,8 @@ private slots:
 
         // A marker posted after the value from the same window arrives after it.
         const QJsonObject marker{{"vyx", "marker"}};
-        v->eval(QStringLiteral("(function (w) { w.chrome.webview.postMessage(%1); w.chrome.webview.postMessage({vyx: 'marker'}); })(%2), 1")
+        v->eval(QStringLiteral(
+                    "(function (w) { w.chrome.webview.postMessage(%1); w.chrome.webview.postMessage({vyx: 'marker'}); })(%2), 1")
                     .arg(value, sender));
         QTRY_VERIFY2_WITH_TIMEOUT(v->messages.contains(QJsonValue(marker)), qPrintable(v->diagnostics()), kWait);
         QCOMPARE(v->messages.count(expected), 1);
@@ -331,8 +341,9 @@ private slots:
         QVERIFY(v->handle());
         // Complete means every advertisement has either run or been refused.
         QTRY_VERIFY2_WITH_TIMEOUT(v->shows(address), qPrintable(v->diagnostics()), kWait);
-        const QString shown = QStringLiteral(
-            "(window.__vyxAdsLoaded || []).concat(document.querySelector('img[src*=\"pixel.png\"]').naturalWidth > 0 ? ['pixel'] : [])");
+        const QString shown =
+            QStringLiteral("(window.__vyxAdsLoaded || []).concat(document.querySelector('img[src*=\"pixel.png\"]').naturalWidth "
+                           "> 0 ? ['pixel'] : [])");
         QStringList got;
         for (const QJsonValue &label : v->eval(shown).toArray())
             got << label.toString();
@@ -345,8 +356,8 @@ private slots:
         // A playing advertisement is reported to the host.
         if (loaded.contains(QStringLiteral("Реклама перед фильмом")))
             QTRY_VERIFY2_WITH_TIMEOUT(v->hasMessage([](const QJsonValue &m) {
-                                          return textRecord(m) == QJsonObject{{"vyx", "ad"}, {"active", true}};
-                                      }),
+                return textRecord(m) == QJsonObject{{"vyx", "ad"}, {"active", true}};
+            }),
                                       qPrintable(v->diagnostics()), kWait);
     }
 
@@ -397,12 +408,14 @@ private slots:
         const QString player = demo("127.0.0.3", kEpisodePath);
         const QString link = QStringLiteral("w.document.getElementById('vyx-download').click();");
         const QString episodeFile = demo("127.0.0.5", QStringLiteral("/download/703453/s1e2.mp4"));
-        QTest::addRow("download link of the player page")
-            << player << kPageWindow << QStringList() << link << episodeFile << "%1 S1E2.mp4" << QStringList{QStringLiteral("dl=ok")};
+        QTest::addRow("download link of the player page") << player << kPageWindow << QStringList() << link << episodeFile
+                                                          << "%1 S1E2.mp4" << QStringList{QStringLiteral("dl=ok")};
         QTest::addRow("download link in the watch page's frame")
-            << watchPage(player) << kFrameWindow << QStringList() << link << episodeFile << "%1 S1E2.mp4" << QStringList{QStringLiteral("dl=ok")};
+            << watchPage(player) << kFrameWindow << QStringList() << link << episodeFile << "%1 S1E2.mp4"
+            << QStringList{QStringLiteral("dl=ok")};
         QTest::addRow("file of the page's own host")
-            << player << kPageWindow << QStringList{QStringLiteral("seen=1; path=/media"), QStringLiteral("elsewhere=1; path=/embed/other")}
+            << player << kPageWindow
+            << QStringList{QStringLiteral("seen=1; path=/media"), QStringLiteral("elsewhere=1; path=/embed/other")}
             << "var a = w.document.createElement('a'); a.href = '/media/sample.mp4'; a.download = 'Клип.mp4';"
                "w.document.body.appendChild(a); a.click();"
             << demo("127.0.0.3", QStringLiteral("/media/sample.mp4")) << "Клип.mp4" << QStringList{QStringLiteral("seen=1")};
@@ -480,14 +493,15 @@ private slots:
                                   kWait);
 
         // Full screen needs a user gesture: the page asks for it on a real click.
-        v->eval(QStringLiteral(
-                    "(function (w) { w.document.addEventListener('click', function () {"
-                    "  if (w.__vyxTestFullscreen) return;"
-                    "  w.__vyxTestFullscreen = 'asked';"
-                    "  w.document.getElementById('player').requestFullscreen().then("
-                    "    function () { w.__vyxTestFullscreen = 'entered'; }, function (e) { w.__vyxTestFullscreen = String(e); });"
-                    "}, true); })(%1), 1")
-                    .arg(playerWindow));
+        v->eval(
+            QStringLiteral(
+                "(function (w) { w.document.addEventListener('click', function () {"
+                "  if (w.__vyxTestFullscreen) return;"
+                "  w.__vyxTestFullscreen = 'asked';"
+                "  w.document.getElementById('player').requestFullscreen().then("
+                "    function () { w.__vyxTestFullscreen = 'entered'; }, function (e) { w.__vyxTestFullscreen = String(e); });"
+                "}, true); })(%1), 1")
+                .arg(playerWindow));
         auto *window = qobject_cast<QQuickWindow *>(v->window.get());
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -509,7 +523,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(v->fullscreen, QList<bool>{true}, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(v->eval(QStringLiteral("String(%1.__vyxTestFullscreen)").arg(playerWindow)).toString(),
                                   QStringLiteral("entered"), kWait);
-        QVERIFY(v->eval(QStringLiteral("(function (w) { return w.document.fullscreenElement === w.document.getElementById('player'); })(%1)")
+        QVERIFY(v->eval(QStringLiteral(
+                            "(function (w) { return w.document.fullscreenElement === w.document.getElementById('player'); })(%1)")
                             .arg(playerWindow))
                     .toBool());
         QTRY_VERIFY2_WITH_TIMEOUT(htmlFullscreen(true), qPrintable(v->diagnostics()), kWait);
@@ -529,9 +544,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(v->eval(QStringLiteral("!!document.getElementById('player') && !!window.Hls")).toBool(), kWait);
         if (!v->eval(QStringLiteral("MediaSource.isTypeSupported('video/mp4; codecs=\"avc1.42E01E\"')")).toBool())
             QSKIP("this Qt WebEngine build has no H.264 decoder");
-        const QString state = QStringLiteral(
-            "(function (v) { return [v.currentTime, v.readyState, v.paused, v.error && v.error.code, window.__vyxStreamError].join(' '); })"
-            "(document.getElementById('player'))");
+        const QString state = QStringLiteral("(function (v) { return [v.currentTime, v.readyState, v.paused, v.error && "
+                                             "v.error.code, window.__vyxStreamError].join(' '); })"
+                                             "(document.getElementById('player'))");
         const QString time = QStringLiteral("document.getElementById('player').currentTime");
         QTRY_VERIFY2_WITH_TIMEOUT(v->eval(time).toDouble() > 0.5, qPrintable(v->eval(state).toString()), kWait);
         const double first = v->eval(time).toDouble();

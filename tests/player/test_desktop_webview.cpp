@@ -65,7 +65,10 @@ class TestDesktopWebView : public QObject {
 
     QTemporaryDir m_assets;
 
-    void writeAsset(const QString &name, const QString &text) { writeFile(m_assets.filePath(QStringLiteral("js/") + name), text); }
+    void writeAsset(const QString &name, const QString &text)
+    {
+        writeFile(m_assets.filePath(QStringLiteral("js/") + name), text);
+    }
 
 private slots:
     void initTestCase()
@@ -78,8 +81,8 @@ private slots:
         AppConfig::set(config);
         QVERIFY(m_assets.isValid());
         setDesktopAssetRoot(m_assets.path());
-        const char *names[] = {"injection_frame_relay.js", "injection_fullscreen_bridge.js", "injection_common.js",
-                               "injection_desktop_bridge.js", "injection_watch_history.js", "injection_tv_controls.js"};
+        const char *names[] = {"injection_frame_relay.js",    "injection_fullscreen_bridge.js", "injection_common.js",
+                               "injection_desktop_bridge.js", "injection_watch_history.js",     "injection_tv_controls.js"};
         for (const char *name : names)
             writeAsset(QLatin1String(name), QStringLiteral("/*%1*/").arg(QLatin1String(name)));
         writeAsset(QStringLiteral("player_error.html"), QStringLiteral("<p>asset error page</p>"));
@@ -87,7 +90,8 @@ private slots:
 
     void startsWithoutAddress()
     {
-        Host h(QStringLiteral("  "), {QStringLiteral("*.Ads.example"), QStringLiteral("*.")}, {QStringLiteral(" https://t.example/x ")});
+        Host h(QStringLiteral("  "), {QStringLiteral("*.Ads.example"), QStringLiteral("*.")},
+               {QStringLiteral(" https://t.example/x ")});
         QCOMPARE(h.handles.size(), 1);
         QVERIFY(h.view->browserReady());
         QCOMPARE(h.browser->domains, QStringList{QStringLiteral("ads.example")});
@@ -102,8 +106,8 @@ private slots:
     void installScriptOrder()
     {
         const QString withBridge = WindowsDesktopWebView::buildInstallScript(true);
-        const QStringList order{"frame_relay", "fullscreen_bridge", "common", "video.watch.php", "desktop_bridge",
-                                "watch_history", "tv_controls"};
+        const QStringList order{"frame_relay",    "fullscreen_bridge", "common",     "video.watch.php",
+                                "desktop_bridge", "watch_history",     "tv_controls"};
         qsizetype at = 0;
         for (const QString &part : order) {
             const qsizetype next = withBridge.indexOf(part, at);
@@ -123,10 +127,11 @@ private slots:
         const QString script = WindowsDesktopWebView::buildInstallScript(false);
         auto run = [&](const QString &path, const QString &state) {
             QJSEngine engine;
-            engine.evaluate(QStringLiteral("var ran = []; var listeners = [];"
-                                           "var location = { pathname: '%1' };"
-                                           "var document = { readyState: '%2', addEventListener: function (n, f) { listeners.push(f); } };")
-                                .arg(path, state));
+            engine.evaluate(
+                QStringLiteral("var ran = []; var listeners = [];"
+                               "var location = { pathname: '%1' };"
+                               "var document = { readyState: '%2', addEventListener: function (n, f) { listeners.push(f); } };")
+                    .arg(path, state));
             const QJSValue r = engine.evaluate(script);
             if (r.isError())
                 return QStringLiteral("error: ") + r.toString();
@@ -143,12 +148,12 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("loaded");
-        QTest::addRow("embed movie gets host once")
-            << " https://players.example/embed/movie/7?host=a&x=1&host=b&x=2 "
-            << "https://players.example/embed/movie/7?host=cat.example&x=2";
-        QTest::addRow("embed movie without host")
-            << "https:/players.example/embed/movie/7" << "https://players.example/embed/movie/7?host=cat.example";
-        QTest::addRow("other path unchanged") << "https://players.example/embed/tv/7?host=a" << "https://players.example/embed/tv/7?host=a";
+        QTest::addRow("embed movie gets host once") << " https://players.example/embed/movie/7?host=a&x=1&host=b&x=2 "
+                                                    << "https://players.example/embed/movie/7?host=cat.example&x=2";
+        QTest::addRow("embed movie without host") << "https:/players.example/embed/movie/7"
+                                                  << "https://players.example/embed/movie/7?host=cat.example";
+        QTest::addRow("other path unchanged") << "https://players.example/embed/tv/7?host=a"
+                                              << "https://players.example/embed/tv/7?host=a";
     }
 
     void loadsAddress()
@@ -261,10 +266,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::addRow("windows path") << "C:\\Downloads\\a b.mkv" << "a b.mkv";
-        QTest::addRow("unix path") << "/tmp/x/y.mp4" << "y.mp4";
-        QTest::addRow("empty") << "" << "video.mp4";
-        QTest::addRow("trailing slash") << "C:\\dir\\" << "video.mp4";
+        QTest::addRow("windows path") << "C:\\Downloads\\a b.mkv"
+                                      << "a b.mkv";
+        QTest::addRow("unix path") << "/tmp/x/y.mp4"
+                                   << "y.mp4";
+        QTest::addRow("empty") << ""
+                               << "video.mp4";
+        QTest::addRow("trailing slash") << "C:\\dir\\"
+                                        << "video.mp4";
     }
 
     void offerFileNames()
@@ -311,8 +320,10 @@ private slots:
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("log");
         QTest::addColumn<int>("errorPages");
-        QTest::addRow("initialize") << "initialize" << "WindowsDesktopWebView init failed: 0x80004005 initialize refused" << 0;
-        QTest::addRow("first load") << "loadUrl" << "WindowsDesktopWebView init failed: 0x80004005 loadUrl refused" << 1;
+        QTest::addRow("initialize") << "initialize"
+                                    << "WindowsDesktopWebView init failed: 0x80004005 initialize refused" << 0;
+        QTest::addRow("first load") << "loadUrl"
+                                    << "WindowsDesktopWebView init failed: 0x80004005 loadUrl refused" << 1;
     }
 
     void initFailures()
@@ -352,15 +363,17 @@ private slots:
         QSignalSpy bridge(handle, &DesktopPlayerHandle::bridgeMessage);
         QSignalSpy moves(handle, &DesktopPlayerHandle::pageUrlChanged);
         const QJsonObject escape{{QStringLiteral("vyx"), QStringLiteral("escape")}};
-        Q_EMIT h.browser->webMessageReceived(QJsonObject{
-            {QStringLiteral("__vyxRelayedFrom"), QJsonArray{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}},
-            {QStringLiteral("message"), escape}});
+        Q_EMIT h.browser->webMessageReceived(
+            QJsonObject{{QStringLiteral("__vyxRelayedFrom"),
+                         QJsonArray{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}},
+                        {QStringLiteral("message"), escape}});
         Q_EMIT h.browser->webMessageReceived(
             QJsonObject{{QStringLiteral("__vyxRelayedFrom"), 5}, {QStringLiteral("message"), escape}});
         Q_EMIT h.browser->urlChanged(QStringLiteral("https://elsewhere.example/"));
         QCOMPARE(plain.size(), 2);
         QCOMPARE(plain.first().first().toJsonValue(), QJsonValue(escape));
-        QCOMPARE(bridge.at(0).at(1).toStringList(), (QStringList{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}));
+        QCOMPARE(bridge.at(0).at(1).toStringList(),
+                 (QStringList{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}));
         QCOMPARE(bridge.at(1).at(1).toStringList(), QStringList{QString()});
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.first().first().toString(), QStringLiteral("https://elsewhere.example/"));

@@ -63,8 +63,7 @@ private slots:
         const QStringList exact{QStringLiteral("  https://t.example/p?a=1  ")};
         QTest::addRow("exact with fragment") << QStringList() << exact << "https://t.example/p?a=1#frag" << true;
         QTest::addRow("exact with query added") << QStringList() << exact << "https://t.example/p?a=1&b=2" << false;
-        QTest::addRow("exact entry, unparsable address")
-            << QStringList() << QStringList{"::bad"} << "::bad" << true;
+        QTest::addRow("exact entry, unparsable address") << QStringList() << QStringList{"::bad"} << "::bad" << true;
 
         const QStringList junk{QString(), QStringLiteral("  "), QStringLiteral("*."), QStringLiteral("https://")};
         QTest::addRow("unusable rules ignored") << junk << QStringList() << "https://any.example/" << false;
@@ -82,12 +81,10 @@ private slots:
 
     void nativeDomains()
     {
-        const RequestRules rules({QStringLiteral("*.Ads.Example"), QString(), QStringLiteral("*."),
-                                  QStringLiteral("https://"), QStringLiteral("http://Site.example:81/a%20b"),
-                                  QStringLiteral("site.example/")},
+        const RequestRules rules({QStringLiteral("*.Ads.Example"), QString(), QStringLiteral("*."), QStringLiteral("https://"),
+                                  QStringLiteral("http://Site.example:81/a%20b"), QStringLiteral("site.example/")},
                                  {});
-        QCOMPARE(rules.nativeDomains(),
-                 QStringList({"ads.example", "site.example/a b", "site.example/"}));
+        QCOMPARE(rules.nativeDomains(), QStringList({"ads.example", "site.example/a b", "site.example/"}));
     }
 
     void hls_data()
@@ -116,10 +113,10 @@ private slots:
 
         const OptStr none;
         QTest::addRow("parameters replaced, watch link host")
-            << OptStr("main.example") << "https://p.example/embed/1?host=x&Autoplay=0&k=v" << none
-            << OptStr("https://w.example")
+            << OptStr("main.example") << "https://p.example/embed/1?host=x&Autoplay=0&k=v" << none << OptStr("https://w.example")
             << "https://w.example/video.watch.php?conclusion="
-               "https%3A%2F%2Fp.example%2Fembed%2F1%3Fk%3Dv%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%3Dfalse";
+               "https%3A%2F%2Fp.example%2Fembed%2F1%3Fk%3Dv%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%"
+               "3Dfalse";
         QTest::addRow("watch link without scheme, path replaced")
             << none << "https://p.example/e" << none << OptStr(" w.example/some/page?q=1 ")
             << "https://w.example/video.watch.php?conclusion="
@@ -135,17 +132,18 @@ private slots:
         QTest::addRow("voice replaces onesound, goes last, spaces as plus")
             << OptStr("m.example") << "https://p.example/e?OneSound=old&a=b%20c" << OptStr("Дубляж 2") << none
             << "https://m.example/video.watch.php?conclusion="
-               "https%3A%2F%2Fp.example%2Fe%3Fa%3Db%2Bc%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%3Dfalse"
+               "https%3A%2F%2Fp.example%2Fe%3Fa%3Db%2Bc%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%"
+               "3Dfalse"
                "%26oneSound%3D%25D0%2594%25D1%2583%25D0%25B1%25D0%25BB%25D1%258F%25D0%25B6%2B2";
         QTest::addRow("empty voice keeps onesound in place, empty value keyless, fragment kept")
             << OptStr("m.example") << "https://p.example/e?oneSound=x&flag#t" << OptStr("") << none
             << "https://m.example/video.watch.php?conclusion="
                "https%3A%2F%2Fp.example%2Fe%3FoneSound%3Dx%26flag%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse"
                "%26sharing%3Dfalse%23t";
-        QTest::addRow("repeated keys keep all values")
-            << OptStr("m.example") << "https://p.example/e?a=1&a=2" << none << none
-            << "https://m.example/video.watch.php?conclusion="
-               "https%3A%2F%2Fp.example%2Fe%3Fa%3D1%26a%3D2%26host%3Dcat.example%26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%3Dfalse";
+        QTest::addRow("repeated keys keep all values") << OptStr("m.example") << "https://p.example/e?a=1&a=2" << none << none
+                                                       << "https://m.example/video.watch.php?conclusion="
+                                                          "https%3A%2F%2Fp.example%2Fe%3Fa%3D1%26a%3D2%26host%3Dcat.example%"
+                                                          "26autoplay%3D1%26episodesOpen%3Dfalse%26sharing%3Dfalse";
         QTest::addRow("watch page rebuilt")
             << none
             << "https://w.example/video.watch.php?x=1&conclusion=https%3A%2F%2Fp.example%2Fe%3Fsharing%3Dtrue%26k%3Dv&tail=1#frag"
@@ -189,9 +187,8 @@ private slots:
         QTest::addRow("watch link not http") << OptStr() << "https://p.example/e" << OptStr("ftp://w.example") << bad;
         QTest::addRow("conclusion not http")
             << OptStr() << "https://w.example/video.watch.php?conclusion=ftp%3A%2F%2Fx" << OptStr() << bad;
-        QTest::addRow("no conclusion")
-            << OptStr("m") << "https://w.example/video.watch.php?x=1" << OptStr()
-            << QStringLiteral("В ссылке просмотра отсутствует conclusion");
+        QTest::addRow("no conclusion") << OptStr("m") << "https://w.example/video.watch.php?x=1" << OptStr()
+                                       << QStringLiteral("В ссылке просмотра отсутствует conclusion");
         QTest::addRow("no site") << OptStr() << "https://p.example/e" << OptStr(" ")
                                  << QStringLiteral("Сервер не передал адрес страницы просмотра");
         QTest::addRow("blank main domain") << OptStr("  ") << "https://p.example/e" << OptStr()
@@ -216,7 +213,8 @@ private slots:
     void brokenEscapeIsParserError()
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 createWatchUrl(std::nullopt, QStringLiteral("https://w.example/video.watch.php?conclusion=https%3A%2F%2Fp%ZZ"),
+                                 createWatchUrl(std::nullopt,
+                                                QStringLiteral("https://w.example/video.watch.php?conclusion=https%3A%2F%2Fp%ZZ"),
                                                 std::nullopt, std::nullopt));
     }
 
@@ -226,13 +224,31 @@ private slots:
         QTest::addColumn<QString>("season");
         QTest::addColumn<QString>("episode");
         QTest::addColumn<QString>("voice");
-        QTest::addColumn<QString>("next");  // "season/episode/voice", "" for none
-        QTest::addRow("same season") << "1" << "1" << "A" << "1/2/A";
-        QTest::addRow("written 01") << "01" << "01" << "A" << "1/2/A";
-        QTest::addRow("next season's first") << "1" << "2" << "A" << "2/1/A";
-        QTest::addRow("skips one without the voice") << "1" << "1" << "B" << "2/1/B";
-        QTest::addRow("last of the last season") << "2" << "1" << "A" << "";
-        QTest::addRow("no voice: any") << "1" << "1" << "" << "1/2/A";
+        QTest::addColumn<QString>("next"); // "season/episode/voice", "" for none
+        QTest::addRow("same season") << "1"
+                                     << "1"
+                                     << "A"
+                                     << "1/2/A";
+        QTest::addRow("written 01") << "01"
+                                    << "01"
+                                    << "A"
+                                    << "1/2/A";
+        QTest::addRow("next season's first") << "1"
+                                             << "2"
+                                             << "A"
+                                             << "2/1/A";
+        QTest::addRow("skips one without the voice") << "1"
+                                                     << "1"
+                                                     << "B"
+                                                     << "2/1/B";
+        QTest::addRow("last of the last season") << "2"
+                                                 << "1"
+                                                 << "A"
+                                                 << "";
+        QTest::addRow("no voice: any") << "1"
+                                       << "1"
+                                       << ""
+                                       << "1/2/A";
     }
     void nextEpisode()
     {
@@ -279,7 +295,8 @@ private slots:
         QCOMPARE(gone->voice, std::optional<QString>(QStringLiteral("A")));
         QVERIFY(!EpisodeLinks::find(urls, QStringLiteral("1"), QStringLiteral("4"), std::nullopt));
         // A film without episodes: its own address.
-        QCOMPARE(EpisodeLinks::find(urls, QString(), QString(), std::nullopt)->playerUrl, QStringLiteral("https://p.example/film"));
+        QCOMPARE(EpisodeLinks::find(urls, QString(), QString(), std::nullopt)->playerUrl,
+                 QStringLiteral("https://p.example/film"));
         QVERIFY(!EpisodeLinks::next(urls, QString(), QString(), std::nullopt));
     }
 };

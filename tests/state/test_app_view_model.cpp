@@ -52,7 +52,7 @@ private slots:
         env.server.route(kDomain, ScriptedResponse::json(kDomainJson));
         AppViewModel vm(*env.prefs, *env.repository);
         QSignalSpy changed(&vm, &AppViewModel::changed);
-        QVERIFY(changed.wait());  // the constructor's account load
+        QVERIFY(changed.wait()); // the constructor's account load
         QVERIFY(vm.user());
         QCOMPARE(env.server.lastRequest(kUser)->header("userkey"), QByteArray("k1"));
         awaitTask(vm.loadPlayerInfo());
@@ -81,8 +81,10 @@ private slots:
     {
         QTest::addColumn<QString>("answered");
         QTest::addColumn<QString>("stored");
-        QTest::addRow("trimmed and stored") << " tv-123 " << "tv-123";
-        QTest::addRow("white space keeps the old one") << "   " << "old";
+        QTest::addRow("trimmed and stored") << " tv-123 "
+                                            << "tv-123";
+        QTest::addRow("white space keeps the old one") << "   "
+                                                       << "old";
     }
     void tvToken()
     {
@@ -90,8 +92,8 @@ private slots:
         QFETCH(QString, stored);
         RepositoryTestEnv env;
         env.prefs->setTvToken(QStringLiteral("old"));
-        env.server.route(kUser, ScriptedResponse::json(
-                                    QStringLiteral("{\"id\":1,\"group\":0,\"tv_token\":\"%1\"}").arg(answered).toUtf8()));
+        env.server.route(
+            kUser, ScriptedResponse::json(QStringLiteral("{\"id\":1,\"group\":0,\"tv_token\":\"%1\"}").arg(answered).toUtf8()));
         AppViewModel vm(*env.prefs, *env.repository);
         awaitTask(vm.loadUser(QStringLiteral("given")));
         QVERIFY(vm.user());

@@ -98,10 +98,10 @@ class FakeNotificationsAdaptor : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    explicit FakeNotificationsAdaptor(FakeNotifications *fake) : QDBusAbstractAdaptor(fake), m_fake(fake) {}
+    explicit FakeNotificationsAdaptor(FakeNotifications *fake) : QDBusAbstractAdaptor(fake), m_fake(fake) { }
 public Q_SLOTS:
-    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &, int)
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &, int)
     {
         m_fake->add(FakeNotifications::Shown{summary, body, actions});
         return ++m_fake->nextId;
@@ -172,7 +172,7 @@ private Q_SLOTS:
         QVERIFY2(reply.contains(QStringLiteral("method return")), qPrintable(reply));
         QCOMPARE(session->page().commands(), QStringList{QStringLiteral("media")});
         QVERIFY(getProperty(QStringLiteral("PlaybackStatus")).contains(QStringLiteral("'Paused'")));
-        callPlayer(QStringLiteral("Pause"));  // already paused: nothing sent
+        callPlayer(QStringLiteral("Pause")); // already paused: nothing sent
         QCOMPARE(session->page().commands(), QStringList{QStringLiteral("media")});
         callPlayer(QStringLiteral("Play"));
         QCOMPARE(session->page().commands(), (QStringList{QStringLiteral("media"), QStringLiteral("media")}));

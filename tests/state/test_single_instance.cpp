@@ -94,7 +94,7 @@ private Q_SLOTS:
             const bool isFirst = second.claim({QStringLiteral("vyx"), QStringLiteral("again")});
             return Outcome{isFirst, second.busy()};
         });
-        QThread::msleep(busyMs);  // the first client's event loop is stuck
+        QThread::msleep(busyMs); // the first client's event loop is stuck
         QVERIFY(QTest::qWaitFor([&] { return later.isFinished(); }, 15000));
         SingleInstance::answerMs = saved;
         QVERIFY(!later.result().first);

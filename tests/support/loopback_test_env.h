@@ -60,8 +60,8 @@ public:
         if (adjust)
             adjust(c);
         AppConfig::set(c);
-        prefs = awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
-                                            std::make_unique<MemorySecretStore>()));
+        prefs =
+            awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
     }
 
     /// "https://<address>:<port>" of the scripted server.

@@ -103,21 +103,36 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -126,10 +141,7 @@ QByteArray reasonPhrase(int status)
 /// Reads requests off one socket and answers them one at a time.
 class ScriptedConnection : public QObject {
 public:
-    ScriptedConnection(QTcpSocket *socket, ScriptedHttpServer *server)
-        : QObject(socket)
-        , m_socket(socket)
-        , m_server(server)
+    ScriptedConnection(QTcpSocket *socket, ScriptedHttpServer *server) : QObject(socket), m_socket(socket), m_server(server)
     {
         connect(socket, &QIODevice::readyRead, this, &ScriptedConnection::process);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
@@ -269,11 +281,7 @@ namespace {
 
 class Listener : public QTcpServer {
 public:
-    Listener(ScriptedHttpServer *owner, std::function<void(qintptr)> accept)
-        : QTcpServer(owner)
-        , m_accept(std::move(accept))
-    {
-    }
+    Listener(ScriptedHttpServer *owner, std::function<void(qintptr)> accept) : QTcpServer(owner), m_accept(std::move(accept)) { }
 
 protected:
     void incomingConnection(qintptr handle) override { m_accept(handle); }
@@ -284,10 +292,7 @@ private:
 
 } // namespace
 
-ScriptedHttpServer::ScriptedHttpServer(QObject *parent)
-    : QObject(parent)
-{
-}
+ScriptedHttpServer::ScriptedHttpServer(QObject *parent) : QObject(parent) { }
 
 ScriptedHttpServer::~ScriptedHttpServer() = default;
 
@@ -354,7 +359,10 @@ void ScriptedHttpServer::setHandler(Handler handler)
 
 QString ScriptedHttpServer::url(const QString &path) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port)
+        .arg(path);
 }
 
 void ScriptedHttpServer::setRedirectChain(const QString &prefix, int hops, const QString &target)

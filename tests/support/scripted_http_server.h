@@ -18,8 +18,8 @@ class TestCertificates;
 /// One request as the scripted server received it.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;   ///< as sent: path and query, still encoded
-    QString path;        ///< decoded path
+    QByteArray target; ///< as sent: path and query, still encoded
+    QString path; ///< decoded path
     QByteArray rawQuery; ///< still encoded, "" without a query
     QList<QPair<QByteArray, QByteArray>> headers; ///< names in lower case
     QByteArray body;
@@ -36,16 +36,16 @@ struct RecordedRequest {
 /// What the scripted server does with one request.
 struct ScriptedResponse {
     enum class Action {
-        Respond,   ///< status, headers and body
-        HangUp,    ///< close the connection without answering
-        Stall,     ///< keep the connection open and never answer
+        Respond, ///< status, headers and body
+        HangUp, ///< close the connection without answering
+        Stall, ///< keep the connection open and never answer
         StallBody, ///< send the status, headers and half the body, then nothing
         RespondAndClose, ///< status, headers and body, then close the connection
     };
     Action action = Action::Respond;
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;  ///< "Content-Length" is added unless headers carry one
+    QByteArray body; ///< "Content-Length" is added unless headers carry one
     int delayMs = 0; ///< wait before sending anything
     /// Answers "Range: bytes=N-" with 206, the rest of body and a Content-Range.
     bool honourRange = false;

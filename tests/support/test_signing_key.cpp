@@ -34,7 +34,7 @@ QString TestSigningKey::sign(const QByteArray &bytes) const
     if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
         || EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &len,
                           reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()))
-               != 1)
+            != 1)
         return {};
     return QString::fromLatin1(signature.toBase64());
 }

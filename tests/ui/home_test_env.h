@@ -13,10 +13,7 @@
 /// announces nothing newer.
 class HomeTestEnv : public StorageTestEnv {
 public:
-    HomeTestEnv()
-        : StorageTestEnv({"127.0.0.1"}, [](AppConfig &c) {
-              c.faqUrl = QStringLiteral("https://127.0.0.1:1/faq.html");
-          })
+    HomeTestEnv() : StorageTestEnv({"127.0.0.1"}, [](AppConfig &c) { c.faqUrl = QStringLiteral("https://127.0.0.1:1/faq.html"); })
     {
         appViewModel = std::make_unique<AppViewModel>(*prefs, *repository);
         router = createAppRouter(appViewModel.get());
@@ -52,7 +49,10 @@ public:
             if (i)
                 items += ',';
             items += QStringLiteral(R"({"id":"%1-%2-%3","title":"%1 %2.%3","year":"2001","genres":"Драма","rating":"7.1"})")
-                         .arg(category).arg(number).arg(i).toUtf8();
+                         .arg(category)
+                         .arg(number)
+                         .arg(i)
+                         .toUtf8();
         }
         const QByteArray next = hasNext ? QByteArray("\"content/page2\"") : QByteArray("null");
         return "{\"next_page\":" + next + ",\"items\":[" + items + "]}";

@@ -12,7 +12,7 @@
 // gives the test the keyboard.
 class QmlHarness {
 public:
-    explicit QmlHarness(QQmlEngine &engine) : m_engine(engine) {}
+    explicit QmlHarness(QQmlEngine &engine) : m_engine(engine) { }
 
     QQuickWindow *load(const QByteArray &qml, const QVariantMap &initial = {})
     {
@@ -45,10 +45,10 @@ public:
     /// Searches the whole scene including popups (which live in the overlay).
     QQuickItem *findAnywhere(const QString &objectName) const
     {
-        return m_window ? findIn(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem()
-                                                                       : m_window->contentItem(),
-                                 objectName)
-                        : nullptr;
+        return m_window
+            ? findIn(m_window->contentItem()->parentItem() ? m_window->contentItem()->parentItem() : m_window->contentItem(),
+                     objectName)
+            : nullptr;
     }
     static QQuickItem *findIn(QQuickItem *root, const QString &objectName)
     {

@@ -12,14 +12,19 @@ Q_IMPORT_QML_PLUGIN(VyxPlugin)
 Q_IMPORT_QML_PLUGIN(Vyx_Screens_HomePlugin)
 
 namespace {
-const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n    }\n}\n";
+const QByteArray kShell =
+    "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; "
+    "visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var "
+    "preferences\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        "
+    "objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        "
+    "appViewModel: win.appViewModel; preferences: win.preferences\n    }\n}\n";
 
 QString describe(QQuickItem *item)
 {
-    return item ? QStringLiteral("%1 (%2) '%3'")
-                      .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()),
-                           item->property("text").toString())
-                : QStringLiteral("nothing");
+    return item
+        ? QStringLiteral("%1 (%2) '%3'")
+              .arg(item->objectName(), QString::fromLatin1(item->metaObject()->className()), item->property("text").toString())
+        : QStringLiteral("nothing");
 }
 } // namespace
 
@@ -118,7 +123,7 @@ private slots:
     void filterByKeyboard()
     {
         QVERIFY(start());
-        h->key(Qt::Key_Down);  // the first stop of the page
+        h->key(Qt::Key_Down); // the first stop of the page
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("filterButton")));
         h->key(Qt::Key_Return);
         QQuickItem *overlay = h->findAnywhere(QStringLiteral("overlay"));
@@ -143,7 +148,7 @@ private slots:
         h->key(Qt::Key_Space);
         QTRY_COMPARE(h->focused()->objectName(), QStringLiteral("genresSelect"));
         QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Выберите жанры (2)"));
-        QCOMPARE(viewModel()->filterSummaryLines(), QStringList{});  // nothing applied yet
+        QCOMPARE(viewModel()->filterSummaryLines(), QStringList{}); // nothing applied yet
 
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("applyButton")));
         h->key(Qt::Key_Return);
@@ -198,7 +203,8 @@ private slots:
         h->key(Qt::Key_Right);
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("searchButton")));
         h->key(Qt::Key_Return);
-        QTRY_VERIFY(h->findAnywhere(QStringLiteral("historyBlock")) && h->findAnywhere(QStringLiteral("historyBlock"))->isVisible());
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("historyBlock"))
+                    && h->findAnywhere(QStringLiteral("historyBlock"))->isVisible());
         h->key(Qt::Key_Escape);
         QTRY_VERIFY(!h->findAnywhere(QStringLiteral("overlay"))->isVisible());
     }
@@ -231,7 +237,8 @@ private slots:
         // Clearing the search brings the films back and the line goes.
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3));
         h->key(Qt::Key_Return);
-        QTRY_VERIFY(h->findAnywhere(QStringLiteral("AppMovieCard")) && h->findAnywhere(QStringLiteral("AppMovieCard"))->isVisible());
+        QTRY_VERIFY(h->findAnywhere(QStringLiteral("AppMovieCard"))
+                    && h->findAnywhere(QStringLiteral("AppMovieCard"))->isVisible());
         QVERIFY(!nothing->isVisible());
     }
 
@@ -336,7 +343,7 @@ private slots:
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(answered && viewModel()->hasUpdate() && env->appViewModel->splashShown(), 5000);
         QTest::qWait(100);
-        QCOMPARE(host->property("openDialogs").toInt(), 0);  // never over another screen
+        QCOMPARE(host->property("openDialogs").toInt(), 0); // never over another screen
 
         env->router->back();
         QTRY_COMPARE(host->property("openDialogs").toInt(), 1);
@@ -388,7 +395,7 @@ private slots:
         h->key(Qt::Key_Escape);
         QCOMPARE(env->router->location(), QStringLiteral("/x"));
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
-        QTRY_COMPARE(h->focused(), card);  // back where the user left
+        QTRY_COMPARE(h->focused(), card); // back where the user left
     }
 
     void continueRowResumesAndRemoves()

@@ -30,9 +30,9 @@ private slots:
         QVERIFY(!vm.loading());
         QCOMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("all")), 1);
 
-        vm.onScroll(100, 600);  // 500 from the end: nothing
+        vm.onScroll(100, 600); // 500 from the end: nothing
         QCOMPARE(vm.loading(), false);
-        vm.onScroll(200, 600);  // 400 from the end: the next page, once
+        vm.onScroll(200, 600); // 400 from the end: the next page, once
         vm.onScroll(300, 600);
         vm.onScroll(600, 600);
         QVERIFY(vm.loading());
@@ -42,7 +42,7 @@ private slots:
         // The last page named no next one: the flag stays set and nothing is asked.
         vm.onScroll(600, 600);
         QVERIFY(vm.loading());
-        awaitTask(env.repository->checkUpdate());  // a request sent after any page request would have been
+        awaitTask(env.repository->checkUpdate()); // a request sent after any page request would have been
         QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
         QCOMPARE(vm.movies()->rowCount(), 6);
     }
@@ -62,7 +62,7 @@ private slots:
         QVERIFY(vm.showSpinner());
         QTRY_COMPARE(env.count(QStringLiteral("/content/"), QStringLiteral("series")), 1);
         QTRY_COMPARE(vm.movies()->rowCount(), 3);
-        QTRY_VERIFY(lateAllPage);  // the late page of "all" arrives and is dropped
+        QTRY_VERIFY(lateAllPage); // the late page of "all" arrives and is dropped
         QCOMPARE(vm.movies()->rowCount(), 3);
         for (const QString &t : titles(vm))
             QVERIFY2(t.startsWith(QLatin1String("series")), qPrintable(t));
@@ -164,14 +164,18 @@ private slots:
         QTest::addColumn<bool>("hideTs");
         QTest::addColumn<bool>("original");
         QTest::addColumn<QStringList>("lines");
-        QTest::addRow("year range") << "1990" << "2000" << 0 << 0 << "7.0" << false << false
-                                    << QStringList{"по году (1990 – 2000)"};
-        QTest::addRow("year from") << "1990" << "" << 0 << 0 << "7.0" << false << false << QStringList{"по году (1990)"};
-        QTest::addRow("year to alone") << "" << "2000" << 0 << 0 << "7.0" << false << false << QStringList{};
-        QTest::addRow("everything") << "1990" << "" << 3 << 2 << "6.5" << true << true
-                                    << QStringList{"по году (1990)", "по странам (3 шт)", "по жанрам (2 шт)",
-                                                   "по рейтингу (6.5)", "не отображать TS", "оригинальная озвука"};
-        QTest::addRow("rating as saved") << "" << "" << 0 << 0 << "7.0" << false << false << QStringList{};
+        QTest::addRow("year range") << "1990"
+                                    << "2000" << 0 << 0 << "7.0" << false << false << QStringList{"по году (1990 – 2000)"};
+        QTest::addRow("year from") << "1990"
+                                   << "" << 0 << 0 << "7.0" << false << false << QStringList{"по году (1990)"};
+        QTest::addRow("year to alone") << ""
+                                       << "2000" << 0 << 0 << "7.0" << false << false << QStringList{};
+        QTest::addRow("everything") << "1990"
+                                    << "" << 3 << 2 << "6.5" << true << true
+                                    << QStringList{"по году (1990)",    "по странам (3 шт)", "по жанрам (2 шт)",
+                                                   "по рейтингу (6.5)", "не отображать TS",  "оригинальная озвука"};
+        QTest::addRow("rating as saved") << ""
+                                         << "" << 0 << 0 << "7.0" << false << false << QStringList{};
     }
     void filterLines()
     {
@@ -255,8 +259,8 @@ private slots:
     // request does not carry.
     void profileChangeReachesTheHomeScreen_data()
     {
-        QTest::addColumn<bool>("dialogTs");  // the filter dialog's TS switch before the change
-        QTest::addColumn<bool>("savedTs");   // the profile's change
+        QTest::addColumn<bool>("dialogTs"); // the filter dialog's TS switch before the change
+        QTest::addColumn<bool>("savedTs"); // the profile's change
         QTest::addColumn<bool>("sentTs");
         QTest::addColumn<QStringList>("lines");
         QTest::addRow("saved on") << false << true << true << QStringList{};
@@ -280,7 +284,7 @@ private slots:
         }
         const int before = env.count(QStringLiteral("/content/"));
         env.prefs->setHideTelesync(savedTs);
-        env.prefs->setTvToken(QStringLiteral("t"));  // not a filter: no reload
+        env.prefs->setTvToken(QStringLiteral("t")); // not a filter: no reload
         QTRY_COMPARE(env.count(QStringLiteral("/content/")), before + (savedTs ? 1 : 0));
         QTRY_VERIFY(!vm.loading());
         QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("exclude_quality")).has_value(), sentTs);
@@ -293,8 +297,7 @@ private slots:
         QTRY_VERIFY(!vm.loading());
         vm.setCurrentTab(1);
         QTRY_VERIFY(!vm.loading());
-        QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("exclude_quality")).has_value(),
-                 dialogTs && !savedTs);
+        QCOMPARE(env.lastContentRequest()->queryValue(QStringLiteral("exclude_quality")).has_value(), dialogTs && !savedTs);
         QCOMPARE(vm.filterSummaryLines().contains(QStringLiteral("не отображать TS")), dialogTs && !savedTs);
     }
 
@@ -365,7 +368,7 @@ private slots:
         QCOMPARE(vm.errorMessages(), QStringList{"Произошла ошибка при загрузке"});
         QCOMPARE(nextFailed.count(), 0);
 
-        vm.setCurrentTab(1);  // a good first page, then a failing second
+        vm.setCurrentTab(1); // a good first page, then a failing second
         QTRY_COMPARE(vm.movies()->rowCount(), 3);
         QVERIFY(!vm.showLoadError());
         vm.requestNextPage();
@@ -429,7 +432,7 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("/content/page2")), 1);
         QCOMPARE(vm.retryDelayMs(), 600);
 
-        QTRY_COMPARE(env.count(QStringLiteral("/content/page2")), 2);  // the timer's retry
+        QTRY_COMPARE(env.count(QStringLiteral("/content/page2")), 2); // the timer's retry
         QTRY_VERIFY(vm.retryScheduled());
         QCOMPARE(vm.retryDelayMs(), 1200);
         for (int i = 0; i < 100; ++i)
@@ -437,7 +440,7 @@ private slots:
         QCOMPARE(env.count(QStringLiteral("/content/page2")), 2);
 
         env.failSecondPages = false;
-        vm.retry();  // "Повторить"
+        vm.retry(); // "Повторить"
         QTRY_COMPARE(vm.movies()->rowCount(), 6);
         QCOMPARE(env.count(QStringLiteral("/content/page2")), 3);
         QVERIFY(!vm.showPageError());
@@ -466,7 +469,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("pcversion");
         QTest::addColumn<bool>("offered");
-        QTest::addRow("newer") << QByteArray("{\"version\":20504,\"url\":\"https://127.0.0.1/s.exe\",\"changelog\":\"Новое\"}") << true;
+        QTest::addRow("newer") << QByteArray("{\"version\":20504,\"url\":\"https://127.0.0.1/s.exe\",\"changelog\":\"Новое\"}")
+                               << true;
         QTest::addRow("same build") << QByteArray("{\"version\":20503,\"url\":\"https://127.0.0.1/s.exe\"}") << false;
         QTest::addRow("check fails") << QByteArray("") << false;
     }
@@ -481,7 +485,7 @@ private slots:
         vm.start();
         QTRY_COMPARE(env.count(QStringLiteral("/pcversion/")), 1);
         QTest::qWait(100);
-        QCOMPARE(offers.count(), 0);  // not before the splash ends
+        QCOMPARE(offers.count(), 0); // not before the splash ends
         QTRY_VERIFY_WITH_TIMEOUT(env.appViewModel->splashShown(), 3000);
         if (!offered) {
             QTest::qWait(100);
@@ -491,7 +495,7 @@ private slots:
         QTRY_COMPARE(offers.count(), 1);
         QCOMPARE(offers.first().first().toString(), QStringLiteral("Новое"));
         QVERIFY(vm.updateDialogShown());
-        vm.setCurrentTab(1);  // changes while the dialog is open offer nothing more
+        vm.setCurrentTab(1); // changes while the dialog is open offer nothing more
         QCOMPARE(offers.count(), 1);
         vm.declineUpdate();
         vm.updateDialogClosed(false, env.router.get());

@@ -30,17 +30,29 @@ private slots:
         const QString dir = m_dir.path();
         QTest::addRow("fine") << dir << "new.mp4" << QString();
         QTest::addRow("existing file is allowed") << dir << "film.mp4" << QString();
-        QTest::addRow("spaces around") << "  " + dir + " " << " new.mp4 " << QString();
-        QTest::addRow("empty name") << dir << "  " << "Введите имя файла";
-        QTest::addRow("slash") << dir << "../escape.mp4" << "Имя файла не может содержать «/» и «\\»";
-        QTest::addRow("backslash") << dir << "a\\b.mp4" << "Имя файла не может содержать «/» и «\\»";
-        QTest::addRow("dot dot") << dir << ".." << "Имя файла не может содержать «/» и «\\»";
-        QTest::addRow("missing folder") << dir + "/nope" << "a.mp4" << "Папка не найдена";
-        QTest::addRow("relative folder") << "sub" << "a.mp4" << "Папка не найдена";
-        QTest::addRow("name of a folder") << dir << "sub" << "Папка с таким именем уже есть";
+        QTest::addRow("spaces around") << "  " + dir + " "
+                                       << " new.mp4 " << QString();
+        QTest::addRow("empty name") << dir << "  "
+                                    << "Введите имя файла";
+        QTest::addRow("slash") << dir << "../escape.mp4"
+                               << "Имя файла не может содержать «/» и «\\»";
+        QTest::addRow("backslash") << dir << "a\\b.mp4"
+                                   << "Имя файла не может содержать «/» и «\\»";
+        QTest::addRow("dot dot") << dir << ".."
+                                 << "Имя файла не может содержать «/» и «\\»";
+        QTest::addRow("missing folder") << dir + "/nope"
+                                        << "a.mp4"
+                                        << "Папка не найдена";
+        QTest::addRow("relative folder") << "sub"
+                                         << "a.mp4"
+                                         << "Папка не найдена";
+        QTest::addRow("name of a folder") << dir << "sub"
+                                          << "Папка с таким именем уже есть";
         if (QFileInfo(dir + "/locked").isWritable())
             return; // root writes anywhere
-        QTest::addRow("read-only folder") << dir + "/locked" << "a.mp4" << "В эту папку нельзя записывать";
+        QTest::addRow("read-only folder") << dir + "/locked"
+                                          << "a.mp4"
+                                          << "В эту папку нельзя записывать";
     }
     void problems()
     {

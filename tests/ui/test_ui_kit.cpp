@@ -19,11 +19,12 @@ namespace {
 QByteArray window(const QByteArray &body, int width = 1280, int height = 800)
 {
     return "import QtQuick\nimport QtQuick.Controls\nimport Vyx\n"
-           "ApplicationWindow { id: win; width: " + QByteArray::number(width) + "; height: "
-           + QByteArray::number(height) + "; visible: true\n"
-           "Binding { target: VYXTheme; property: 'windowWidth'; value: win.width }\n"
-           "AppDialogHost { id: host; Component.onCompleted: AppDialogs.host = host }\n"
-           + body + "\n}\n";
+           "ApplicationWindow { id: win; width: "
+        + QByteArray::number(width) + "; height: " + QByteArray::number(height)
+        + "; visible: true\n"
+          "Binding { target: VYXTheme; property: 'windowWidth'; value: win.width }\n"
+          "AppDialogHost { id: host; Component.onCompleted: AppDialogs.host = host }\n"
+        + body + "\n}\n";
 }
 
 // A row of three buttons over a 3 × 2 grid of film tiles, all in one trap.
@@ -160,19 +161,21 @@ private slots:
     void kitTypesLoad_data()
     {
         QTest::addColumn<QByteArray>("type");
-        for (const char *t : {"AppText", "AppIcon", "AppFocusTrap", "AppButtonPrimary", "AppButtonSecondary",
-                              "AppIconButton", "AppTextButton", "AppWideButton", "AppTab", "AppTabRow", "AppGrid",
-                              "AppScaffold", "AppDrawerContent", "AppTopBar", "AppLogo", "MoviePoster", "AppMovieCard",
-                              "AppMessageDialog", "AppLoadingDialog", "SuggestLoginDialog", "UpdateDialog",
-                              "AppSnackBar", "AppDialogHost", "AppShell", "AppMultiSelect", "MultiSelectDialog",
-                              "LabeledSwitch", "AppTextField", "ActiveValueChip", "SearchDialog", "AppOverlay"})
+        for (const char *t : {"AppText",           "AppIcon",       "AppFocusTrap",     "AppButtonPrimary", "AppButtonSecondary",
+                              "AppIconButton",     "AppTextButton", "AppWideButton",    "AppTab",           "AppTabRow",
+                              "AppGrid",           "AppScaffold",   "AppDrawerContent", "AppTopBar",        "AppLogo",
+                              "MoviePoster",       "AppMovieCard",  "AppMessageDialog", "AppLoadingDialog", "SuggestLoginDialog",
+                              "UpdateDialog",      "AppSnackBar",   "AppDialogHost",    "AppShell",         "AppMultiSelect",
+                              "MultiSelectDialog", "LabeledSwitch", "AppTextField",     "ActiveValueChip",  "SearchDialog",
+                              "AppOverlay"})
             QTest::addRow("%s", t) << QByteArray(t);
     }
     void kitTypesLoad()
     {
         QFETCH(QByteArray, type);
         QQmlComponent component(m_engine.get());
-        component.setData("import QtQuick\nimport Vyx\nItem { " + type + " {} }", QUrl(QStringLiteral("qrc:/vyx-test/Probe.qml")));
+        component.setData("import QtQuick\nimport Vyx\nItem { " + type + " {} }",
+                          QUrl(QStringLiteral("qrc:/vyx-test/Probe.qml")));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
     }
@@ -295,14 +298,26 @@ private slots:
         const QByteArray tabs = "AppTabRow { x: 20; y: 20; width: 400; height: 40;"
                                 " AppTab { objectName: 'control'; text: 'Главная' } AppTab { text: 'Фильмы' } }";
         QTest::addRow("tab in a tab row") << tabs << "control";
-        QTest::addRow("icon button") << QByteArray("AppIconButton { objectName: 'control'; x: 20; y: 20; glyph: VYXTheme.icons.menu }") << "control";
-        QTest::addRow("text button") << QByteArray("AppTextButton { objectName: 'control'; x: 20; y: 20; text: 'Ок' }") << "control";
-        QTest::addRow("primary button") << QByteArray("AppButtonPrimary { objectName: 'control'; x: 20; y: 20; text: 'Применить' }") << "control";
-        QTest::addRow("wide button") << QByteArray("AppWideButton { objectName: 'control'; x: 20; y: 20; width: 300; label: 'Ряд'; onClicked: {} }") << "control";
-        QTest::addRow("text field") << QByteArray("AppTextField { objectName: 'control'; x: 20; y: 20; label: 'Год' }") << "control";
-        QTest::addRow("chip close square") << QByteArray("ActiveValueChip { x: 20; y: 20; width: 400; label: 'Поиск'; value: 'Дюна' }") << "chipClose";
-        QTest::addRow("tile in a grid") << QByteArray("AppGrid { x: 20; y: 0; width: 600; height: 600; model: 10;"
-                                                      " delegate: AppMovieCard { objectName: 'control'; width: GridView.view.tileWidth } }") << "control";
+        QTest::addRow("icon button") << QByteArray(
+            "AppIconButton { objectName: 'control'; x: 20; y: 20; glyph: VYXTheme.icons.menu }")
+                                     << "control";
+        QTest::addRow("text button") << QByteArray("AppTextButton { objectName: 'control'; x: 20; y: 20; text: 'Ок' }")
+                                     << "control";
+        QTest::addRow("primary button") << QByteArray(
+            "AppButtonPrimary { objectName: 'control'; x: 20; y: 20; text: 'Применить' }")
+                                        << "control";
+        QTest::addRow("wide button") << QByteArray(
+            "AppWideButton { objectName: 'control'; x: 20; y: 20; width: 300; label: 'Ряд'; onClicked: {} }")
+                                     << "control";
+        QTest::addRow("text field") << QByteArray("AppTextField { objectName: 'control'; x: 20; y: 20; label: 'Год' }")
+                                    << "control";
+        QTest::addRow("chip close square") << QByteArray(
+            "ActiveValueChip { x: 20; y: 20; width: 400; label: 'Поиск'; value: 'Дюна' }")
+                                           << "chipClose";
+        QTest::addRow("tile in a grid") << QByteArray(
+            "AppGrid { x: 20; y: 0; width: 600; height: 600; model: 10;"
+            " delegate: AppMovieCard { objectName: 'control'; width: GridView.view.tileWidth } }")
+                                        << "control";
     }
     void focusRingIsWhole()
     {
@@ -331,7 +346,8 @@ private slots:
             if (!p->clip())
                 continue;
             const QRectF clip = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
-            QVERIFY2(clip.contains(r), qPrintable(QStringLiteral("cut by %1").arg(QString::fromLatin1(p->metaObject()->className()))));
+            QVERIFY2(clip.contains(r),
+                     qPrintable(QStringLiteral("cut by %1").arg(QString::fromLatin1(p->metaObject()->className()))));
         }
         // Unfocused, the marker goes.
         item->setFocus(false);
@@ -399,10 +415,11 @@ private slots:
     void dialogClickOutsideAndFocusReturn()
     {
         QmlHarness h(*m_engine);
-        QVERIFY(h.load(window(
-            "property var answers: []\n"
-            "function openIt() { AppDialogs.showAppMessageDialog('Текст', function(r) { win.answers = win.answers.concat([r === undefined ? 'none' : r]) }) }\n"
-            "AppFocusTrap { anchors.fill: parent; AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: VYXTheme.icons.menu; onClicked: win.openIt() } }")));
+        QVERIFY(h.load(window("property var answers: []\n"
+                              "function openIt() { AppDialogs.showAppMessageDialog('Текст', function(r) { win.answers = "
+                              "win.answers.concat([r === undefined ? 'none' : r]) }) }\n"
+                              "AppFocusTrap { anchors.fill: parent; AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: "
+                              "VYXTheme.icons.menu; onClicked: win.openIt() } }")));
         h.find("opener")->forceActiveFocus();
         h.key(Qt::Key_Return);
         QTRY_COMPARE(h.focused() ? h.focused()->property("text").toString() : QString(), QStringLiteral("Понятно"));
@@ -416,14 +433,14 @@ private slots:
     void arrowsSeeTheLayoutBeforeItsFrame()
     {
         QmlHarness h(*m_engine);
-        QVERIFY(h.load(window(
-            "function showLate() { late.visible = true; first.forceActiveFocus() }\n"
-            "AppFocusTrap { anchors.fill: parent\n"
-            "  ColumnLayout { x: 20; y: 20; spacing: 8\n"
-            "    AppButtonPrimary { id: first; objectName: 'first'; text: 'Первая' }\n"
-            "    AppButtonPrimary { id: late; objectName: 'late'; text: 'Поздняя'; visible: false }\n"
-            "    AppButtonPrimary { objectName: 'last'; text: 'Последняя' } } }",
-            1280, 800).replace("import Vyx\n", "import Vyx\nimport QtQuick.Layouts\n")));
+        QVERIFY(h.load(window("function showLate() { late.visible = true; first.forceActiveFocus() }\n"
+                              "AppFocusTrap { anchors.fill: parent\n"
+                              "  ColumnLayout { x: 20; y: 20; spacing: 8\n"
+                              "    AppButtonPrimary { id: first; objectName: 'first'; text: 'Первая' }\n"
+                              "    AppButtonPrimary { id: late; objectName: 'late'; text: 'Поздняя'; visible: false }\n"
+                              "    AppButtonPrimary { objectName: 'last'; text: 'Последняя' } } }",
+                              1280, 800)
+                           .replace("import Vyx\n", "import Vyx\nimport QtQuick.Layouts\n")));
         QMetaObject::invokeMethod(h.window(), "showLate");
         h.key(Qt::Key_Down);
         QCOMPARE(h.focused()->objectName(), QStringLiteral("late"));
@@ -454,7 +471,7 @@ private slots:
         page->forceActiveFocus();
         if (withStart) {
             QTest::qWait(50);
-            QCOMPARE(h.focused(), page);  // waits for the start item
+            QCOMPARE(h.focused(), page); // waits for the start item
             QMetaObject::invokeMethod(h.window(), "build");
         }
         QTRY_COMPARE(h.focused() ? h.focused()->objectName() : QString(), expected);
@@ -472,13 +489,16 @@ private slots:
         QFETCH(bool, vertical);
         QmlHarness h(*m_engine);
         const QByteArray box = vertical ? "Column" : "Row";
-        QVERIFY(h.load(window(
-            "AppFocusTrap { anchors.fill: parent\n"
-            "  AppScrollPage { id: page; objectName: 'page'; width: 400; height: 200\n"
-            "    orientation: " + QByteArray(vertical ? "Qt.Vertical" : "Qt.Horizontal") + "\n"
-            "    " + box + " { spacing: 10\n"
-            "      Repeater { model: 10; delegate: AppButtonPrimary { required property int index\n"
-            "        objectName: 'b' + index; text: 'Кнопка ' + index } } } } }")));
+        QVERIFY(h.load(window("AppFocusTrap { anchors.fill: parent\n"
+                              "  AppScrollPage { id: page; objectName: 'page'; width: 400; height: 200\n"
+                              "    orientation: "
+                              + QByteArray(vertical ? "Qt.Vertical" : "Qt.Horizontal")
+                              + "\n"
+                                "    "
+                              + box
+                              + " { spacing: 10\n"
+                                "      Repeater { model: 10; delegate: AppButtonPrimary { required property int index\n"
+                                "        objectName: 'b' + index; text: 'Кнопка ' + index } } } } }")));
         QQuickItem *page = h.find("page");
         h.find("b9")->forceActiveFocus();
         QQuickItem *last = h.find("b9");
@@ -495,12 +515,14 @@ private slots:
     void dialogOpenerRestoresTheFocus()
     {
         QmlHarness h(*m_engine);
-        QVERIFY(h.load(window(
-            "property var answers: []\n"
-            "Component { id: dialog; AppDialog { title: 'Вопрос'; buttons: [ AppTextButton { objectName: 'yes'; text: 'Да' } ] } }\n"
-            "AppFocusTrap { id: page; anchors.fill: parent\n"
-            "  AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: VYXTheme.icons.menu\n"
-            "    onClicked: AppDialogs.open(dialog, page, {}, function(r) { win.answers = win.answers.concat([r === undefined ? 'none' : r, SpatialFocus.focusedItemOf(page).objectName]) }) } }")));
+        QVERIFY(
+            h.load(window("property var answers: []\n"
+                          "Component { id: dialog; AppDialog { title: 'Вопрос'; buttons: [ AppTextButton { objectName: 'yes'; "
+                          "text: 'Да' } ] } }\n"
+                          "AppFocusTrap { id: page; anchors.fill: parent\n"
+                          "  AppIconButton { objectName: 'opener'; x: 20; y: 20; glyph: VYXTheme.icons.menu\n"
+                          "    onClicked: AppDialogs.open(dialog, page, {}, function(r) { win.answers = win.answers.concat([r "
+                          "=== undefined ? 'none' : r, SpatialFocus.focusedItemOf(page).objectName]) }) } }")));
         h.find("opener")->forceActiveFocus();
         h.key(Qt::Key_Return);
         QTRY_COMPARE(h.focused() ? h.focused()->objectName() : QString(), QStringLiteral("yes"));
@@ -512,7 +534,7 @@ private slots:
     void windowPlacement_data()
     {
         QTest::addColumn<QList<QRect>>("screens");
-        QTest::addColumn<QRect>("saved");  // invalid: nothing saved
+        QTest::addColumn<QRect>("saved"); // invalid: nothing saved
         QTest::addColumn<QRect>("expected");
         const QRect hd(0, 0, 1920, 1050);
         const QRect small(0, 0, 600, 900);
@@ -520,14 +542,14 @@ private slots:
         QTest::addRow("first run, room to spare") << QList<QRect>{hd} << QRect() << QRect(320, 125, 1280, 800);
         QTest::addRow("first run, small screen") << QList<QRect>{small} << QRect() << QRect(0, 50, 600, 800);
         QTest::addRow("saved, kept") << QList<QRect>{hd} << QRect(100, 50, 900, 700) << QRect(100, 50, 900, 700);
-        QTest::addRow("saved, larger than the screen now") << QList<QRect>{small} << QRect(200, 100, 1280, 800)
-                                                          << QRect(0, 100, 600, 800);
-        QTest::addRow("saved, partly off the right edge") << QList<QRect>{hd} << QRect(1500, 600, 900, 700)
-                                                          << QRect(1020, 350, 900, 700);
-        QTest::addRow("saved on a second screen") << QList<QRect>{hd, right} << QRect(2000, 100, 800, 600)
-                                                  << QRect(2000, 100, 800, 600);
-        QTest::addRow("saved on a screen that is gone") << QList<QRect>{hd} << QRect(2000, 100, 800, 600)
-                                                        << QRect(320, 125, 1280, 800);
+        QTest::addRow("saved, larger than the screen now")
+            << QList<QRect>{small} << QRect(200, 100, 1280, 800) << QRect(0, 100, 600, 800);
+        QTest::addRow("saved, partly off the right edge")
+            << QList<QRect>{hd} << QRect(1500, 600, 900, 700) << QRect(1020, 350, 900, 700);
+        QTest::addRow("saved on a second screen")
+            << QList<QRect>{hd, right} << QRect(2000, 100, 800, 600) << QRect(2000, 100, 800, 600);
+        QTest::addRow("saved on a screen that is gone")
+            << QList<QRect>{hd} << QRect(2000, 100, 800, 600) << QRect(320, 125, 1280, 800);
         QTest::addRow("under the minimum") << QList<QRect>{hd} << QRect(10, 10, 100, 100) << QRect(10, 10, 360, 480);
     }
     void windowPlacement()
@@ -571,9 +593,10 @@ private slots:
         if (width > 5000)
             return;
         QmlHarness h(*m_engine);
-        const QByteArray qml = window(
-            "AppGrid { objectName: 'grid'; width: " + QByteArray::number(width) + " + VYXTheme.gridColumnGap; height: 600;"
-            " model: 12; delegate: AppMovieCard { required property int index; objectName: 'tile' + index; width: GridView.view.tileWidth } }");
+        const QByteArray qml = window("AppGrid { objectName: 'grid'; width: " + QByteArray::number(width)
+                                      + " + VYXTheme.gridColumnGap; height: 600;"
+                                        " model: 12; delegate: AppMovieCard { required property int index; objectName: 'tile' + "
+                                        "index; width: GridView.view.tileWidth } }");
         QVERIFY(h.load(qml));
         auto *grid = h.find("grid");
         QVERIFY(grid);
@@ -582,7 +605,7 @@ private slots:
         QQuickItem *next = h.find(QStringLiteral("tile%1").arg(columns));
         QVERIFY(first && next);
         QVERIFY(qAbs(first->width() - tileWidth) < 0.01);
-        QCOMPARE(next->x(), first->x());  // the tile after a full row starts the next row
+        QCOMPARE(next->x(), first->x()); // the tile after a full row starts the next row
         QVERIFY(qAbs(next->y() - first->y() - (first->height() + 20)) < 1.01);
         if (columns > 1) {
             QQuickItem *second = h.find(QStringLiteral("tile1"));
@@ -596,12 +619,18 @@ private slots:
         QVERIFY(h.load(window(kFocusScene)));
         h.find("card0")->forceActiveFocus();
         const QList<QPair<int, QString>> path{
-            {Qt::Key_Right, "card1"}, {Qt::Key_Down, "card4"}, {Qt::Key_Left, "card3"},
+            {Qt::Key_Right, "card1"},
+            {Qt::Key_Down, "card4"},
+            {Qt::Key_Left, "card3"},
             // up from the first tile: the tab right above it beats the menu further left
-            {Qt::Key_Up, "card0"},    {Qt::Key_Up, "tab"},     {Qt::Key_Left, "menu"},
+            {Qt::Key_Up, "card0"},
+            {Qt::Key_Up, "tab"},
+            {Qt::Key_Left, "menu"},
             {Qt::Key_Right, "tab"},
             // the disabled tab is not a stop
-            {Qt::Key_Right, "filter"}, {Qt::Key_Down, "card1"}, {Qt::Key_Right, "card2"},
+            {Qt::Key_Right, "filter"},
+            {Qt::Key_Down, "card1"},
+            {Qt::Key_Right, "card2"},
             {Qt::Key_Right, "card2"},
         };
         for (const auto &[key, expected] : path) {
@@ -645,7 +674,7 @@ private slots:
             QCOMPARE(item->opacity(), 0.5);
         }
         h.find("card3")->forceActiveFocus();
-        h.key(Qt::Key_Down);  // the disabled wide button below is skipped
+        h.key(Qt::Key_Down); // the disabled wide button below is skipped
         QCOMPARE(h.focused()->objectName(), QStringLiteral("card3"));
     }
 
@@ -697,11 +726,23 @@ private slots:
         QTest::addColumn<QString>("series");
         QTest::addColumn<bool>("ratingShown");
         QTest::addColumn<bool>("qualityShown");
-        QTest::addColumn<int>("seasonY");  // -1: hidden
-        QTest::addRow("all three") << "7.5" << "FHD" << "2" << "10" << true << true << 58;
-        QTest::addRow("season without quality") << "7.5" << "" << "2" << "10" << true << false << 12;
-        QTest::addRow("rating text null") << "null" << "" << "" << "" << false << false << -1;
-        QTest::addRow("season without series") << "" << "HD" << "2" << "" << false << true << -1;
+        QTest::addColumn<int>("seasonY"); // -1: hidden
+        QTest::addRow("all three") << "7.5"
+                                   << "FHD"
+                                   << "2"
+                                   << "10" << true << true << 58;
+        QTest::addRow("season without quality") << "7.5"
+                                                << ""
+                                                << "2"
+                                                << "10" << true << false << 12;
+        QTest::addRow("rating text null") << "null"
+                                          << ""
+                                          << ""
+                                          << "" << false << false << -1;
+        QTest::addRow("season without series") << ""
+                                               << "HD"
+                                               << "2"
+                                               << "" << false << true << -1;
     }
     void posterBadges()
     {
@@ -740,21 +781,21 @@ private slots:
     void tabRowWheelClamps()
     {
         QmlHarness h(*m_engine);
-        QVERIFY(h.load(window(
-            "AppTabRow { objectName: 'row'; width: 300; height: 40;"
-            " Repeater { model: 8; AppTab { required property int index; text: 'Документальные ' + index } } }")));
+        QVERIFY(
+            h.load(window("AppTabRow { objectName: 'row'; width: 300; height: 40;"
+                          " Repeater { model: 8; AppTab { required property int index; text: 'Документальные ' + index } } }")));
         auto *row = h.find("row");
         const qreal maxX = row->property("contentWidth").toReal() - 300;
         QVERIFY(maxX > 200);
         const QPoint at(150, 20);
         auto wheel = [&](QPoint angle) {
-            QWheelEvent e(at, h.window()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+            QWheelEvent e(at, h.window()->mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
             QCoreApplication::sendEvent(h.window(), &e);
         };
-        wheel(QPoint(0, -120));  // wheel down scrolls right
+        wheel(QPoint(0, -120)); // wheel down scrolls right
         QCOMPARE(row->property("contentX").toReal(), 120.0);
-        wheel(QPoint(-80, -1000));  // horizontal delta wins
+        wheel(QPoint(-80, -1000)); // horizontal delta wins
         QCOMPARE(row->property("contentX").toReal(), 200.0);
         wheel(QPoint(0, -100000));
         QCOMPARE(row->property("contentX").toReal(), maxX);
@@ -796,11 +837,10 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QVariantList, selections);
         QmlHarness h(*m_engine);
-        QVERIFY(h.load(window(
-            "property var picks: []\n"
-            "property int closes: 0\n"
-            "AppDrawerContent { objectName: 'drawer'; width: 304; height: 800; signedIn: false;"
-            " onSelected: (d) => win.picks = win.picks.concat([d]); onCloseRequested: win.closes += 1 }")));
+        QVERIFY(h.load(window("property var picks: []\n"
+                              "property int closes: 0\n"
+                              "AppDrawerContent { objectName: 'drawer'; width: 304; height: 800; signedIn: false;"
+                              " onSelected: (d) => win.picks = win.picks.concat([d]); onCloseRequested: win.closes += 1 }")));
         QQuickItem *item = h.findAnywhere(QStringLiteral("drawerItem3"));
         QVERIFY(item);
         item->forceActiveFocus();

@@ -62,7 +62,7 @@ QString CliArgs::required(const QString &name) const
 QStringList CliArgs::options(const QString &name) const
 {
     QStringList values = m_options.values(name);
-    std::reverse(values.begin(), values.end());  // QMultiHash keeps the newest first
+    std::reverse(values.begin(), values.end()); // QMultiHash keeps the newest first
     return values;
 }
 

@@ -12,13 +12,13 @@
 /// A failure of a subcommand: the message goes to stderr and the exit code is 1.
 class CliError : public std::runtime_error {
 public:
-    explicit CliError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit CliError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };
 
 struct CliCommand {
     QString name;
-    QString usage;    ///< one line: arguments
-    QString summary;  ///< one line: what it does
+    QString usage; ///< one line: arguments
+    QString summary; ///< one line: what it does
     /// Runs with the arguments after the subcommand's name; returns the exit code.
     std::function<QCoro::Task<int>(QStringList)> run;
 };
@@ -54,5 +54,5 @@ QByteArray cliReadStdin();
 
 #define VYX_CLI_CONCAT2(a, b) a##b
 #define VYX_CLI_CONCAT(a, b) VYX_CLI_CONCAT2(a, b)
-#define VYX_CLI_COMMAND(...) \
+#define VYX_CLI_COMMAND(...)                                                                                                     \
     static const bool VYX_CLI_CONCAT(vyxCliRegistered_, __LINE__) = registerCliCommand(CliCommand{__VA_ARGS__})

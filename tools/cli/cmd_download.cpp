@@ -59,9 +59,7 @@ QCoro::Task<int> runDownload(QStringList arguments)
     manager.setRegistryFile(registry);
     manager.setMaxParallel(maxParallel);
     QString nextTarget;
-    manager.setSaveFileChooser([&nextTarget](QString, QString) -> QCoro::Task<std::optional<QString>> {
-        co_return nextTarget;
-    });
+    manager.setSaveFileChooser([&nextTarget](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return nextTarget; });
     try {
         co_await manager.ensureLoaded();
     } catch (const StateError &e) {
@@ -78,8 +76,7 @@ QCoro::Task<int> runDownload(QStringList arguments)
         sinceLine.restart();
         for (const QString &id : ids) {
             if (const auto e = manager.findById(id); e && e->status == DownloadStatus::downloading)
-                cliErr(several ? progressLine(*e) + QStringLiteral(" ") + QFileInfo(e->savePath).fileName()
-                               : progressLine(*e));
+                cliErr(several ? progressLine(*e) + QStringLiteral(" ") + QFileInfo(e->savePath).fileName() : progressLine(*e));
         }
     });
 
@@ -92,8 +89,8 @@ QCoro::Task<int> runDownload(QStringList arguments)
         const QString movieId = QStringLiteral("external");
         const QString fileName = QFileInfo(nextTarget).fileName();
         const std::optional<QString> suggested = fileName;
-        const auto started = co_await manager.startExternalUrlWithSaveDialog(url, movieId, fileName, std::nullopt,
-                                                                             referer, cookie, suggested);
+        const auto started =
+            co_await manager.startExternalUrlWithSaveDialog(url, movieId, fileName, std::nullopt, referer, cookie, suggested);
         if (!started)
             throw CliError(QStringLiteral("no target file"));
         if (!ids.contains(started->id))
@@ -127,8 +124,7 @@ QCoro::Task<int> runDownload(QStringList arguments)
         }
         code = 1;
         cliErr(QStringLiteral("download: %1: %2")
-                   .arg(e ? downloadStatusName(e->status) : QStringLiteral("missing"),
-                        e && e->error ? *e->error : QString()));
+                   .arg(e ? downloadStatusName(e->status) : QStringLiteral("missing"), e && e->error ? *e->error : QString()));
     }
     co_return code;
 }

@@ -29,10 +29,9 @@ VYX_CLI_COMMAND(
             throw CliError(QStringLiteral("film-page: give one FILE"));
         const MovieDto movie = readFilmRecordFile(QStringLiteral("film-page"), args.positional().first());
 
-        const bool hasVideo = !MovieUrlsBuilder::createMovieUrlItems({}, movie.id, movie.playerUrls, movie.seasons, {})
-                                   .isEmpty();
-        const bool hasTrailers = movie.playerUrls
-            && !MovieUrlsBuilder::createMovieUrlTrailersItems(movie.playerUrls->trailers).isEmpty();
+        const bool hasVideo = !MovieUrlsBuilder::createMovieUrlItems({}, movie.id, movie.playerUrls, movie.seasons, {}).isEmpty();
+        const bool hasTrailers =
+            movie.playerUrls && !MovieUrlsBuilder::createMovieUrlTrailersItems(movie.playerUrls->trailers).isEmpty();
         ordered tabs = ordered::array();
         for (const FilmPage::Tab &t : FilmPage::tabs(hasVideo, !movie.torrentUrls.isEmpty(), hasTrailers))
             tabs.push_back({{"label", t.label.toStdString()}, {"enabled", t.enabled}});

@@ -109,37 +109,36 @@ QString line(const HomeFilterForm &form)
 
 } // namespace
 
-VYX_CLI_COMMAND(
-    QStringLiteral("home-query"), QStringLiteral("--settings FILE [--filter FILE] [--then-settings FILE]"),
-    QStringLiteral("print the home screen's first listing request for stored settings as {query, chips}; with "
-                   "--then-settings, also the next one after that change on the profile screen"),
-    [](QStringList args) -> QCoro::Task<int> {
-        const CliArgs a(args);
-        const QString settingsPath = a.required(QStringLiteral("settings"));
-        const std::optional<QString> filterPath = a.option(QStringLiteral("filter"));
-        const std::optional<QString> thenPath = a.option(QStringLiteral("then-settings"));
-        QTemporaryDir dir;
-        if (!dir.isValid())
-            throw CliError(QStringLiteral("home-query: no temporary folder"));
-        std::unique_ptr<Preferences> prefs = co_await openCopy(settingsPath, dir, 1);
-        std::unique_ptr<Preferences> then;
-        if (thenPath)
-            then = co_await openCopy(*thenPath, dir, 2);
-        HomeFilterForm form;
-        form.setPreferences(prefs.get());
-        if (filterPath)
-            applyFilterFile(form, *filterPath);
-        cliOut(line(form));
-        if (then) {
-            // The profile screen's setters, as a user on it would change them.
-            const SavedFilters before = SavedFilters::of(prefs.get());
-            prefs->setHideNSFW(then->hideNSFW());
-            prefs->setMinYear(then->minYear());
-            prefs->setMinRating(then->minRating());
-            prefs->setHideTelesync(then->hideTelesync());
-            prefs->setHideFunDubbing(then->hideFunDubbing());
-            form.savedChanged(before);
-            cliOut(line(form));
-        }
-        co_return 0;
-    });
+VYX_CLI_COMMAND(QStringLiteral("home-query"), QStringLiteral("--settings FILE [--filter FILE] [--then-settings FILE]"),
+                QStringLiteral("print the home screen's first listing request for stored settings as {query, chips}; with "
+                               "--then-settings, also the next one after that change on the profile screen"),
+                [](QStringList args) -> QCoro::Task<int> {
+                    const CliArgs a(args);
+                    const QString settingsPath = a.required(QStringLiteral("settings"));
+                    const std::optional<QString> filterPath = a.option(QStringLiteral("filter"));
+                    const std::optional<QString> thenPath = a.option(QStringLiteral("then-settings"));
+                    QTemporaryDir dir;
+                    if (!dir.isValid())
+                        throw CliError(QStringLiteral("home-query: no temporary folder"));
+                    std::unique_ptr<Preferences> prefs = co_await openCopy(settingsPath, dir, 1);
+                    std::unique_ptr<Preferences> then;
+                    if (thenPath)
+                        then = co_await openCopy(*thenPath, dir, 2);
+                    HomeFilterForm form;
+                    form.setPreferences(prefs.get());
+                    if (filterPath)
+                        applyFilterFile(form, *filterPath);
+                    cliOut(line(form));
+                    if (then) {
+                        // The profile screen's setters, as a user on it would change them.
+                        const SavedFilters before = SavedFilters::of(prefs.get());
+                        prefs->setHideNSFW(then->hideNSFW());
+                        prefs->setMinYear(then->minYear());
+                        prefs->setMinRating(then->minRating());
+                        prefs->setHideTelesync(then->hideTelesync());
+                        prefs->setHideFunDubbing(then->hideFunDubbing());
+                        form.savedChanged(before);
+                        cliOut(line(form));
+                    }
+                    co_return 0;
+                });

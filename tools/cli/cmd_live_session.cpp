@@ -15,21 +15,36 @@
 namespace {
 
 const QHash<QString, int> kKeys = {
-    {QStringLiteral("F11"), Qt::Key_F11},     {QStringLiteral("Escape"), Qt::Key_Escape},
-    {QStringLiteral("Left"), Qt::Key_Left},   {QStringLiteral("Right"), Qt::Key_Right},
-    {QStringLiteral("Space"), Qt::Key_Space}, {QStringLiteral("Down"), Qt::Key_Down},
-    {QStringLiteral("Up"), Qt::Key_Up},       {QStringLiteral("J"), Qt::Key_J},
-    {QStringLiteral("L"), Qt::Key_L},         {QStringLiteral("K"), Qt::Key_K},
-    {QStringLiteral("I"), Qt::Key_I},         {QStringLiteral("PageUp"), Qt::Key_PageUp},
-    {QStringLiteral("PageDown"), Qt::Key_PageDown}, {QStringLiteral("ChannelUp"), Qt::Key_ChannelUp},
-    {QStringLiteral("ChannelDown"), Qt::Key_ChannelDown}, {QStringLiteral("Plus"), Qt::Key_Plus},
-    {QStringLiteral("Minus"), Qt::Key_Minus}, {QStringLiteral("Home"), Qt::Key_Home},
-    {QStringLiteral("End"), Qt::Key_End},     {QStringLiteral("Enter"), Qt::Key_Return},
-    {QStringLiteral("0"), Qt::Key_0},         {QStringLiteral("1"), Qt::Key_1},
-    {QStringLiteral("2"), Qt::Key_2},         {QStringLiteral("3"), Qt::Key_3},
-    {QStringLiteral("4"), Qt::Key_4},         {QStringLiteral("5"), Qt::Key_5},
-    {QStringLiteral("6"), Qt::Key_6},         {QStringLiteral("7"), Qt::Key_7},
-    {QStringLiteral("8"), Qt::Key_8},         {QStringLiteral("9"), Qt::Key_9},
+    {QStringLiteral("F11"), Qt::Key_F11},
+    {QStringLiteral("Escape"), Qt::Key_Escape},
+    {QStringLiteral("Left"), Qt::Key_Left},
+    {QStringLiteral("Right"), Qt::Key_Right},
+    {QStringLiteral("Space"), Qt::Key_Space},
+    {QStringLiteral("Down"), Qt::Key_Down},
+    {QStringLiteral("Up"), Qt::Key_Up},
+    {QStringLiteral("J"), Qt::Key_J},
+    {QStringLiteral("L"), Qt::Key_L},
+    {QStringLiteral("K"), Qt::Key_K},
+    {QStringLiteral("I"), Qt::Key_I},
+    {QStringLiteral("PageUp"), Qt::Key_PageUp},
+    {QStringLiteral("PageDown"), Qt::Key_PageDown},
+    {QStringLiteral("ChannelUp"), Qt::Key_ChannelUp},
+    {QStringLiteral("ChannelDown"), Qt::Key_ChannelDown},
+    {QStringLiteral("Plus"), Qt::Key_Plus},
+    {QStringLiteral("Minus"), Qt::Key_Minus},
+    {QStringLiteral("Home"), Qt::Key_Home},
+    {QStringLiteral("End"), Qt::Key_End},
+    {QStringLiteral("Enter"), Qt::Key_Return},
+    {QStringLiteral("0"), Qt::Key_0},
+    {QStringLiteral("1"), Qt::Key_1},
+    {QStringLiteral("2"), Qt::Key_2},
+    {QStringLiteral("3"), Qt::Key_3},
+    {QStringLiteral("4"), Qt::Key_4},
+    {QStringLiteral("5"), Qt::Key_5},
+    {QStringLiteral("6"), Qt::Key_6},
+    {QStringLiteral("7"), Qt::Key_7},
+    {QStringLiteral("8"), Qt::Key_8},
+    {QStringLiteral("9"), Qt::Key_9},
 };
 
 // The category the --channels list stands for.
@@ -106,7 +121,8 @@ QList<TvChannel> readChannels(const QString &path)
 VYX_CLI_COMMAND(
     QStringLiteral("live-session"),
     QStringLiteral("--channel FILE [--channels FILE] [--player-info FILE] [--user FILE] [--user-key K] [--tv-token T] --now UNIX "
-                   "< events (key NAME (also PageUp, PageDown, Plus, Minus, 0-9, Enter, Home, End) | wait SECONDS | pick INDEX | double-tap left|right | long-press | refresh FILE)"),
+                   "< events (key NAME (also PageUp, PageDown, Plus, Minus, 0-9, Enter, Home, End) | wait SECONDS | pick INDEX | "
+                   "double-tap left|right | long-press | refresh FILE)"),
     QStringLiteral("drive the live player on a manual clock and print its state after each event"),
     [](QStringList args) -> QCoro::Task<int> {
         const CliArgs a(args);
@@ -177,7 +193,8 @@ VYX_CLI_COMMAND(
                 bool okIndex = false;
                 const int index = arg.toInt(&okIndex);
                 if (!okIndex || index < 0 || index >= player._programs().size())
-                    throw fail(QStringLiteral("no programme at index \"%1\" (%2 in the guide)").arg(arg).arg(player._programs().size()));
+                    throw fail(
+                        QStringLiteral("no programme at index \"%1\" (%2 in the guide)").arg(arg).arg(player._programs().size()));
                 player.pickProgram(index);
             } else if (verb == QLatin1String("double-tap")) {
                 if (arg != QLatin1String("left") && arg != QLatin1String("right"))

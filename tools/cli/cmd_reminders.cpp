@@ -50,8 +50,7 @@ VYX_CLI_COMMAND(
         const QString action = p.first();
         const auto expect = [&](qsizetype n) {
             if (p.size() != n)
-                throw CliError(QStringLiteral("reminders %1: wrong number of arguments; usage: reminders ").arg(action)
-                               + kUsage);
+                throw CliError(QStringLiteral("reminders %1: wrong number of arguments; usage: reminders ").arg(action) + kUsage);
         };
         // Checked before the file is touched: bad arguments change nothing.
         TvReminder reminder;
@@ -75,9 +74,8 @@ VYX_CLI_COMMAND(
         } else {
             throw CliError(QStringLiteral("reminders: unknown action \"%1\"; usage: reminders ").arg(action) + kUsage);
         }
-        const qint64 now = action == QLatin1String("due")
-            ? integerArg(QStringLiteral("--now"), a.required(QStringLiteral("now")))
-            : 0;
+        const qint64 now =
+            action == QLatin1String("due") ? integerArg(QStringLiteral("--now"), a.required(QStringLiteral("now"))) : 0;
         try {
             const auto database = AppDatabase::openFile(path);
             if (action == QLatin1String("add")) {

@@ -13,7 +13,8 @@ VYX_CLI_COMMAND(
         if (a.positional().size() != 1)
             throw CliError(QStringLiteral("tv-channels: give one channel list file"));
         QSet<qint64> pinned;
-        for (const QString &part : a.option(QStringLiteral("pinned")).value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &part :
+             a.option(QStringLiteral("pinned")).value_or(QString()).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const qint64 id = part.trimmed().toLongLong(&ok);
             if (!ok)
@@ -29,7 +30,8 @@ VYX_CLI_COMMAND(
         if (!json.is_array())
             throw CliError(QStringLiteral("tv-channels: %1 is not a list of channels").arg(a.positional().first()));
         const QList<TvChannel> channels = lenient::readList<TvChannel>(json);
-        for (const TvChannel &c : TvChannelsViewModel::filtered(channels, a.option(QStringLiteral("query")).value_or(QString()), pinned))
+        for (const TvChannel &c :
+             TvChannelsViewModel::filtered(channels, a.option(QStringLiteral("query")).value_or(QString()), pinned))
             cliOut(jsonText(Json{{"id", c.id}, {"name", c.name.toStdString()}, {"pinned", pinned.contains(c.id)}}));
         co_return 0;
     });

@@ -20,7 +20,7 @@ VYX_CLI_COMMAND(
             if (!ok)
                 throw CliError(QStringLiteral("tv-open: --now needs a Unix time in seconds, got \"%1\"").arg(*now));
         }
-        QTemporaryDir dir;  // settings of this run only
+        QTemporaryDir dir; // settings of this run only
         if (!dir.isValid())
             throw CliError(QStringLiteral("tv-open: no temporary folder"));
         std::shared_ptr<FixedLiveTvBackend> backend;
@@ -51,10 +51,18 @@ VYX_CLI_COMMAND(
         }
         Json out = Json::object();
         switch (decision.kind) {
-        case Kind::Refused: out["refused"] = decision.text.toStdString(); break;
-        case Kind::Login: out["login"] = true; break;
-        case Kind::External: out["external"] = decision.text.toStdString(); break;
-        case Kind::Open: out["open"] = decision.text.toStdString(); break;
+        case Kind::Refused:
+            out["refused"] = decision.text.toStdString();
+            break;
+        case Kind::Login:
+            out["login"] = true;
+            break;
+        case Kind::External:
+            out["external"] = decision.text.toStdString();
+            break;
+        case Kind::Open:
+            out["open"] = decision.text.toStdString();
+            break;
         }
         if (decision.storedTvToken)
             out["storedTvToken"] = decision.storedTvToken->toStdString();

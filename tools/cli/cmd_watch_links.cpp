@@ -82,25 +82,25 @@ QList<MovieUrlsBuilder::SeasonAndEpisode> watchedPairs(const QString &spec)
 
 } // namespace
 
-VYX_CLI_COMMAND(
-    QStringLiteral("watch-links"), QStringLiteral("FILE [--watched S:E[,S:E...]] [--registry DOWNLOADS_JSON]"),
-    QStringLiteral("print the film page's video, torrent and trailer lists of a film record"),
-    [](QStringList argv) -> QCoro::Task<int> {
-        const CliArgs args(argv);
-        if (args.positional().size() != 1)
-            throw CliError(QStringLiteral("watch-links: give one FILE"));
-        const MovieDto movie = readFilmRecordFile(QStringLiteral("watch-links"), args.positional().first());
-        const auto watched = watchedPairs(args.option(QStringLiteral("watched")).value_or(QString()));
-        const auto registry = args.option(QStringLiteral("registry"));
-        const MovieUrlsBuilder::DownloadLookup downloads =
-            MovieUrlsBuilder::lookupIn(registry ? readRegistryFile(QStringLiteral("watch-links"), *registry) : QList<DownloadEntry>{});
+VYX_CLI_COMMAND(QStringLiteral("watch-links"), QStringLiteral("FILE [--watched S:E[,S:E...]] [--registry DOWNLOADS_JSON]"),
+                QStringLiteral("print the film page's video, torrent and trailer lists of a film record"),
+                [](QStringList argv) -> QCoro::Task<int> {
+                    const CliArgs args(argv);
+                    if (args.positional().size() != 1)
+                        throw CliError(QStringLiteral("watch-links: give one FILE"));
+                    const MovieDto movie = readFilmRecordFile(QStringLiteral("watch-links"), args.positional().first());
+                    const auto watched = watchedPairs(args.option(QStringLiteral("watched")).value_or(QString()));
+                    const auto registry = args.option(QStringLiteral("registry"));
+                    const MovieUrlsBuilder::DownloadLookup downloads = MovieUrlsBuilder::lookupIn(
+                        registry ? readRegistryFile(QStringLiteral("watch-links"), *registry) : QList<DownloadEntry>{});
 
-        const ordered out{
-            {"video", listJson(MovieUrlsBuilder::createMovieUrlItems(downloads, movie.id, movie.playerUrls,
-                                                                     movie.seasons, watched))},
-            {"torrents", listJson(MovieUrlsBuilder::createTorrentUrlItems(movie.torrentUrls))},
-            {"trailers", listJson(MovieUrlsBuilder::createMovieUrlTrailersItems(
-                             movie.playerUrls ? movie.playerUrls->trailers : QList<PlayerTrailer>{}))}};
-        cliOut(QString::fromStdString(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
-        co_return 0;
-    });
+                    const ordered out{{"video",
+                                       listJson(MovieUrlsBuilder::createMovieUrlItems(downloads, movie.id, movie.playerUrls,
+                                                                                      movie.seasons, watched))},
+                                      {"torrents", listJson(MovieUrlsBuilder::createTorrentUrlItems(movie.torrentUrls))},
+                                      {"trailers",
+                                       listJson(MovieUrlsBuilder::createMovieUrlTrailersItems(
+                                           movie.playerUrls ? movie.playerUrls->trailers : QList<PlayerTrailer>{}))}};
+                    cliOut(QString::fromStdString(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+                    co_return 0;
+                });

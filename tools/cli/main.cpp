@@ -48,8 +48,7 @@ int main(int argc, char *argv[])
         const AppConfig &config = AppConfig::instance();
         DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
         WindowsUpdate::configure(config);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
         printHelp();

@@ -29,11 +29,10 @@ HttpResponse failure(const QString &message)
 
 } // namespace
 
-CatalogueApi::CatalogueApi(const DemoConfig &config, SampleCatalogue &catalogue, SampleAccounts &accounts,
-                           const LiveTv &tv, const PlayerPages &pages)
+CatalogueApi::CatalogueApi(const DemoConfig &config, SampleCatalogue &catalogue, SampleAccounts &accounts, const LiveTv &tv,
+                           const PlayerPages &pages)
     : m_config(config), m_catalogue(catalogue), m_accounts(accounts), m_tv(tv), m_pages(pages)
-{
-}
+{ }
 
 std::optional<HttpResponse> CatalogueApi::refuse(const HttpRequest &request) const
 {
@@ -42,10 +41,12 @@ std::optional<HttpResponse> CatalogueApi::refuse(const HttpRequest &request) con
     if (auth.startsWith("Bearer "))
         auth = auth.mid(7);
     if (auth != m_config.apiToken.toUtf8())
-        return HttpResponse::json({{"success", false}, {"status_message", "Invalid API token"}, {"detail", "Invalid token."}}, 401);
+        return HttpResponse::json({{"success", false}, {"status_message", "Invalid API token"}, {"detail", "Invalid token."}},
+                                  401);
     const QString key = QString::fromUtf8(request.header("userkey")).trimmed();
     if (!key.isEmpty() && !m_accounts.find(key))
-        return HttpResponse::json({{"success", false}, {"status_message", s(QStringLiteral("Ключ пользователя не найден"))},
+        return HttpResponse::json({{"success", false},
+                                   {"status_message", s(QStringLiteral("Ключ пользователя не найден"))},
                                    {"detail", "Unknown user key."}},
                                   401);
     return std::nullopt;
@@ -139,9 +140,9 @@ HttpResponse CatalogueApi::handle(const HttpRequest &request, const QString &sub
 HttpResponse CatalogueApi::content(const HttpRequest &request) const
 {
     const QString category = QString::fromUtf8(request.header("category")).trimmed().toLower();
-    static const QStringList known = {QStringLiteral("all"), QStringLiteral("movies"), QStringLiteral("series"),
-                                      QStringLiteral("toons"), QStringLiteral("anime"), QStringLiteral("documentary"),
-                                      QStringLiteral("show"), QStringLiteral("adult")};
+    static const QStringList known = {QStringLiteral("all"),   QStringLiteral("movies"), QStringLiteral("series"),
+                                      QStringLiteral("toons"), QStringLiteral("anime"),  QStringLiteral("documentary"),
+                                      QStringLiteral("show"),  QStringLiteral("adult")};
     if (!category.isEmpty() && !known.contains(category))
         return HttpResponse::error(400, "Unknown category");
     const bool ageRestricted = request.header("age-restricted") == "true";
@@ -153,7 +154,8 @@ HttpResponse CatalogueApi::content(const HttpRequest &request) const
         items.push_back(m_catalogue.listItem(*films[i]));
     json answer{{"items", items}};
     if (from + SampleCatalogue::kPageSize < films.size())
-        answer["next_page"] = s(m_config.origin(m_config.catalogueHost) + QStringLiteral("/api-vyx/content/?page=%1").arg(page + 1));
+        answer["next_page"] =
+            s(m_config.origin(m_config.catalogueHost) + QStringLiteral("/api-vyx/content/?page=%1").arg(page + 1));
     else
         answer["next_page"] = category == QLatin1String("series") ? json(nullptr) : json("");
     return HttpResponse::json(answer);
@@ -172,15 +174,22 @@ HttpResponse CatalogueApi::domain() const
         {"blocked_adver", {s(m_config.adverHost), "*.ads.vyx.example", s(m_config.adverHost)}},
         {"adv_block", {s(m_pages.popunderUrl())}},
         {"prem_block", {s(QStringLiteral(" ") + m_pages.prerollUrl() + QStringLiteral(" "))}},
-        {"watch_link", s(QStringLiteral("https:/") + m_config.hostPort(m_config.playerPagesHost) + QStringLiteral("/video.watch.php"))},
-        {"download_link", s(m_config.origin(m_config.downloadHosts.value(1, m_config.downloadHosts.value(0)))
-                            + QStringLiteral("/video.download.php?link="))},
+        {"watch_link",
+         s(QStringLiteral("https:/") + m_config.hostPort(m_config.playerPagesHost) + QStringLiteral("/video.watch.php"))},
+        {"download_link",
+         s(m_config.origin(m_config.downloadHosts.value(1, m_config.downloadHosts.value(0)))
+           + QStringLiteral("/video.download.php?link="))},
         {"tv_alert", s(catalogue + QStringLiteral("/tv-alert.html"))},
         {"tv_alert_link", s(catalogue + QStringLiteral("/tv-alert.html#more"))},
         {"pro_link", s(catalogue + QStringLiteral("/pro"))},
-        {"servers", json::array({{{"_id", 35}, {"name", s(QStringLiteral("Москва"))}, {"domain", s(m_config.hostPort(m_config.catalogueHost))}},
-                                 {{"_id", nullptr}, {"id", 29}, {"name", s(QStringLiteral("Амстердам"))}, {"domain", s(m_config.hostPort(m_config.torrentHost))}},
-                                 {{"id", "5"}, {"domain", s(m_config.hostPort(m_config.catalogueHost))}}})},
+        {"servers",
+         json::array(
+             {{{"_id", 35}, {"name", s(QStringLiteral("Москва"))}, {"domain", s(m_config.hostPort(m_config.catalogueHost))}},
+              {{"_id", nullptr},
+               {"id", 29},
+               {"name", s(QStringLiteral("Амстердам"))},
+               {"domain", s(m_config.hostPort(m_config.torrentHost))}},
+              {{"id", "5"}, {"domain", s(m_config.hostPort(m_config.catalogueHost))}}})},
     });
 }
 
@@ -188,7 +197,8 @@ HttpResponse CatalogueApi::account(const HttpRequest &request, const QString &su
 {
     SampleUser *user = m_accounts.find(QString::fromUtf8(request.header("userkey")));
     if (!user)
-        return HttpResponse::json({{"success", false}, {"status_message", s(QStringLiteral("Требуется ключ пользователя"))},
+        return HttpResponse::json({{"success", false},
+                                   {"status_message", s(QStringLiteral("Требуется ключ пользователя"))},
                                    {"detail", "Authentication credentials were not provided."}},
                                   401);
     const bool get = request.method == "GET" || request.method == "HEAD";
@@ -222,8 +232,11 @@ HttpResponse CatalogueApi::account(const HttpRequest &request, const QString &su
         const QString text = request.queryValue(QStringLiteral("add")).trimmed();
         if (text.isEmpty())
             return failure(QStringLiteral("Текст запроса пуст"));
-        user->orders.push_back({{"date", s(QDate::currentDate().toString(Qt::ISODate))}, {"text", s(text)},
-                                {"approved", 0}, {"movie_id", ""}, {"movie_title", ""}});
+        user->orders.push_back({{"date", s(QDate::currentDate().toString(Qt::ISODate))},
+                                {"text", s(text)},
+                                {"approved", 0},
+                                {"movie_id", ""},
+                                {"movie_title", ""}});
         return success();
     }
     if (sub == QLatin1String("notif/")) {

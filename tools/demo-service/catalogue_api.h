@@ -13,8 +13,7 @@ class SampleCatalogue;
 
 // The JSON service under "/api-vyx/", the franchise-details endpoint and the
 // torrent lists, with the header checks a real service makes.
-class CatalogueApi
-{
+class CatalogueApi {
 public:
     CatalogueApi(const DemoConfig &config, SampleCatalogue &catalogue, SampleAccounts &accounts, const LiveTv &tv,
                  const PlayerPages &pages);

@@ -5,8 +5,7 @@
 
 // The hosts and token shared with the client's configuration file, plus the
 // hosts that only the service's own "domain/" answer names.
-struct DemoConfig
-{
+struct DemoConfig {
     QString catalogueHost = QStringLiteral("127.0.0.1");
     QString franchiseHost = QStringLiteral("127.0.0.2");
     QString playerPagesHost = QStringLiteral("127.0.0.3");

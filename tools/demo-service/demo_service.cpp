@@ -29,17 +29,10 @@ HttpResponse htmlPage(const QString &title, const QString &body, int status = 20
 } // namespace
 
 DemoService::DemoService(const DemoConfig &config, const QString &dataDir, const QString &mediaDir, UpdateMode mode)
-    : m_config(config),
-      m_dataDir(dataDir),
-      m_mediaDir(mediaDir),
-      m_mode(mode),
-      m_catalogue(config),
-      m_tv(config, m_accounts, SampleMedia(mediaDir).hlsDir()),
-      m_pages(config, m_catalogue, SampleMedia(mediaDir).filmFile()),
-      m_api(config, m_catalogue, m_accounts, m_tv, m_pages),
-      m_images(m_catalogue, m_tv)
-{
-}
+    : m_config(config), m_dataDir(dataDir), m_mediaDir(mediaDir), m_mode(mode), m_catalogue(config),
+      m_tv(config, m_accounts, SampleMedia(mediaDir).hlsDir()), m_pages(config, m_catalogue, SampleMedia(mediaDir).filmFile()),
+      m_api(config, m_catalogue, m_accounts, m_tv, m_pages), m_images(m_catalogue, m_tv)
+{ }
 
 DemoService::~DemoService() = default;
 
@@ -172,34 +165,35 @@ HttpResponse DemoService::pcversion(const HttpRequest &request)
     const QString origin = m_config.origin(m_config.catalogueHost);
     return HttpResponse::json(
         {{"version", build},
-         {"url", (origin + QStringLiteral("/updates/latest-%1%2.exe").arg(build).arg(UpdatePackage::suffix(platform)))
-                     .toStdString()},
+         {"url",
+          (origin + QStringLiteral("/updates/latest-%1%2.exe").arg(build).arg(UpdatePackage::suffix(platform))).toStdString()},
          {"sha256", UpdatePackage::sha256Hex(bytes).toStdString()},
          {"signature", m_signer ? m_signer->sign(bytes).toStdString() : std::string()},
-         {"changelog", build == UpdatePackage::kNewerBuild
-                           ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
-                           : QStringLiteral("Версия %1: текущая сборка").arg(QString::fromLatin1(AppVersion::kVersion)).toStdString()}});
+         {"changelog",
+          build == UpdatePackage::kNewerBuild
+              ? "Версия 2.6.0:\n• Новый экран подборок\n• Исправлена перемотка ТВ\n• Ускорена загрузка постеров"
+              : QStringLiteral("Версия %1: текущая сборка").arg(QString::fromLatin1(AppVersion::kVersion)).toStdString()}});
 }
 
 HttpResponse DemoService::updateFile(const HttpRequest &request)
 {
     const QString name = request.path.mid(9);
     for (int build : {UpdatePackage::kNewerBuild, UpdatePackage::kCurrentBuild})
-    for (auto platform : {UpdatePackage::Platform::Windows, UpdatePackage::Platform::Linux}) {
-        const QString tag = QString::number(build) + UpdatePackage::suffix(platform);
-        // The announced address redirects once, as a release mirror would.
-        if (name == QStringLiteral("latest-%1.exe").arg(tag)) {
-            HttpResponse r = HttpResponse::text("", "text/plain", 302);
-            r.addHeader("Location", QStringLiteral("/updates/DAVEZ-Setup-%1.exe").arg(tag).toUtf8());
-            return r;
+        for (auto platform : {UpdatePackage::Platform::Windows, UpdatePackage::Platform::Linux}) {
+            const QString tag = QString::number(build) + UpdatePackage::suffix(platform);
+            // The announced address redirects once, as a release mirror would.
+            if (name == QStringLiteral("latest-%1.exe").arg(tag)) {
+                HttpResponse r = HttpResponse::text("", "text/plain", 302);
+                r.addHeader("Location", QStringLiteral("/updates/DAVEZ-Setup-%1.exe").arg(tag).toUtf8());
+                return r;
+            }
+            if (name == QStringLiteral("DAVEZ-Setup-%1.exe").arg(tag)) {
+                HttpResponse r = HttpResponse::text(package(build, platform), "application/octet-stream");
+                r.rangeable = true;
+                r.addHeader("Content-Disposition", "attachment; filename=\"DAVEZ-Setup.exe\"");
+                return r;
+            }
         }
-        if (name == QStringLiteral("DAVEZ-Setup-%1.exe").arg(tag)) {
-            HttpResponse r = HttpResponse::text(package(build, platform), "application/octet-stream");
-            r.rangeable = true;
-            r.addHeader("Content-Disposition", "attachment; filename=\"DAVEZ-Setup.exe\"");
-            return r;
-        }
-    }
     return HttpResponse::notFound();
 }
 

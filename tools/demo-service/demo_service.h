@@ -21,8 +21,7 @@ class HttpServer;
 
 // Routes each request by the loopback address it arrived on, the way the
 // real outside services are told apart by host.
-class DemoService
-{
+class DemoService {
 public:
     enum class UpdateMode { None, Newer, Same };
 

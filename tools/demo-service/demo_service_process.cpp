@@ -55,17 +55,16 @@ bool DemoServiceProcess::start(const QString &updateMode, QString *error)
         }
         m_log.clear();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(programPath(), {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"),
-                                        m_dir->path(), QStringLiteral("--media"), mediaCacheDir(),
-                                        QStringLiteral("--update"), updateMode, QStringLiteral("--config"),
-                                        QStringLiteral(VYX_DEMO_SOURCE_CONFIG)});
+        m_process.start(programPath(),
+                        {QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--data"), m_dir->path(),
+                         QStringLiteral("--media"), mediaCacheDir(), QStringLiteral("--update"), updateMode,
+                         QStringLiteral("--config"), QStringLiteral(VYX_DEMO_SOURCE_CONFIG)});
         if (!m_process.waitForStarted(10000)) {
             setError(error, QStringLiteral("cannot start ") + programPath() + QStringLiteral(": ") + m_process.errorString());
             return false;
         }
         const QDeadlineTimer deadline(300000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running
-               && !m_log.contains("DemoService: listening")) {
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running && !m_log.contains("DemoService: listening")) {
             m_process.waitForReadyRead(500);
             m_log += m_process.readAll();
         }

@@ -12,8 +12,7 @@
 // Runs vyx-demo-service as a child process for tests: a free port, a
 // throw-away data folder, media shared through a cache folder in the build
 // tree (generated once), and a configuration file that points at it.
-class DemoServiceProcess
-{
+class DemoServiceProcess {
 public:
     DemoServiceProcess();
     ~DemoServiceProcess();

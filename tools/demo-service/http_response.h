@@ -7,8 +7,7 @@
 #include <nlohmann/json.hpp>
 
 // One answer. A body may be served in byte ranges when rangeable is set.
-struct HttpResponse
-{
+struct HttpResponse {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;

@@ -20,21 +20,36 @@ const char *kBufferProperty = "vyxBuffer";
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -71,8 +86,7 @@ bool parseRange(const QByteArray &value, qint64 size, qint64 *from, qint64 *to)
 
 HttpServer::HttpServer(QSslConfiguration tls, Handler handler, QObject *parent)
     : QObject(parent), m_tls(std::move(tls)), m_handler(std::move(handler))
-{
-}
+{ }
 
 bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
@@ -85,8 +99,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *erro
     server->setHandshakeTimeout(10000);
     server->setMaxPendingConnections(512);
     if (!server->listen(address, port)) {
-        *error = address.toString() + QLatin1Char(':') + QString::number(port) + QStringLiteral(": ")
-                 + server->errorString();
+        *error = address.toString() + QLatin1Char(':') + QString::number(port) + QStringLiteral(": ") + server->errorString();
         delete server;
         return false;
     }
@@ -94,7 +107,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, QString *erro
     // A client that does not trust the CA shows up here, not as a request.
     connect(server, &QSslServer::errorOccurred, this, [address](QSslSocket *socket, QAbstractSocket::SocketError) {
         const QByteArray line = "DemoService: TLS handshake failed on " + address.toString().toLatin1() + ": "
-                                + socket->errorString().toUtf8() + '\n';
+            + socket->errorString().toUtf8() + '\n';
         std::fputs(line.constData(), stdout);
         std::fflush(stdout);
     });
@@ -124,8 +137,7 @@ void HttpServer::readFrom(QTcpSocket *socket)
 {
     QByteArray buffer = socket->property(kBufferProperty).toByteArray();
     buffer += socket->readAll();
-    while (socket->state() == QAbstractSocket::ConnectedState && handleOne(socket, buffer)) {
-    }
+    while (socket->state() == QAbstractSocket::ConnectedState && handleOne(socket, buffer)) { }
     socket->setProperty(kBufferProperty, buffer);
 }
 
@@ -199,8 +211,8 @@ void HttpServer::send(QTcpSocket *socket, const HttpRequest &request, HttpRespon
         if (!range.isEmpty()) {
             qint64 from = 0, to = 0;
             if (parseRange(range, body.size(), &from, &to)) {
-                extra += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(to)
-                         + '/' + QByteArray::number(body.size()) + "\r\n";
+                extra += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(to) + '/'
+                    + QByteArray::number(body.size()) + "\r\n";
                 body = body.mid(from, to - from + 1);
                 response.status = 206;
             } else {
@@ -227,9 +239,8 @@ void HttpServer::send(QTcpSocket *socket, const HttpRequest &request, HttpRespon
         socket->disconnectFromHost();
 
     const QByteArray line = "DemoService: " + QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toLatin1() + ' '
-                            + request.localAddress.toString().toLatin1() + ' ' + request.method + ' '
-                            + request.target.left(300) + ' ' + QByteArray::number(response.status) + ' '
-                            + QByteArray::number(body.size()) + '\n';
+        + request.localAddress.toString().toLatin1() + ' ' + request.method + ' ' + request.target.left(300) + ' '
+        + QByteArray::number(response.status) + ' ' + QByteArray::number(body.size()) + '\n';
     std::fputs(line.constData(), stdout);
     std::fflush(stdout);
 }

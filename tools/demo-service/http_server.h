@@ -15,8 +15,7 @@ class QTcpSocket;
 
 // A small HTTPS/1.1 server with keep-alive, one listener per loopback address.
 // Handlers run on the event loop thread; every request gets one log line.
-class HttpServer : public QObject
-{
+class HttpServer : public QObject {
     Q_OBJECT
 
 public:

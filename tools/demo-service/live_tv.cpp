@@ -17,12 +17,12 @@ std::string s(const QString &text)
     return text.toStdString();
 }
 
-const QStringList kShows = {
-    QStringLiteral("Утренние новости"), QStringLiteral("Погода"), QStringLiteral("Большое кино"),
-    QStringLiteral("Сериал «Маяк»"), QStringLiteral("Мультсеанс"), QStringLiteral("Вечерний разговор"),
-    QStringLiteral("Спортивный обзор"), QStringLiteral("Документальный цикл «Планета»"),
-    QStringLiteral("Концерт"), QStringLiteral("Ток-шоу «Вопрос дня»"), QStringLiteral("Ночной эфир"),
-    QStringLiteral("Кулинарный поединок")};
+const QStringList kShows = {QStringLiteral("Утренние новости"), QStringLiteral("Погода"),
+                            QStringLiteral("Большое кино"),     QStringLiteral("Сериал «Маяк»"),
+                            QStringLiteral("Мультсеанс"),       QStringLiteral("Вечерний разговор"),
+                            QStringLiteral("Спортивный обзор"), QStringLiteral("Документальный цикл «Планета»"),
+                            QStringLiteral("Концерт"),          QStringLiteral("Ток-шоу «Вопрос дня»"),
+                            QStringLiteral("Ночной эфир"),      QStringLiteral("Кулинарный поединок")};
 
 QString templ(const QString &prefix, int id, const QString &tail)
 {
@@ -39,62 +39,181 @@ LiveTv::LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDi
     auto add = [&](SampleChannel c) { m_channels << c; };
     SampleChannel c;
 
-    c = {}; c.id = 101; c.category = 1; c.name = QStringLiteral("Первый демо"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-first"); c.timeshift = true; c.timeshiftOn = true; c.pastCount = 8; c.fullDay = true;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 101;
+    c.category = 1;
+    c.name = QStringLiteral("Первый демо");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-first");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.pastCount = 8;
+    c.fullDay = true;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 102; c.category = 2; c.name = QStringLiteral("Новости 24"); c.online = QStringLiteral("true");
-    c.timeshift = "1"; c.timeshiftOn = true; c.ownGuide = false;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 102;
+    c.category = 2;
+    c.name = QStringLiteral("Новости 24");
+    c.online = QStringLiteral("true");
+    c.timeshift = "1";
+    c.timeshiftOn = true;
+    c.ownGuide = false;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 103; c.category = 3; c.name = QStringLiteral("Детский мир"); c.online = QStringLiteral("append");
-    c.timeshift = false; c.dropCurrent = true; c.futureCount = 5; c.timeFormat = 1; c.fullDay = true;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 103;
+    c.category = 3;
+    c.name = QStringLiteral("Детский мир");
+    c.online = QStringLiteral("append");
+    c.timeshift = false;
+    c.dropCurrent = true;
+    c.futureCount = 5;
+    c.timeFormat = 1;
+    c.fullDay = true;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 104; c.category = 4; c.name = QStringLiteral("Кино HD"); c.online = QStringLiteral("false");
-    c.timeshift = "no"; c.urlTemplate = templ(https, c.id, live); add(c);
+    c = {};
+    c.id = 104;
+    c.category = 4;
+    c.name = QStringLiteral("Кино HD");
+    c.online = QStringLiteral("false");
+    c.timeshift = "no";
+    c.urlTemplate = templ(https, c.id, live);
+    add(c);
 
-    c = {}; c.id = 105; c.category = 1; c.name = QStringLiteral("Спорт Арена");
-    c.timeshift = 0; c.fullDay = true; c.futureCount = 5; c.urlTemplate = templ(https, c.id, live); add(c);
+    c = {};
+    c.id = 105;
+    c.category = 1;
+    c.name = QStringLiteral("Спорт Арена");
+    c.timeshift = 0;
+    c.fullDay = true;
+    c.futureCount = 5;
+    c.urlTemplate = templ(https, c.id, live);
+    add(c);
 
-    c = {}; c.id = 106; c.category = 1; c.name = QStringLiteral("Музыка"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-music"); c.timeshift = "yes"; c.timeshiftOn = true; c.ownGuide = false;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 106;
+    c.category = 1;
+    c.name = QStringLiteral("Музыка");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-music");
+    c.timeshift = "yes";
+    c.timeshiftOn = true;
+    c.ownGuide = false;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 107; c.category = 4; c.name = QStringLiteral("Наука"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-science"); c.timeshift = true; c.timeshiftOn = true; c.pastCount = 6;
-    c.timeFormat = 2; c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 107;
+    c.category = 4;
+    c.name = QStringLiteral("Наука");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-science");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.pastCount = 6;
+    c.timeFormat = 2;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 108; c.category = 2; c.name = QStringLiteral("Погода"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-unknown"); c.timeshift = 1; c.timeshiftOn = true; c.pastCount = 2;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 108;
+    c.category = 2;
+    c.name = QStringLiteral("Погода");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-unknown");
+    c.timeshift = 1;
+    c.timeshiftOn = true;
+    c.pastCount = 2;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
     // An http template without a playlist name: the client adds both.
-    c = {}; c.id = 109; c.category = 3; c.name = QStringLiteral("Путешествия"); c.online = QStringLiteral("true");
-    c.timeshift = "on"; c.timeshiftOn = true; c.urlTemplate = QStringLiteral("http://{server}/play/109/{tv_token}/{user_token}/");
-    c.hasVideo = true; add(c);
+    c = {};
+    c.id = 109;
+    c.category = 3;
+    c.name = QStringLiteral("Путешествия");
+    c.online = QStringLiteral("true");
+    c.timeshift = "on";
+    c.timeshiftOn = true;
+    c.urlTemplate = QStringLiteral("http://{server}/play/109/{tv_token}/{user_token}/");
+    c.hasVideo = true;
+    add(c);
 
-    c = {}; c.id = 110; c.category = 4; c.name = QStringLiteral("Архив"); c.online = QStringLiteral("APPEND");
-    c.timeshift = true; c.timeshiftOn = true; c.urlTemplate = templ(https, c.id, live); add(c);
+    c = {};
+    c.id = 110;
+    c.category = 4;
+    c.name = QStringLiteral("Архив");
+    c.online = QStringLiteral("APPEND");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.urlTemplate = templ(https, c.id, live);
+    add(c);
 
-    c = {}; c.id = 111; c.category = 4; c.name = QStringLiteral("Ретро"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-utc"); c.timeshift = true; c.timeshiftOn = true; c.pastCount = 1;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 111;
+    c.category = 4;
+    c.name = QStringLiteral("Ретро");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-utc");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.pastCount = 1;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    add(c);
 
     // Playlist part in capitals with its own query: the client cuts it off.
-    c = {}; c.id = 112; c.category = 2; c.name = QStringLiteral("Утро"); c.online = QStringLiteral("true");
-    c.tvgId = QStringLiteral("demo-empty"); c.timeshift = false; c.timeFormat = 1;
-    c.urlTemplate = templ(https, c.id, QStringLiteral("VIDEO.M3U8?quality=hd")); c.hasVideo = true; add(c);
+    c = {};
+    c.id = 112;
+    c.category = 2;
+    c.name = QStringLiteral("Утро");
+    c.online = QStringLiteral("true");
+    c.tvgId = QStringLiteral("demo-empty");
+    c.timeshift = false;
+    c.timeFormat = 1;
+    c.urlTemplate = templ(https, c.id, QStringLiteral("VIDEO.M3U8?quality=hd"));
+    c.hasVideo = true;
+    add(c);
 
     // The TV token's segment is missing from the template: the address never resolves.
-    c = {}; c.id = 113; c.category = 1; c.name = QStringLiteral("Регион"); c.online = QStringLiteral("true");
-    c.timeshift = true; c.timeshiftOn = true; c.hasLogo = false;
-    c.urlTemplate = QStringLiteral("https://{server}/play/113//{user_token}/video.m3u8"); add(c);
+    c = {};
+    c.id = 113;
+    c.category = 1;
+    c.name = QStringLiteral("Регион");
+    c.online = QStringLiteral("true");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.hasLogo = false;
+    c.urlTemplate = QStringLiteral("https://{server}/play/113//{user_token}/video.m3u8");
+    add(c);
 
     // No logo; plays the segments of 101 with its own guide and catch-up.
-    c = {}; c.id = 114; c.category = 1; c.name = QStringLiteral("Кухня ТВ"); c.online = QStringLiteral("true");
-    c.timeshift = true; c.timeshiftOn = true; c.pastCount = 4; c.hasLogo = false; c.fullDay = true; c.futureCount = 5;
-    c.urlTemplate = templ(https, c.id, live); c.hasVideo = true; c.videoOf = 101; add(c);
+    c = {};
+    c.id = 114;
+    c.category = 1;
+    c.name = QStringLiteral("Кухня ТВ");
+    c.online = QStringLiteral("true");
+    c.timeshift = true;
+    c.timeshiftOn = true;
+    c.pastCount = 4;
+    c.hasLogo = false;
+    c.fullDay = true;
+    c.futureCount = 5;
+    c.urlTemplate = templ(https, c.id, live);
+    c.hasVideo = true;
+    c.videoOf = 101;
+    add(c);
 }
 
 const SampleChannel *LiveTv::channel(int id) const
@@ -198,8 +317,7 @@ json LiveTv::channelRecord(const SampleChannel &c, bool withGuide) const
         return j;
     qsizetype first = qMax<qsizetype>(0, cur - c.pastCount);
     if (c.fullDay)
-        for (first = cur; first > 0 && all[first - 1].start >= now.addDays(-1); --first) {
-        }
+        for (first = cur; first > 0 && all[first - 1].start >= now.addDays(-1); --first) { }
     for (qsizetype i = first; i < cur; ++i) {
         QString jump;
         if (c.timeshiftOn) {
@@ -208,8 +326,7 @@ json LiveTv::channelRecord(const SampleChannel &c, bool withGuide) const
             if (c.id == 107 && i == cur - 1)
                 jump = QStringLiteral("/video.m3u8?utc=%1").arg(utc);
             else if (c.id == 101 && i == cur - 1)
-                jump = m_config.origin(m_config.catalogueHost)
-                       + QStringLiteral("/archive/101/video.m3u8?utc=%1").arg(utc);
+                jump = m_config.origin(m_config.catalogueHost) + QStringLiteral("/archive/101/video.m3u8?utc=%1").arg(utc);
             else
                 jump = QStringLiteral("video.m3u8?utc=%1").arg(utc);
         }
@@ -246,8 +363,8 @@ HttpResponse LiveTv::play(const HttpRequest &request) const
 {
     // Absolute catch-up addresses in guides cannot carry the user's tokens,
     // so "/archive/<id>/" serves the same playlists without them.
-    static const QRegularExpression re(QStringLiteral(
-        "^/(?:play/(\\d+)/([^/]*)/([^/]*)|archive/(\\d+))/(video\\.m3u8|seg/(\\d+)\\.ts)$"));
+    static const QRegularExpression re(
+        QStringLiteral("^/(?:play/(\\d+)/([^/]*)/([^/]*)|archive/(\\d+))/(video\\.m3u8|seg/(\\d+)\\.ts)$"));
     const auto m = re.match(request.path);
     if (!m.hasMatch())
         return HttpResponse::text("no such stream\n", "text/plain", 404);

@@ -12,31 +12,29 @@
 
 class SampleAccounts;
 
-struct SampleChannel
-{
+struct SampleChannel {
     int id = 0;
     int category = 1;
     QString name;
-    QString online;       // "" = key absent
-    QString tvgId;        // "" = key absent
+    QString online; // "" = key absent
+    QString tvgId; // "" = key absent
     nlohmann::json timeshift; // written as given: bool, number or text
     bool timeshiftOn = false;
-    int pastCount = 3;    // own guide: programmes before the current one
+    int pastCount = 3; // own guide: programmes before the current one
     int futureCount = 4;
     bool fullDay = false; // own guide: the past 24 hours instead of pastCount entries
     bool ownGuide = true;
     bool dropCurrent = false; // own guide without a current programme
-    int timeFormat = 0;   // 0 local "date time", 1 offset +03:00, 2 UTC "Z"
+    int timeFormat = 0; // 0 local "date time", 1 offset +03:00, 2 UTC "Z"
     QString urlTemplate;
     bool hasVideo = false;
     bool hasLogo = true;
-    int videoOf = 0;      // plays another channel's segments (0 = its own)
+    int videoOf = 0; // plays another channel's segments (0 = its own)
 };
 
 // Live channels: records with guides, HLS playlists over looping generated
 // segments, catch-up windows, and the secondary guide service's answers.
-class LiveTv
-{
+class LiveTv {
 public:
     LiveTv(const DemoConfig &config, SampleAccounts &accounts, QString hlsDir);
 
@@ -58,8 +56,7 @@ public:
     QString segmentFile(const SampleChannel &channel, int index) const;
 
 private:
-    struct Programme
-    {
+    struct Programme {
         QDateTime start;
         QDateTime stop;
         QString title;

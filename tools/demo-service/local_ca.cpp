@@ -16,8 +16,7 @@
 
 namespace {
 
-struct Free
-{
+struct Free {
     void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
     void operator()(X509 *p) const { X509_free(p); }
     void operator()(BIO *p) const { BIO_free(p); }
@@ -99,8 +98,7 @@ bool setRandomSerial(X509 *cert)
     return ok;
 }
 
-Cert makeCert(EVP_PKEY *subjectKey, const QByteArray &commonName, X509 *issuer,
-              EVP_PKEY *issuerKey, long validSeconds)
+Cert makeCert(EVP_PKEY *subjectKey, const QByteArray &commonName, X509 *issuer, EVP_PKEY *issuerKey, long validSeconds)
 {
     Cert cert(X509_new());
     if (!cert)
@@ -113,11 +111,9 @@ Cert makeCert(EVP_PKEY *subjectKey, const QByteArray &commonName, X509 *issuer,
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), validSeconds);
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("VYX local"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>(commonName.constData()),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("VYX local"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>(commonName.constData()), -1, -1,
+                               0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     X509 *issuerCert = issuer ? issuer : cert.get();
     if (!issuer) {
@@ -172,8 +168,7 @@ bool writeFile(const QString &path, const QByteArray &data, bool secret)
 
 } // namespace
 
-std::optional<LocalCa> LocalCa::generate(const QStringList &ipAddresses,
-                                         const QStringList &hostNames, QString *error)
+std::optional<LocalCa> LocalCa::generate(const QStringList &ipAddresses, const QStringList &hostNames, QString *error)
 {
     PKey caKey = newKey();
     if (!caKey) {
@@ -196,8 +191,8 @@ std::optional<LocalCa> LocalCa::generate(const QStringList &ipAddresses,
     return result;
 }
 
-std::optional<std::pair<QByteArray, QByteArray>> LocalCa::issueServerCertificate(
-    const QStringList &ipAddresses, const QStringList &hostNames, QString *error) const
+std::optional<std::pair<QByteArray, QByteArray>>
+LocalCa::issueServerCertificate(const QStringList &ipAddresses, const QStringList &hostNames, QString *error) const
 {
     PKey caKey = readKey(m_caKeyPem);
     Cert ca = readCert(m_caCertPem);
@@ -207,17 +202,15 @@ std::optional<std::pair<QByteArray, QByteArray>> LocalCa::issueServerCertificate
         return std::nullopt;
     }
     const QByteArray cn = !hostNames.isEmpty() ? hostNames.first().toLatin1()
-                          : !ipAddresses.isEmpty() ? ipAddresses.first().toLatin1()
-                                                   : QByteArray("localhost");
+        : !ipAddresses.isEmpty()               ? ipAddresses.first().toLatin1()
+                                               : QByteArray("localhost");
     Cert cert = makeCert(key.get(), cn, ca.get(), caKey.get(), kServerValidity);
     const QByteArray san = altNames(ipAddresses, hostNames);
-    if (!cert
-        || !addExtension(cert.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
+    if (!cert || !addExtension(cert.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
         || !addExtension(cert.get(), ca.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment")
         || !addExtension(cert.get(), ca.get(), NID_ext_key_usage, "serverAuth")
         || !addExtension(cert.get(), ca.get(), NID_authority_key_identifier, "keyid:always")
-        || (!san.isEmpty() && !addExtension(cert.get(), ca.get(), NID_subject_alt_name, san))
-        || !sign(cert.get(), caKey.get())) {
+        || (!san.isEmpty() && !addExtension(cert.get(), ca.get(), NID_subject_alt_name, san)) || !sign(cert.get(), caKey.get())) {
         setError(error, QStringLiteral("LocalCa: server certificate failed"));
         return std::nullopt;
     }
@@ -228,23 +221,21 @@ std::optional<LocalCa> LocalCa::load(const QString &dir, QString *error)
 {
     LocalCa ca;
     const QDir d(dir);
-    if (!readFile(d.filePath(caFileName()), &ca.m_caCertPem)
-        || !readFile(d.filePath(caKeyFileName()), &ca.m_caKeyPem)
+    if (!readFile(d.filePath(caFileName()), &ca.m_caCertPem) || !readFile(d.filePath(caKeyFileName()), &ca.m_caKeyPem)
         || !readFile(d.filePath(serverCertFileName()), &ca.m_serverCertPem)
         || !readFile(d.filePath(serverKeyFileName()), &ca.m_serverKeyPem)) {
         setError(error, QStringLiteral("LocalCa: missing files in ") + dir);
         return std::nullopt;
     }
-    if (!readCert(ca.m_caCertPem) || !readKey(ca.m_caKeyPem) || !readCert(ca.m_serverCertPem)
-        || !readKey(ca.m_serverKeyPem)) {
+    if (!readCert(ca.m_caCertPem) || !readKey(ca.m_caKeyPem) || !readCert(ca.m_serverCertPem) || !readKey(ca.m_serverKeyPem)) {
         setError(error, QStringLiteral("LocalCa: unreadable PEM in ") + dir);
         return std::nullopt;
     }
     return ca;
 }
 
-std::optional<LocalCa> LocalCa::loadOrCreate(const QString &dir, const QStringList &ipAddresses,
-                                             const QStringList &hostNames, QString *error)
+std::optional<LocalCa> LocalCa::loadOrCreate(const QString &dir, const QStringList &ipAddresses, const QStringList &hostNames,
+                                             QString *error)
 {
     if (auto existing = load(dir); existing && existing->serverCovers(ipAddresses, hostNames)) {
         const QDateTime expiry = existing->serverCertificate().expiryDate();

@@ -11,13 +11,11 @@
 // A throw-away certificate authority for loopback HTTPS: a CA key and
 // certificate plus one server certificate signed by it. Files in a folder:
 // ca.pem, ca-key.pem, server.pem, server-key.pem (all PEM).
-class LocalCa
-{
+class LocalCa {
 public:
     // Creates a new CA and a server certificate for the given IP addresses
     // and DNS names (both go into subjectAltName). Keys are EC P-256.
-    static std::optional<LocalCa> generate(const QStringList &ipAddresses,
-                                           const QStringList &hostNames,
+    static std::optional<LocalCa> generate(const QStringList &ipAddresses, const QStringList &hostNames,
                                            QString *error = nullptr);
 
     // Reads the four files from a folder written by save().
@@ -25,18 +23,15 @@ public:
 
     // Reuses the files in dir when they load and the server certificate
     // covers every requested address and name; otherwise generates and saves.
-    static std::optional<LocalCa> loadOrCreate(const QString &dir,
-                                               const QStringList &ipAddresses,
-                                               const QStringList &hostNames,
+    static std::optional<LocalCa> loadOrCreate(const QString &dir, const QStringList &ipAddresses, const QStringList &hostNames,
                                                QString *error = nullptr);
 
     bool save(const QString &dir, QString *error = nullptr) const;
 
     // Issues another server certificate from this CA (e.g. for a test server).
     // Returns {certificatePem, keyPem}.
-    std::optional<std::pair<QByteArray, QByteArray>> issueServerCertificate(
-        const QStringList &ipAddresses, const QStringList &hostNames,
-        QString *error = nullptr) const;
+    std::optional<std::pair<QByteArray, QByteArray>>
+    issueServerCertificate(const QStringList &ipAddresses, const QStringList &hostNames, QString *error = nullptr) const;
 
     QByteArray caCertificatePem() const { return m_caCertPem; }
     QByteArray caKeyPem() const { return m_caKeyPem; }

@@ -22,8 +22,9 @@ int main(int argc, char *argv[])
                                         QStringLiteral("port"));
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder (certificates, media)."),
                                         QStringLiteral("dir"));
-    const QCommandLineOption updateOption(QStringLiteral("update"), QStringLiteral("What pcversion/ announces: none, newer, same."),
-                                          QStringLiteral("mode"), QStringLiteral("newer"));
+    const QCommandLineOption updateOption(QStringLiteral("update"),
+                                          QStringLiteral("What pcversion/ announces: none, newer, same."), QStringLiteral("mode"),
+                                          QStringLiteral("newer"));
     const QCommandLineOption configOption(QStringLiteral("config"), QStringLiteral("The client's configuration file."),
                                           QStringLiteral("file"), QStringLiteral(VYX_DEFAULT_CONFIG_FILE));
     const QCommandLineOption mediaOption(QStringLiteral("media"),
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     if (parser.isSet(keyOption)) {
         const auto signer = QDir().mkpath(dataDir) ? UpdateSigner::loadOrCreate(dataDir, &error) : std::nullopt;
         if (!signer) {
-            std::fprintf(stderr, "DemoService: %s\n", qPrintable(error.isEmpty() ? QStringLiteral("cannot create ") + dataDir : error));
+            std::fprintf(stderr, "DemoService: %s\n",
+                         qPrintable(error.isEmpty() ? QStringLiteral("cannot create ") + dataDir : error));
             return 1;
         }
         std::printf("%s\n", qPrintable(signer->publicKeyBase64()));

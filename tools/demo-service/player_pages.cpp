@@ -27,12 +27,11 @@ HttpResponse page(const QString &body, int status = 200)
 // A visible marker that an advertising resource got through.
 QByteArray adScript(const QString &label)
 {
-    return QStringLiteral(
-               "(function(){var d=document.createElement('div');d.className='vyx-ad';"
-               "d.textContent='%1';d.style.cssText='position:fixed;right:12px;top:%2px;z-index:99;"
-               "background:#e53935;color:#fff;padding:6px 10px;font:14px sans-serif;border-radius:6px';"
-               "(document.body||document.documentElement).appendChild(d);"
-               "window.__vyxAdsLoaded=(window.__vyxAdsLoaded||[]).concat(['%1']);})();\n")
+    return QStringLiteral("(function(){var d=document.createElement('div');d.className='vyx-ad';"
+                          "d.textContent='%1';d.style.cssText='position:fixed;right:12px;top:%2px;z-index:99;"
+                          "background:#e53935;color:#fff;padding:6px 10px;font:14px sans-serif;border-radius:6px';"
+                          "(document.body||document.documentElement).appendChild(d);"
+                          "window.__vyxAdsLoaded=(window.__vyxAdsLoaded||[]).concat(['%1']);})();\n")
         .arg(label)
         .arg(12 + 40 * int(qHash(label) % 4))
         .toUtf8();
@@ -50,7 +49,8 @@ QByteArray prerollScript()
         "var ad=document.createElement('video');ad.setAttribute('data-ad','1');ad.muted=true;ad.autoplay=true;"
         "ad.playsInline=true;ad.src='/media/sample.mp4#t=0,5';ad.style.cssText='width:100%;height:100%';"
         "box.appendChild(ad);(document.body||document.documentElement).appendChild(box);"
-        "function done(){if(!box.parentNode)return;ad.pause();box.parentNode.removeChild(box);if(film)film.play().catch(function(){});}"
+        "function "
+        "done(){if(!box.parentNode)return;ad.pause();box.parentNode.removeChild(box);if(film)film.play().catch(function(){});}"
         "ad.addEventListener('pause',function(){if(ad.currentTime>=4.9)done();});"
         "ad.addEventListener('ended',done);setTimeout(done,8000);ad.play().catch(function(){});})();\n");
 }
@@ -60,12 +60,11 @@ QByteArray prerollScript()
 // command function later.
 QString commandRecorder()
 {
-    return QStringLiteral(
-        "<script>(function(){var log=window.__vyxCommands=[];var own=null;"
-        "function show(w){var s=document.getElementById('vyx-remote');if(s)s.textContent='Пульт: '+w;}"
-        "Object.defineProperty(window,'__davEzCommand',{configurable:true,"
-        "get:function(){return own&&function(w){log.push(String(w));show(String(w));return own(w);};},"
-        "set:function(f){own=f;}});})();</script>");
+    return QStringLiteral("<script>(function(){var log=window.__vyxCommands=[];var own=null;"
+                          "function show(w){var s=document.getElementById('vyx-remote');if(s)s.textContent='Пульт: '+w;}"
+                          "Object.defineProperty(window,'__davEzCommand',{configurable:true,"
+                          "get:function(){return own&&function(w){log.push(String(w));show(String(w));return own(w);};},"
+                          "set:function(f){own=f;}});})();</script>");
 }
 
 // The sample file is 30 s long; a film is not. The page plays it in a loop
@@ -86,7 +85,8 @@ QString longFilmScript(int seconds)
                "set:function(x){at=Math.max(0,Math.min(D,Number(x)||0));done=false;last=real();show();"
                "v.dispatchEvent(new Event('seeked'));}});"
                "v.addEventListener('timeupdate',function(){var t=real(),d=t-last;last=t;if(d<0)d=t;"
-               "if(d>0&&d<2&&!done){at=Math.min(D,at+d);if(at>=D){done=true;v.pause();v.dispatchEvent(new Event('ended'));}}show();});"
+               "if(d>0&&d<2&&!done){at=Math.min(D,at+d);if(at>=D){done=true;v.pause();v.dispatchEvent(new "
+               "Event('ended'));}}show();});"
                "show();})();</script>")
         .arg(seconds);
 }
@@ -95,8 +95,7 @@ QString longFilmScript(int seconds)
 
 PlayerPages::PlayerPages(const DemoConfig &config, const SampleCatalogue &catalogue, QString filmFile)
     : m_config(config), m_catalogue(catalogue), m_filmFile(std::move(filmFile))
-{
-}
+{ }
 
 QString PlayerPages::popunderUrl() const
 {
@@ -158,14 +157,15 @@ HttpResponse PlayerPages::watchPage(const HttpRequest &request) const
     if (!inner.isValid() || (inner.scheme() != QLatin1String("https") && inner.scheme() != QLatin1String("http"))
         || inner.host().isEmpty())
         return page(QStringLiteral("<!doctype html><meta charset=utf-8><title>Ошибка</title><p>Некорректный conclusion"), 400);
-    return page(QStringLiteral(
-                    "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                    "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>Просмотр</title>"
-                    "<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}"
-                    "iframe{border:0;width:100%;height:100%;display:block}</style></head><body>"
-                    "<iframe id=\"vyx-frame\" src=\"%1\" allow=\"autoplay; fullscreen; encrypted-media\" allowfullscreen></iframe>"
-                    "</body></html>")
-                    .arg(html(inner.toString(QUrl::FullyEncoded))));
+    return page(
+        QStringLiteral(
+            "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>Просмотр</title>"
+            "<style>html,body{margin:0;height:100%;background:#000;overflow:hidden}"
+            "iframe{border:0;width:100%;height:100%;display:block}</style></head><body>"
+            "<iframe id=\"vyx-frame\" src=\"%1\" allow=\"autoplay; fullscreen; encrypted-media\" allowfullscreen></iframe>"
+            "</body></html>")
+            .arg(html(inner.toString(QUrl::FullyEncoded))));
 }
 
 HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) const
@@ -217,30 +217,31 @@ HttpResponse PlayerPages::embedPage(const HttpRequest &request, bool trailer) co
     const QString download = QStringLiteral("https://%1/video.download.php?link=%2")
                                  .arg(m_config.hostPort(m_config.downloadHosts.value(1, m_config.downloadHosts.value(0))),
                                       QString::fromLatin1(QUrl::toPercentEncoding(self)));
-    return page(QStringLiteral(
-                    "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
-                    "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>%1</title>"
-                    "<style>html,body{margin:0;height:100%;background:#000;color:#fff;font:15px sans-serif;overflow:hidden}"
-                    "#player{display:block;width:100%;height:calc(100% - 44px);background:#000;object-fit:contain}"
-                    ".bar{height:44px;display:flex;gap:14px;align-items:center;padding:0 12px;background:#19222d}"
-                    "#vyx-remote{color:#9fb3c8}.bar a{color:#8fc7ff;text-decoration:none}.bar .title{flex:1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
-                    "</style>"
-                    "<script>window.__vyxPlayerData=%2;</script>%10</head><body>"
-                    "<video id=\"player\" src=\"/media/sample.mp4\" controls autoplay playsinline preload=\"auto\""
-                    " data-collapse-id=\"%3\" data-season=\"%4\" data-episode=\"%5\"></video>"
-                    "%11<div class=\"bar\"><span class=\"title\">%6</span><span id=\"vyx-time\"></span><span id=\"vyx-remote\"></span>%7"
-                    "<a id=\"vyx-download\" href=\"%8\">Скачать</a></div>"
-                    "<script async src=\"https://%9/ads/banner.js\"></script>"
-                    "<img alt=\"\" width=\"1\" height=\"1\" src=\"https://%9/ads/pixel.png\" style=\"position:fixed;left:0;top:0\">"
-                    "<script async src=\"/ads/popunder.js\"></script>"
-                    "<script async src=\"/ads/preroll.js\"></script>"
-                    "<script async src=\"/ads/premium-banner.js\"></script>"
-                    "</body></html>")
-                    .arg(html(heading), dataText, html(collapse),
-                         season > 0 ? QString::number(season) : QString(),
-                         episode > 0 ? QString::number(episode) : QString(), html(heading), nav, html(download),
-                         m_config.hostPort(m_config.adverHost), commandRecorder(),
-                         trailer ? QString() : longFilmScript(episodes ? kEpisodeSeconds : kFilmSeconds)));
+    return page(
+        QStringLiteral(
+            "<!doctype html><html lang=\"ru\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>%1</title>"
+            "<style>html,body{margin:0;height:100%;background:#000;color:#fff;font:15px sans-serif;overflow:hidden}"
+            "#player{display:block;width:100%;height:calc(100% - 44px);background:#000;object-fit:contain}"
+            ".bar{height:44px;display:flex;gap:14px;align-items:center;padding:0 12px;background:#19222d}"
+            "#vyx-remote{color:#9fb3c8}.bar a{color:#8fc7ff;text-decoration:none}.bar "
+            ".title{flex:1;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+            "</style>"
+            "<script>window.__vyxPlayerData=%2;</script>%10</head><body>"
+            "<video id=\"player\" src=\"/media/sample.mp4\" controls autoplay playsinline preload=\"auto\""
+            " data-collapse-id=\"%3\" data-season=\"%4\" data-episode=\"%5\"></video>"
+            "%11<div class=\"bar\"><span class=\"title\">%6</span><span id=\"vyx-time\"></span><span id=\"vyx-remote\"></span>%7"
+            "<a id=\"vyx-download\" href=\"%8\">Скачать</a></div>"
+            "<script async src=\"https://%9/ads/banner.js\"></script>"
+            "<img alt=\"\" width=\"1\" height=\"1\" src=\"https://%9/ads/pixel.png\" style=\"position:fixed;left:0;top:0\">"
+            "<script async src=\"/ads/popunder.js\"></script>"
+            "<script async src=\"/ads/preroll.js\"></script>"
+            "<script async src=\"/ads/premium-banner.js\"></script>"
+            "</body></html>")
+            .arg(html(heading), dataText, html(collapse), season > 0 ? QString::number(season) : QString(),
+                 episode > 0 ? QString::number(episode) : QString(), html(heading), nav, html(download),
+                 m_config.hostPort(m_config.adverHost), commandRecorder(),
+                 trailer ? QString() : longFilmScript(episodes ? kEpisodeSeconds : kFilmSeconds)));
 }
 
 HttpResponse PlayerPages::downloadHost(const HttpRequest &request)
@@ -257,7 +258,9 @@ HttpResponse PlayerPages::downloadHost(const HttpRequest &request)
         const QString e = q.queryItemValue(QStringLiteral("episode"));
         const QString name = s.isEmpty() ? QStringLiteral("film") : QStringLiteral("s%1e%2").arg(s, e);
         HttpResponse r = HttpResponse::text("", "text/plain", 302);
-        r.addHeader("Location", (m_config.origin(m_config.downloadHosts.value(0)) + QStringLiteral("/download/%1/%2.mp4").arg(collapse, name)).toUtf8());
+        r.addHeader("Location",
+                    (m_config.origin(m_config.downloadHosts.value(0)) + QStringLiteral("/download/%1/%2.mp4").arg(collapse, name))
+                        .toUtf8());
         return r;
     }
     static const QRegularExpression re(QStringLiteral("^/download/(\\d+)/(film|s\\d+e\\d+)\\.mp4$"));

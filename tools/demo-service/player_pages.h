@@ -11,8 +11,7 @@ class SampleCatalogue;
 
 // The watch page, the player pages under "/embed/", the two download hosts
 // and the advertising host.
-class PlayerPages
-{
+class PlayerPages {
 public:
     PlayerPages(const DemoConfig &config, const SampleCatalogue &catalogue, QString filmFile);
 

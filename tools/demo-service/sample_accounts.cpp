@@ -13,7 +13,11 @@ SampleAccounts::SampleAccounts()
     premium.telegramId = QStringLiteral("@vyx_premium");
     premium.tvToken = QStringLiteral("tvprem4101");
     premium.orders = json::array({
-        {{"date", "2026-11-02"}, {"text", "Добавьте, пожалуйста, «Тихий берег 2»"}, {"approved", 1}, {"movie_id", "1002"}, {"movie_title", "Тихий берег 2"}},
+        {{"date", "2026-11-02"},
+         {"text", "Добавьте, пожалуйста, «Тихий берег 2»"},
+         {"approved", 1},
+         {"movie_id", "1002"},
+         {"movie_title", "Тихий берег 2"}},
         {{"date", "2026-12-01"}, {"text", "Нет озвучки в 3 серии"}, {"approved", 0}, {"movie_id", ""}, {"movie_title", ""}},
     });
     premium.notifications = {QStringLiteral("1151"), QStringLiteral("1153")};

@@ -6,8 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-struct SampleUser
-{
+struct SampleUser {
     QString key;
     int id = 0;
     QString name;
@@ -21,8 +20,7 @@ struct SampleUser
 };
 
 // Demo accounts with their devices, requests and subscriptions (in memory).
-class SampleAccounts
-{
+class SampleAccounts {
 public:
     SampleAccounts();
 

@@ -27,48 +27,46 @@ QString oneDecimal(double v)
 }
 
 const QStringList kAdjectives = {
-    QStringLiteral("Тихий"), QStringLiteral("Последний"), QStringLiteral("Северный"), QStringLiteral("Красный"),
-    QStringLiteral("Ночной"), QStringLiteral("Золотой"), QStringLiteral("Дальний"), QStringLiteral("Стеклянный"),
-    QStringLiteral("Лунный"), QStringLiteral("Железный"), QStringLiteral("Горький"), QStringLiteral("Весенний"),
-    QStringLiteral("Тайный"), QStringLiteral("Белый"), QStringLiteral("Шумный"), QStringLiteral("Забытый")};
+    QStringLiteral("Тихий"),  QStringLiteral("Последний"), QStringLiteral("Северный"), QStringLiteral("Красный"),
+    QStringLiteral("Ночной"), QStringLiteral("Золотой"),   QStringLiteral("Дальний"),  QStringLiteral("Стеклянный"),
+    QStringLiteral("Лунный"), QStringLiteral("Железный"),  QStringLiteral("Горький"),  QStringLiteral("Весенний"),
+    QStringLiteral("Тайный"), QStringLiteral("Белый"),     QStringLiteral("Шумный"),   QStringLiteral("Забытый")};
 const QStringList kNouns = {
-    QStringLiteral("берег"), QStringLiteral("рубеж"), QStringLiteral("ветер"), QStringLiteral("город"),
-    QStringLiteral("поезд"), QStringLiteral("сад"), QStringLiteral("маяк"), QStringLiteral("остров"),
-    QStringLiteral("лес"), QStringLiteral("дом"), QStringLiteral("путь"), QStringLiteral("сигнал"),
-    QStringLiteral("экипаж"), QStringLiteral("отель"), QStringLiteral("архив"), QStringLiteral("перевал"),
+    QStringLiteral("берег"),   QStringLiteral("рубеж"),   QStringLiteral("ветер"), QStringLiteral("город"),
+    QStringLiteral("поезд"),   QStringLiteral("сад"),     QStringLiteral("маяк"),  QStringLiteral("остров"),
+    QStringLiteral("лес"),     QStringLiteral("дом"),     QStringLiteral("путь"),  QStringLiteral("сигнал"),
+    QStringLiteral("экипаж"),  QStringLiteral("отель"),   QStringLiteral("архив"), QStringLiteral("перевал"),
     QStringLiteral("фронтир"), QStringLiteral("караван"), QStringLiteral("код")};
 const QStringList kEnAdjectives = {
-    QStringLiteral("Silent"), QStringLiteral("Last"), QStringLiteral("Northern"), QStringLiteral("Red"),
-    QStringLiteral("Night"), QStringLiteral("Golden"), QStringLiteral("Far"), QStringLiteral("Glass"),
-    QStringLiteral("Lunar"), QStringLiteral("Iron"), QStringLiteral("Bitter"), QStringLiteral("Spring"),
-    QStringLiteral("Secret"), QStringLiteral("White"), QStringLiteral("Loud"), QStringLiteral("Forgotten")};
+    QStringLiteral("Silent"), QStringLiteral("Last"),   QStringLiteral("Northern"), QStringLiteral("Red"),
+    QStringLiteral("Night"),  QStringLiteral("Golden"), QStringLiteral("Far"),      QStringLiteral("Glass"),
+    QStringLiteral("Lunar"),  QStringLiteral("Iron"),   QStringLiteral("Bitter"),   QStringLiteral("Spring"),
+    QStringLiteral("Secret"), QStringLiteral("White"),  QStringLiteral("Loud"),     QStringLiteral("Forgotten")};
 const QStringList kEnNouns = {
-    QStringLiteral("Shore"), QStringLiteral("Line"), QStringLiteral("Wind"), QStringLiteral("City"),
-    QStringLiteral("Train"), QStringLiteral("Garden"), QStringLiteral("Lighthouse"), QStringLiteral("Island"),
-    QStringLiteral("Forest"), QStringLiteral("House"), QStringLiteral("Road"), QStringLiteral("Signal"),
-    QStringLiteral("Crew"), QStringLiteral("Hotel"), QStringLiteral("Archive"), QStringLiteral("Pass"),
+    QStringLiteral("Shore"),    QStringLiteral("Line"),    QStringLiteral("Wind"),       QStringLiteral("City"),
+    QStringLiteral("Train"),    QStringLiteral("Garden"),  QStringLiteral("Lighthouse"), QStringLiteral("Island"),
+    QStringLiteral("Forest"),   QStringLiteral("House"),   QStringLiteral("Road"),       QStringLiteral("Signal"),
+    QStringLiteral("Crew"),     QStringLiteral("Hotel"),   QStringLiteral("Archive"),    QStringLiteral("Pass"),
     QStringLiteral("Frontier"), QStringLiteral("Caravan"), QStringLiteral("Code")};
-const QStringList kCountries = {
-    QStringLiteral("Россия"), QStringLiteral("США"), QStringLiteral("Франция"), QStringLiteral("Великобритания"),
-    QStringLiteral("Япония"), QStringLiteral("Германия"), QStringLiteral("Корея Южная"), QStringLiteral("Италия"),
-    QStringLiteral("Испания"), QStringLiteral("Канада")};
-const QStringList kFirstNames = {
-    QStringLiteral("Анна"), QStringLiteral("Иван"), QStringLiteral("Мария"), QStringLiteral("Пётр"),
-    QStringLiteral("Ольга"), QStringLiteral("Дмитрий"), QStringLiteral("Елена"), QStringLiteral("Сергей"),
-    QStringLiteral("Наталья"), QStringLiteral("Алексей"), QStringLiteral("Ксения"), QStringLiteral("Михаил")};
-const QStringList kLastNames = {
-    QStringLiteral("Орлова"), QStringLiteral("Соколов"), QStringLiteral("Лебедева"), QStringLiteral("Волков"),
-    QStringLiteral("Зайцева"), QStringLiteral("Морозов"), QStringLiteral("Белова"), QStringLiteral("Кузнецов"),
-    QStringLiteral("Павлова"), QStringLiteral("Смирнов"), QStringLiteral("Егорова"), QStringLiteral("Титов")};
-const QStringList kPlaces = {
-    QStringLiteral("Москва, Россия"), QStringLiteral("Санкт-Петербург, Россия"), QStringLiteral("Лос-Анджелес, США"),
-    QStringLiteral("Париж, Франция"), QStringLiteral("Токио, Япония"), QStringLiteral("Лондон, Великобритания")};
-const QStringList kVoices = {
-    QStringLiteral("Оригинал"), QStringLiteral("Дубляж"), QStringLiteral("Многоголосый"),
-    QStringLiteral("Авторский"), QStringLiteral("Субтитры")};
+const QStringList kCountries = {QStringLiteral("Россия"),         QStringLiteral("США"),    QStringLiteral("Франция"),
+                                QStringLiteral("Великобритания"), QStringLiteral("Япония"), QStringLiteral("Германия"),
+                                QStringLiteral("Корея Южная"),    QStringLiteral("Италия"), QStringLiteral("Испания"),
+                                QStringLiteral("Канада")};
+const QStringList kFirstNames = {QStringLiteral("Анна"),    QStringLiteral("Иван"),   QStringLiteral("Мария"),
+                                 QStringLiteral("Пётр"),    QStringLiteral("Ольга"),  QStringLiteral("Дмитрий"),
+                                 QStringLiteral("Елена"),   QStringLiteral("Сергей"), QStringLiteral("Наталья"),
+                                 QStringLiteral("Алексей"), QStringLiteral("Ксения"), QStringLiteral("Михаил")};
+const QStringList kLastNames = {QStringLiteral("Орлова"),  QStringLiteral("Соколов"),  QStringLiteral("Лебедева"),
+                                QStringLiteral("Волков"),  QStringLiteral("Зайцева"),  QStringLiteral("Морозов"),
+                                QStringLiteral("Белова"),  QStringLiteral("Кузнецов"), QStringLiteral("Павлова"),
+                                QStringLiteral("Смирнов"), QStringLiteral("Егорова"),  QStringLiteral("Титов")};
+const QStringList kPlaces = {QStringLiteral("Москва, Россия"),    QStringLiteral("Санкт-Петербург, Россия"),
+                             QStringLiteral("Лос-Анджелес, США"), QStringLiteral("Париж, Франция"),
+                             QStringLiteral("Токио, Япония"),     QStringLiteral("Лондон, Великобритания")};
+const QStringList kVoices = {QStringLiteral("Оригинал"), QStringLiteral("Дубляж"), QStringLiteral("Многоголосый"),
+                             QStringLiteral("Авторский"), QStringLiteral("Субтитры")};
 
-struct CategoryPlan
-{
+struct CategoryPlan {
     const char *value;
     int count;
     QStringList genres;
@@ -78,19 +76,33 @@ struct CategoryPlan
 const QList<CategoryPlan> &plans()
 {
     static const QList<CategoryPlan> p = {
-        {"movies", 150, {QStringLiteral("драма"), QStringLiteral("комедия"), QStringLiteral("боевик"),
-                         QStringLiteral("триллер"), QStringLiteral("фантастика"), QStringLiteral("ужасы"),
-                         QStringLiteral("мелодрама"), QStringLiteral("детектив"), QStringLiteral("приключения")}, false},
-        {"series", 90, {QStringLiteral("драма"), QStringLiteral("детектив"), QStringLiteral("комедия"),
-                        QStringLiteral("фантастика"), QStringLiteral("криминал")}, true},
-        {"toons", 50, {QStringLiteral("мультфильм"), QStringLiteral("семейный"), QStringLiteral("комедия"),
-                       QStringLiteral("приключения")}, false},
-        {"anime", 40, {QStringLiteral("аниме"), QStringLiteral("фэнтези"), QStringLiteral("приключения"),
-                       QStringLiteral("драма")}, true},
-        {"documentary", 35, {QStringLiteral("документальный"), QStringLiteral("история"),
-                             QStringLiteral("природа"), QStringLiteral("биография")}, false},
-        {"show", 30, {QStringLiteral("реальное ТВ"), QStringLiteral("ток-шоу"), QStringLiteral("игра"),
-                      QStringLiteral("музыка")}, true},
+        {"movies",
+         150,
+         {QStringLiteral("драма"), QStringLiteral("комедия"), QStringLiteral("боевик"), QStringLiteral("триллер"),
+          QStringLiteral("фантастика"), QStringLiteral("ужасы"), QStringLiteral("мелодрама"), QStringLiteral("детектив"),
+          QStringLiteral("приключения")},
+         false},
+        {"series",
+         90,
+         {QStringLiteral("драма"), QStringLiteral("детектив"), QStringLiteral("комедия"), QStringLiteral("фантастика"),
+          QStringLiteral("криминал")},
+         true},
+        {"toons",
+         50,
+         {QStringLiteral("мультфильм"), QStringLiteral("семейный"), QStringLiteral("комедия"), QStringLiteral("приключения")},
+         false},
+        {"anime",
+         40,
+         {QStringLiteral("аниме"), QStringLiteral("фэнтези"), QStringLiteral("приключения"), QStringLiteral("драма")},
+         true},
+        {"documentary",
+         35,
+         {QStringLiteral("документальный"), QStringLiteral("история"), QStringLiteral("природа"), QStringLiteral("биография")},
+         false},
+        {"show",
+         30,
+         {QStringLiteral("реальное ТВ"), QStringLiteral("ток-шоу"), QStringLiteral("игра"), QStringLiteral("музыка")},
+         true},
         {"adult", 25, {QStringLiteral("для взрослых"), QStringLiteral("мелодрама"), QStringLiteral("драма")}, false},
     };
     return p;
@@ -149,9 +161,9 @@ void SampleCatalogue::generateFilms()
             // Franchises of one to three parts share a base title and list each other as sequels.
             const int parts = qMin(left, rng.chance(20) ? rng.range(2, 3) : 1);
             const QString base = kAdjectives[titleIndex % kAdjectives.size()] + QLatin1Char(' ')
-                                 + kNouns[(titleIndex * 7 + titleIndex / kAdjectives.size()) % kNouns.size()];
+                + kNouns[(titleIndex * 7 + titleIndex / kAdjectives.size()) % kNouns.size()];
             const QString baseEn = kEnAdjectives[titleIndex % kEnAdjectives.size()] + QLatin1Char(' ')
-                                   + kEnNouns[(titleIndex * 7 + titleIndex / kEnAdjectives.size()) % kEnNouns.size()];
+                + kEnNouns[(titleIndex * 7 + titleIndex / kEnAdjectives.size()) % kEnNouns.size()];
             ++titleIndex;
             QList<int> ids;
             const int firstYear = rng.range(1978, 2022);
@@ -185,7 +197,9 @@ void SampleCatalogue::generateFilms()
                 f.votesImdb = rng.range(20, 1500000);
                 f.votesTmdb = rng.range(5, 30000);
                 f.votesVyx = rng.range(0, 5000);
-                f.quality = rng.chance(12) ? QStringLiteral("TS") : rng.chance(50) ? QStringLiteral("1080p") : QStringLiteral("720p");
+                f.quality = rng.chance(12) ? QStringLiteral("TS")
+                    : rng.chance(50)       ? QStringLiteral("1080p")
+                                           : QStringLiteral("720p");
                 f.originalAudio = rng.chance(40);
                 f.age = plan.value == QByteArrayLiteral("adult") ? 18 : QList<int>{0, 6, 12, 16, 18}.at(rng.range(0, 4));
                 if (plan.value == QByteArrayLiteral("toons"))
@@ -285,8 +299,7 @@ const SamplePerson *SampleCatalogue::person(int id) const
     return index >= 0 && index < m_people.size() ? &m_people[index] : nullptr;
 }
 
-QList<const SampleFilm *> SampleCatalogue::select(const QString &category, const QUrlQuery &query,
-                                                  bool ageRestricted) const
+QList<const SampleFilm *> SampleCatalogue::select(const QString &category, const QUrlQuery &query, bool ageRestricted) const
 {
     auto value = [&](const char *key) { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed(); };
     const bool childMode = ageRestricted || value("age") == QLatin1String("true");
@@ -411,8 +424,7 @@ json SampleCatalogue::seasonsJson(const SampleFilm &f) const
                 ep["descr"] = s(QStringLiteral("Эпизод %1 сезона %2: события набирают ход.").arg(e).arg(season));
             episodes.push_back(ep);
         }
-        seasons.push_back({{"season", f.shape == 1 ? json(season) : json(s(QString::number(season)))},
-                           {"series", episodes}});
+        seasons.push_back({{"season", f.shape == 1 ? json(season) : json(s(QString::number(season)))}, {"series", episodes}});
     }
     return seasons;
 }
@@ -465,7 +477,9 @@ json SampleCatalogue::fullRecord(const SampleFilm &f) const
     json sequels = json::array();
     for (int id : f.sequels)
         if (const SampleFilm *o = film(id)) {
-            json sj{{"id", o->id}, {"title", s(o->title)}, {"genres", s(o->genres.join(QStringLiteral(", ")))},
+            json sj{{"id", o->id},
+                    {"title", s(o->title)},
+                    {"genres", s(o->genres.join(QStringLiteral(", ")))},
                     {"overl_rating", s(oneDecimal(o->overall))}};
             if (o->hasPoster)
                 sj["poster"] = s(posterUrl(o->id));
@@ -511,9 +525,8 @@ json SampleCatalogue::castRecord(const SamplePerson &p) const
     if (p.id % 4 != 0)
         j["description"] = s(QStringLiteral("%1 — артист, известный ролями в жанровом кино.").arg(p.name));
     const QList<QPair<const char *, QList<int> SampleFilm::*>> roles = {
-        {"actors", &SampleFilm::actors}, {"actors_dubl", &SampleFilm::dubbing},
-        {"directors", &SampleFilm::directors}, {"scenario", &SampleFilm::writers},
-        {"operator", &SampleFilm::operators}, {"producers", &SampleFilm::producers},
+        {"actors", &SampleFilm::actors},     {"actors_dubl", &SampleFilm::dubbing}, {"directors", &SampleFilm::directors},
+        {"scenario", &SampleFilm::writers},  {"operator", &SampleFilm::operators},  {"producers", &SampleFilm::producers},
         {"composer", &SampleFilm::composers}};
     for (const auto &[key, member] : roles) {
         json list = json::array();
@@ -559,14 +572,12 @@ json SampleCatalogue::comments(int filmId) const
         return list;
     SampleRng rng(0xc0ffee00ULL + std::uint64_t(filmId));
     const int count = filmId % 4 == 0 ? 0 : rng.range(1, 5);
-    const QStringList texts = {QStringLiteral("Отличный фильм, смотрели всей семьёй!"),
-                               QStringLiteral("Концовка слабая, но актёры хороши."),
-                               QStringLiteral("Второй раз смотрю — & всё равно #1 для меня."),
-                               QStringLiteral("Звук в дубляже тихий, лучше оригинал + субтитры."),
-                               QStringLiteral("Ждём продолжения.")};
+    const QStringList texts = {
+        QStringLiteral("Отличный фильм, смотрели всей семьёй!"), QStringLiteral("Концовка слабая, но актёры хороши."),
+        QStringLiteral("Второй раз смотрю — & всё равно #1 для меня."),
+        QStringLiteral("Звук в дубляже тихий, лучше оригинал + субтитры."), QStringLiteral("Ждём продолжения.")};
     for (int i = 0; i < count; ++i) {
-        json c{{"date", s(QDate(2025, rng.range(1, 12), rng.range(1, 28)).toString(Qt::ISODate))},
-               {"text", s(rng.pick(texts))}};
+        json c{{"date", s(QDate(2025, rng.range(1, 12), rng.range(1, 28)).toString(Qt::ISODate))}, {"text", s(rng.pick(texts))}};
         const QString who = rng.pick(kFirstNames);
         if (i % 2 == 0)
             c["autor"] = s(who);
@@ -617,9 +628,9 @@ json SampleCatalogue::playerUrls(const SampleFilm &f) const
         j[voicesKey].push_back(s(v));
     json trailers = json::array();
     if (f.id % 3 != 0)
-        trailers.push_back({{"name", s(QStringLiteral("Трейлер"))},
-                            {"iframe_url", s(m_config.origin(m_config.playerPagesHost)
-                                             + QStringLiteral("/embed/trailer/") + f.collapseId)}});
+        trailers.push_back(
+            {{"name", s(QStringLiteral("Трейлер"))},
+             {"iframe_url", s(m_config.origin(m_config.playerPagesHost) + QStringLiteral("/embed/trailer/") + f.collapseId)}});
     j["trailers"] = trailers;
     json seasons = json::array();
     for (int season = 1; season <= f.seasons; ++season) {
@@ -673,7 +684,8 @@ json SampleCatalogue::torrents(const SampleFilm &f) const
         }
         t[key("link")] = s(QStringLiteral("magnet:?xt=urn:btih:%1&dn=%2")
                                .arg(i % 2 ? hash.toUpper() : hash, QString::fromLatin1(QUrl::toPercentEncoding(f.titleEn))));
-        t[key("name")] = s(QStringLiteral("%1 (%2) %3").arg(f.title).arg(f.year).arg(i == 0 ? QStringLiteral("1080p") : QStringLiteral("720p")));
+        t[key("name")] = s(
+            QStringLiteral("%1 (%2) %3").arg(f.title).arg(f.year).arg(i == 0 ? QStringLiteral("1080p") : QStringLiteral("720p")));
         t[key("format")] = i == 0 ? "MKV" : "MP4";
         t[key("video")] = i == 0 ? "1920x1080, H.264" : "1280x720, H.264";
         if (i % 2 == 0)

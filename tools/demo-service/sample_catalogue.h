@@ -11,8 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-struct SampleFilm
-{
+struct SampleFilm {
     int id = 0;
     QString category; // the "Category" header value
     QString title;
@@ -40,8 +39,7 @@ struct SampleFilm
     int showcase = 0; // a film of sample_showcase.cpp (1, 2, 3), written its own way
 };
 
-struct SamplePerson
-{
+struct SamplePerson {
     int id = 0;
     QString name;
     QString nameOrig;
@@ -51,8 +49,7 @@ struct SamplePerson
 };
 
 // The deterministic catalogue: films, people, collections, comments, ratings.
-class SampleCatalogue
-{
+class SampleCatalogue {
 public:
     explicit SampleCatalogue(const DemoConfig &config);
 
@@ -100,7 +97,12 @@ private:
     QHash<int, int> m_filmIndex;
     QHash<QString, int> m_collapseIndex;
     QList<SamplePerson> m_people;
-    struct Collection { int id; QString title; QList<int> films; bool itemsKey; };
+    struct Collection {
+        int id;
+        QString title;
+        QList<int> films;
+        bool itemsKey;
+    };
     QList<Collection> m_collections;
     QHash<int, nlohmann::json> m_addedComments;
 };

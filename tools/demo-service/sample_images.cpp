@@ -27,7 +27,7 @@ QColor hueColour(std::uint64_t seed, int saturation, int value)
 
 } // namespace
 
-SampleImages::SampleImages(const SampleCatalogue &catalogue, const LiveTv &tv) : m_catalogue(catalogue), m_tv(tv) {}
+SampleImages::SampleImages(const SampleCatalogue &catalogue, const LiveTv &tv) : m_catalogue(catalogue), m_tv(tv) { }
 
 QByteArray SampleImages::image(const QString &path)
 {

@@ -9,8 +9,7 @@ class LiveTv;
 
 // PNG pictures drawn on request and kept in memory: posters, person photos,
 // episode stills, channel logos and the registration QR picture.
-class SampleImages
-{
+class SampleImages {
 public:
     SampleImages(const SampleCatalogue &catalogue, const LiveTv &tv);
 

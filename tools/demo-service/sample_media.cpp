@@ -26,7 +26,8 @@ QString escapeDrawtext(QString text)
 
 QString label(const QString &text, const QString &font, const QString &y, int size, const QString &colour)
 {
-    return QStringLiteral("drawtext=fontfile=%1:text='%2':x=20:y=%3:fontsize=%4:fontcolor=%5:box=1:boxcolor=black@0.6:boxborderw=6")
+    return QStringLiteral(
+               "drawtext=fontfile=%1:text='%2':x=20:y=%3:fontsize=%4:fontcolor=%5:box=1:boxcolor=black@0.6:boxborderw=6")
         .arg(font, text, y)
         .arg(size)
         .arg(colour);
@@ -34,7 +35,7 @@ QString label(const QString &text, const QString &font, const QString &y, int si
 
 } // namespace
 
-SampleMedia::SampleMedia(QString mediaDir) : m_mediaDir(std::move(mediaDir)) {}
+SampleMedia::SampleMedia(QString mediaDir) : m_mediaDir(std::move(mediaDir)) { }
 
 QString SampleMedia::filmFile() const
 {
@@ -50,9 +51,10 @@ bool SampleMedia::run(const QStringList &arguments, QString *error) const
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                                  QStringLiteral("error"), QStringLiteral("-y")}
-                                          + arguments);
+    p.start(
+        QStringLiteral("ffmpeg"),
+        QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")}
+            + arguments);
     if (!p.waitForStarted(10000)) {
         *error = QStringLiteral("ffmpeg did not start: ") + p.errorString();
         return false;
@@ -90,17 +92,33 @@ bool SampleMedia::ensure(const QList<SampleChannel> &channels, int segmentSecond
 
     const QString loop = QString::number(segmentSeconds * loopSegments);
     const QString filmTmp = filmFile() + QStringLiteral(".tmp.mp4");
-    if (!run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    if (!run({QStringLiteral("-f"),
+              QStringLiteral("lavfi"),
+              QStringLiteral("-i"),
               QStringLiteral("testsrc2=size=640x360:rate=25:duration=30"),
-              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("-f"),
+              QStringLiteral("lavfi"),
+              QStringLiteral("-i"),
               QStringLiteral("sine=frequency=330:beep_factor=4:duration=30"),
               QStringLiteral("-vf"),
-              label(QStringLiteral("VYX демо-фильм"), kBoldFont, QStringLiteral("20"), 30, QStringLiteral("white")) + QLatin1Char(',')
+              label(QStringLiteral("VYX демо-фильм"), kBoldFont, QStringLiteral("20"), 30, QStringLiteral("white"))
+                  + QLatin1Char(',')
                   + label(QStringLiteral("%{pts\\:hms}"), kMonoFont, QStringLiteral("h-60"), 30, QStringLiteral("yellow")),
-              QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"),
-              QStringLiteral("-crf"), QStringLiteral("28"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-              QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k"),
-              QStringLiteral("-movflags"), QStringLiteral("+faststart"), filmTmp},
+              QStringLiteral("-c:v"),
+              QStringLiteral("libx264"),
+              QStringLiteral("-preset"),
+              QStringLiteral("veryfast"),
+              QStringLiteral("-crf"),
+              QStringLiteral("28"),
+              QStringLiteral("-pix_fmt"),
+              QStringLiteral("yuv420p"),
+              QStringLiteral("-c:a"),
+              QStringLiteral("aac"),
+              QStringLiteral("-b:a"),
+              QStringLiteral("96k"),
+              QStringLiteral("-movflags"),
+              QStringLiteral("+faststart"),
+              filmTmp},
              error))
         return false;
     QFile::remove(filmFile());
@@ -115,20 +133,45 @@ bool SampleMedia::ensure(const QList<SampleChannel> &channels, int segmentSecond
         const QString dir = QDir(hlsDir()).filePath(QStringLiteral("ch%1").arg(c.id));
         QDir().mkpath(dir);
         const QString gop = QString::number(25 * segmentSeconds);
-        if (!run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+        if (!run({QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
                   patterns[n++ % patterns.size()] + QStringLiteral("=size=512x288:rate=25:duration=") + loop,
-                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("lavfi"),
+                  QStringLiteral("-i"),
                   QStringLiteral("sine=frequency=%1:duration=%2").arg(220 + 40 * n).arg(loop),
                   QStringLiteral("-vf"),
                   label(escapeDrawtext(c.name), kBoldFont, QStringLiteral("16"), 28, QStringLiteral("white")) + QLatin1Char(',')
-                      + label(QStringLiteral("LIVE %{pts\\:hms}"), kMonoFont, QStringLiteral("h-50"), 24, QStringLiteral("yellow")),
-                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                  QStringLiteral("-crf"), QStringLiteral("32"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                  QStringLiteral("-g"), gop, QStringLiteral("-keyint_min"), gop, QStringLiteral("-sc_threshold"), QStringLiteral("0"),
-                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("64k"),
-                  QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QString::number(segmentSeconds),
-                  QStringLiteral("-hls_list_size"), QStringLiteral("0"), QStringLiteral("-hls_segment_filename"),
-                  QDir(dir).filePath(QStringLiteral("seg%d.ts")), QDir(dir).filePath(QStringLiteral("index.m3u8"))},
+                      + label(QStringLiteral("LIVE %{pts\\:hms}"), kMonoFont, QStringLiteral("h-50"), 24,
+                              QStringLiteral("yellow")),
+                  QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"),
+                  QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"),
+                  QStringLiteral("-crf"),
+                  QStringLiteral("32"),
+                  QStringLiteral("-pix_fmt"),
+                  QStringLiteral("yuv420p"),
+                  QStringLiteral("-g"),
+                  gop,
+                  QStringLiteral("-keyint_min"),
+                  gop,
+                  QStringLiteral("-sc_threshold"),
+                  QStringLiteral("0"),
+                  QStringLiteral("-c:a"),
+                  QStringLiteral("aac"),
+                  QStringLiteral("-b:a"),
+                  QStringLiteral("64k"),
+                  QStringLiteral("-f"),
+                  QStringLiteral("hls"),
+                  QStringLiteral("-hls_time"),
+                  QString::number(segmentSeconds),
+                  QStringLiteral("-hls_list_size"),
+                  QStringLiteral("0"),
+                  QStringLiteral("-hls_segment_filename"),
+                  QDir(dir).filePath(QStringLiteral("seg%d.ts")),
+                  QDir(dir).filePath(QStringLiteral("index.m3u8"))},
                  error))
             return false;
         for (int i = 0; i < loopSegments; ++i)

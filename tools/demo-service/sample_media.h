@@ -8,8 +8,7 @@ struct SampleChannel;
 // Video made once with ffmpeg into the data folder and reused: a short
 // H.264/AAC film and, per live channel, a loop of HLS segments with the
 // channel's name and a running clock burned in.
-class SampleMedia
-{
+class SampleMedia {
 public:
     // mediaDir may be shared by several processes; generation takes a lock.
     explicit SampleMedia(QString mediaDir);

@@ -38,7 +38,7 @@ void SampleCatalogue::addShowcaseFilms()
         f.shape = 0;
         f.actors = {500, 501, 502, 503, 504, 505};
         f.directors = {510};
-        f.writers = {510, 511};  // the director also wrote it: one crew card
+        f.writers = {510, 511}; // the director also wrote it: one crew card
         f.producers = {512};
         f.operators = {513};
         f.composers = {514};
@@ -71,13 +71,12 @@ void SampleCatalogue::addShowcaseFilms()
     single.age = 16;
     single.minutes = 128;
     single.finished = true;
-    single.description = QStringLiteral(
-        "Смотритель маяка на далёком острове находит старую карту, на которой его маяка нет. "
-        "Чтобы понять, куда он светит, ему придётся пройти по следам прежних смотрителей.");
+    single.description = QStringLiteral("Смотритель маяка на далёком острове находит старую карту, на которой его маяка нет. "
+                                        "Чтобы понять, куда он светит, ему придётся пройти по следам прежних смотрителей.");
     single.dubbing = {520, 521};
 
-    SampleFilm series = make(kSeries, QStringLiteral("series"), QStringLiteral("Северный сигнал"),
-                             QStringLiteral("Northern Signal"));
+    SampleFilm series =
+        make(kSeries, QStringLiteral("series"), QStringLiteral("Северный сигнал"), QStringLiteral("Northern Signal"));
     series.genres = {QStringLiteral("фантастика"), QStringLiteral("детектив")};
     series.countries = {QStringLiteral("Россия")};
     series.kp = 8.4;
@@ -96,9 +95,8 @@ void SampleCatalogue::addShowcaseFilms()
     series.canceled = true;
     series.lgbt = true;
     series.adver = true;
-    series.description = QStringLiteral(
-        "Полярная станция ловит сигнал, которого не может быть: он приходит из завтрашнего дня. "
-        "Три сезона о связистах, которые пытаются успеть раньше собственных сообщений.");
+    series.description = QStringLiteral("Полярная станция ловит сигнал, которого не может быть: он приходит из завтрашнего дня. "
+                                        "Три сезона о связистах, которые пытаются успеть раньше собственных сообщений.");
     series.dubbing = {520};
 
     plain.sequels = {single.id};
@@ -115,8 +113,8 @@ void SampleCatalogue::addShowcaseFilms()
 void SampleCatalogue::showcaseRecord(const SampleFilm &f, json &j, bool full) const
 {
     if (f.showcase == kNoRatings) {
-        for (const char *key : {"overl_rating", "kp_rating", "imdb_rating", "tmdb_rating", "vyx_rating",
-                                "kinopoisk_votes", "imdb_votes", "tmdb_votes", "vyx_votes"})
+        for (const char *key : {"overl_rating", "kp_rating", "imdb_rating", "tmdb_rating", "vyx_rating", "kinopoisk_votes",
+                                "imdb_votes", "tmdb_votes", "vyx_votes"})
             j.erase(key);
     }
     if (!full)

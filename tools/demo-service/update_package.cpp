@@ -15,7 +15,7 @@ namespace {
 QByteArray versionText(int build)
 {
     return QByteArray::number(build / 10000) + '.' + QByteArray::number(build / 100 % 100) + '.'
-           + QByteArray::number(build % 100);
+        + QByteArray::number(build % 100);
 }
 
 struct PackageFile {
@@ -112,11 +112,11 @@ QByteArray UpdatePackage::elfStub()
     memcpy(h, ident, sizeof ident);
     constexpr quint64 base = 0x400000;
     constexpr quint64 entry = base + 64 + 56;
-    qToLittleEndian<quint16>(2, h + 16);        // executable
-    qToLittleEndian<quint16>(0x3e, h + 18);     // x86-64
+    qToLittleEndian<quint16>(2, h + 16); // executable
+    qToLittleEndian<quint16>(0x3e, h + 18); // x86-64
     qToLittleEndian<quint32>(1, h + 20);
     qToLittleEndian<quint64>(entry, h + 24);
-    qToLittleEndian<quint64>(64, h + 32);       // program headers follow the file header
+    qToLittleEndian<quint64>(64, h + 32); // program headers follow the file header
     qToLittleEndian<quint16>(64, h + 52);
     qToLittleEndian<quint16>(56, h + 54);
     qToLittleEndian<quint16>(1, h + 56);
@@ -124,8 +124,8 @@ QByteArray UpdatePackage::elfStub()
     const QByteArray code = QByteArray::fromHex("b83c00000031ff0f05");
     const quint64 size = quint64(elf.size() + code.size());
     char *ph = h + 64;
-    qToLittleEndian<quint32>(1, ph);            // loadable
-    qToLittleEndian<quint32>(5, ph + 4);        // read and execute
+    qToLittleEndian<quint32>(1, ph); // loadable
+    qToLittleEndian<quint32>(5, ph + 4); // read and execute
     qToLittleEndian<quint64>(0, ph + 8);
     qToLittleEndian<quint64>(base, ph + 16);
     qToLittleEndian<quint64>(base, ph + 24);
@@ -146,10 +146,13 @@ QByteArray UpdatePackage::build(int buildNumber, Platform platform, QString *err
         // The demo build notes where it was started, so that an installation can be
         // checked, and confirms its start to the update helper as the client does.
         files << PackageFile{"vyx",
-                             "#!/bin/sh\n# VYX " + label + " demo build\n"
-                             "echo \"VYX " + label + " started in $(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
-                             "[ -n \"$VYX_UPDATE_START_MARKER\" ] && echo $$ > \"$VYX_UPDATE_START_MARKER\"\n"
-                             "exit 0\n",
+                             "#!/bin/sh\n# VYX " + label
+                                 + " demo build\n"
+                                   "echo \"VYX "
+                                 + label
+                                 + " started in $(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
+                                   "[ -n \"$VYX_UPDATE_START_MARKER\" ] && echo $$ > \"$VYX_UPDATE_START_MARKER\"\n"
+                                   "exit 0\n",
                              true};
         QFile helper(QStringLiteral(VYX_DEMO_UPDATE_HELPER));
         if (helper.open(QIODevice::ReadOnly))

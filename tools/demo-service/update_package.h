@@ -9,8 +9,7 @@
 // stamp text and the fixed trailer, built in memory. The Windows package has
 // a stub starting with "MZ" and "vyx.exe"; the Linux one an ELF stub, the
 // program "vyx" and, when it can be found, the real update helper.
-class UpdatePackage
-{
+class UpdatePackage {
 public:
     static constexpr int kCurrentBuild = AppVersion::kBuild;
     static constexpr int kNewerBuild = 20600;

@@ -46,7 +46,8 @@ std::optional<UpdateSigner> UpdateSigner::loadOrCreate(const QString &dir, QStri
     QByteArray seed;
     QFile existing(keyPath);
     if (existing.open(QIODevice::ReadOnly)) {
-        const auto decoded = QByteArray::fromBase64Encoding(existing.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(existing.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded || decoded.decoded.size() != 32) {
             *error = QStringLiteral("%1 is not an update signing key; delete it to make a new one").arg(keyPath);
             return std::nullopt;
@@ -64,8 +65,7 @@ std::optional<UpdateSigner> UpdateSigner::loadOrCreate(const QString &dir, QStri
         }
         key.reset(made);
         seed = rawKey(key.get(), true);
-        if (seed.isEmpty()
-            || !writeText(keyPath, seed.toBase64() + '\n', QFile::ReadOwner | QFile::WriteOwner, error))
+        if (seed.isEmpty() || !writeText(keyPath, seed.toBase64() + '\n', QFile::ReadOwner | QFile::WriteOwner, error))
             return std::nullopt;
     } else {
         key = fromSeed(seed);
@@ -92,7 +92,7 @@ QString UpdateSigner::sign(const QByteArray &bytes) const
     if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1
         || EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char *>(signature.data()), &len,
                           reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()))
-               != 1)
+            != 1)
         return {};
     return QString::fromLatin1(signature.left(int(len)).toBase64());
 }

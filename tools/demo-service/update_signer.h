@@ -7,8 +7,7 @@
 // The demo service's Ed25519 key for its update builds: made on first start
 // and kept in the data folder (the private half readable by the owner only),
 // so clients configured with the public half verify what it announces.
-class UpdateSigner
-{
+class UpdateSigner {
 public:
     static std::optional<UpdateSigner> loadOrCreate(const QString &dir, QString *error);
 
@@ -21,6 +20,6 @@ public:
     QString sign(const QByteArray &bytes) const;
 
 private:
-    QByteArray m_privateKey;  // 32-byte seed
+    QByteArray m_privateKey; // 32-byte seed
     QByteArray m_publicKey;
 };

@@ -138,8 +138,7 @@ class Driver {
 public:
     Driver(QQuickWindow *window, QString out, QString suffix)
         : m_window(window), m_out(std::move(out)), m_suffix(std::move(suffix))
-    {
-    }
+    { }
 
     QQuickItem *scene() const
     {
@@ -214,8 +213,9 @@ public:
     {
         std::vector<QQuickItem *> images;
         collectImages(scene(), images);
-        return std::none_of(images.begin(), images.end(),
-                            [](QQuickItem *i) { return i->property("status").toInt() == 2; /* Loading */ });
+        return std::none_of(images.begin(), images.end(), [](QQuickItem *i) {
+            return i->property("status").toInt() == 2; /* Loading */
+        });
     }
 
     void grab(const QString &name)
@@ -309,14 +309,14 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
     // The demo service announces a newer build; it is offered after the splash.
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     d.step("update offered after the splash", waitFor([&] { return openDialogs(d) == 1; }, kNetWait));
-    d.step("update dialog focuses its first button", waitFor([&] { return d.focusedText() == QStringLiteral("Отмена"); }, kUiWait));
+    d.step("update dialog focuses its first button",
+           waitFor([&] { return d.focusedText() == QStringLiteral("Отмена"); }, kUiWait));
     d.grab(QStringLiteral("update"));
     if (updateChoice == QLatin1String("install")) {
         d.moveToText(Qt::Key_Right, QStringLiteral("Установить"));
         d.key(Qt::Key_Return);
         d.step("\"Установить\" opens the update screen",
-               waitFor([&] { return s.router.location().startsWith(QLatin1String("/b")); }, kUiWait),
-               s.router.location());
+               waitFor([&] { return s.router.location().startsWith(QLatin1String("/b")); }, kUiWait), s.router.location());
         d.key(Qt::Key_Escape);
         d.step("Back returns home", waitFor([&] { return s.router.location() == QLatin1String("/x"); }, kUiWait));
     } else {
@@ -338,11 +338,13 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
     d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
     d.step("menu button reached", d.focusedName() == QLatin1String("menuButton"));
     d.key(Qt::Key_Return);
-    const bool drawerIn = waitFor([&] {
-        QQuickItem *first = d.find(QStringLiteral("drawerItem0"));
-        return first && first->isVisible() && qFuzzyCompare(first->mapToScene({0, 0}).x(), 8.0)
-            && d.focusedName() == QLatin1String("drawerItem0");
-    }, kUiWait);
+    const bool drawerIn = waitFor(
+        [&] {
+            QQuickItem *first = d.find(QStringLiteral("drawerItem0"));
+            return first && first->isVisible() && qFuzzyCompare(first->mapToScene({0, 0}).x(), 8.0)
+                && d.focusedName() == QLatin1String("drawerItem0");
+        },
+        kUiWait);
     d.step("the drawer opens with focus on \"Видео\"", drawerIn);
     d.key(Qt::Key_Down);
     d.step("Down moves to \"ТВ-Каналы\"", d.focusedName() == QLatin1String("drawerItem-1"));
@@ -354,13 +356,19 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
     // Filter: a year, two genres, apply, the chip, clear it.
     d.step("filter button reached", d.moveTo(Qt::Key_Right, QStringLiteral("filterButton"), 12));
     d.key(Qt::Key_Return);
-    d.step("the filter opens with focus on \"Год (от)\"",
-           waitFor([&] { return d.visible(QStringLiteral("overlay")) && d.focusedName() == QLatin1String("yearFrom"); }, kUiWait));
+    d.step(
+        "the filter opens with focus on \"Год (от)\"",
+        waitFor([&] { return d.visible(QStringLiteral("overlay")) && d.focusedName() == QLatin1String("yearFrom"); }, kUiWait));
     d.type(QStringLiteral("2010"));
     d.step("genres button reached", d.moveTo(Qt::Key_Down, QStringLiteral("genresSelect"), 4));
     d.key(Qt::Key_Return);
     d.step("the genre list opens", waitFor([&] { return d.focusedName() == QLatin1String("choice0"); }, kUiWait));
-    waitFor([&] { QQuickItem *c = d.find(QStringLiteral("choice2")); return c && c->isVisible() && c->height() > 0; }, kUiWait);
+    waitFor(
+        [&] {
+            QQuickItem *c = d.find(QStringLiteral("choice2"));
+            return c && c->isVisible() && c->height() > 0;
+        },
+        kUiWait);
     d.key(Qt::Key_Space);
     d.key(Qt::Key_Down);
     d.key(Qt::Key_Down);
@@ -371,8 +379,7 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
         d.key(Qt::Key_Down);
     d.moveTo(Qt::Key_Right, QStringLiteral("okButton"), 3);
     d.key(Qt::Key_Return);
-    d.step("\"Ок\" shows the count",
-           waitFor([&] { return d.focusedText() == QStringLiteral("Выберите жанры (2)"); }, kUiWait));
+    d.step("\"Ок\" shows the count", waitFor([&] { return d.focusedText() == QStringLiteral("Выберите жанры (2)"); }, kUiWait));
     d.grab(QStringLiteral("filter"));
     d.step("apply button reached", d.moveTo(Qt::Key_Down, QStringLiteral("applyButton"), 8));
     d.key(Qt::Key_Return);
@@ -405,14 +412,19 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
     d.type(QStringLiteral("Лунный"));
     d.grab(QStringLiteral("search"));
     d.key(Qt::Key_Return);
-    d.step("Enter searches", waitFor([&] { return d.visible(QStringLiteral("searchChip")) && !d.visible(QStringLiteral("overlay")); }, kUiWait));
+    d.step("Enter searches",
+           waitFor([&] { return d.visible(QStringLiteral("searchChip")) && !d.visible(QStringLiteral("overlay")); }, kUiWait));
     d.step("focus goes back to the search button", d.focusedName() == QLatin1String("searchButton"));
-    d.step("the results arrive", waitFor([&] {
-        const auto &films = vm->movies()->movies();
-        return !vm->loading() && !films.isEmpty()
-            && std::all_of(films.begin(), films.end(),
-                           [](const MovieDto &m) { return m.title.contains(QStringLiteral("Лунный"), Qt::CaseInsensitive); });
-    }, kNetWait), QStringLiteral("%1 films").arg(vm->movies()->rowCount()));
+    d.step("the results arrive",
+           waitFor(
+               [&] {
+                   const auto &films = vm->movies()->movies();
+                   return !vm->loading() && !films.isEmpty() && std::all_of(films.begin(), films.end(), [](const MovieDto &m) {
+                       return m.title.contains(QStringLiteral("Лунный"), Qt::CaseInsensitive);
+                   });
+               },
+               kNetWait),
+           QStringLiteral("%1 films").arg(vm->movies()->rowCount()));
     d.moveTo(Qt::Key_Down, QStringLiteral("chipClose"), 3);
     d.key(Qt::Key_Return);
     d.step("the search chip clears the search",
@@ -441,14 +453,17 @@ int walk(Driver &d, const Shared &s, const QString &updateChoice)
         waitFor([&] { return focusedIndex() != before; }, kUiWait);
         rowByRow = rowByRow && focusedIndex() == before + columns;
         if (qEnvironmentVariableIsSet("VYX_SNAPSHOT_TRACE"))
-            std::printf("trace: press %d focus %s index %d contentY %.0f films %d\n", presses,
-                        qPrintable(d.focusedName()), focusedIndex(),
-                        grid ? grid->property("contentY").toReal() : -1.0, vm->movies()->rowCount());
+            std::printf("trace: press %d focus %s index %d contentY %.0f films %d\n", presses, qPrintable(d.focusedName()),
+                        focusedIndex(), grid ? grid->property("contentY").toReal() : -1.0, vm->movies()->rowCount());
     }
     d.step("Down pages through the grid row by row",
            rowByRow && focusedIndex() >= startFilms + 2 * columns && vm->movies()->rowCount() > startFilms,
            QStringLiteral("tile %1 -> %2 after %3 presses, %4 -> %5 films")
-               .arg(startIndex).arg(focusedIndex()).arg(presses).arg(startFilms).arg(vm->movies()->rowCount()));
+               .arg(startIndex)
+               .arg(focusedIndex())
+               .arg(presses)
+               .arg(startFilms)
+               .arg(vm->movies()->rowCount()));
     d.step("the focused tile is in view", [&] {
         QQuickItem *f = d.focused();
         if (!f || !grid)
@@ -505,7 +520,8 @@ int walkFilm(Driver &d, const Shared &s)
     d.key(Qt::Key_Down);
     d.grab(QStringLiteral("details-torrents"));
 
-    d.step("to \"Комментарии\"", d.moveTo(Qt::Key_Up, QStringLiteral("tab2"), 4) && d.moveTo(Qt::Key_Right, QStringLiteral("tab4"), 3));
+    d.step("to \"Комментарии\"",
+           d.moveTo(Qt::Key_Up, QStringLiteral("tab2"), 4) && d.moveTo(Qt::Key_Right, QStringLiteral("tab4"), 3));
     d.key(Qt::Key_Return);
     d.step("the comments are shown", waitFor([&] { return d.visible(QStringLiteral("addCommentButton")); }, kUiWait));
     d.key(Qt::Key_Down);
@@ -534,7 +550,7 @@ LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enter
 {
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
-        d.key(Qt::Key_Escape);  // the update offer
+        d.key(Qt::Key_Escape); // the update offer
     d.step("the offer is out of the way", waitFor([&] { return openDialogs(d) == 0; }, kUiWait));
     d.key(Qt::Key_Down);
     d.moveTo(Qt::Key_Up, QStringLiteral("menuButton"), 4) || d.moveTo(Qt::Key_Left, QStringLiteral("menuButton"), 10);
@@ -542,8 +558,8 @@ LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enter
     d.step("the drawer opens", waitFor([&] { return d.focusedName() == QLatin1String("drawerItem0"); }, kUiWait));
     d.key(Qt::Key_Down);
     d.key(Qt::Key_Return);
-    d.step("\"ТВ-каналы\" opens the channel list",
-           waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait), s.router.location());
+    d.step("\"ТВ-каналы\" opens the channel list", waitFor([&] { return s.router.location() == QLatin1String("/j"); }, kUiWait),
+           s.router.location());
     QQuickItem *list = nullptr;
     waitFor([&] { return (list = d.find(QStringLiteral("TvChannelsScreen"))) != nullptr; }, kUiWait);
     auto *vm = list ? qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>()) : nullptr;
@@ -568,21 +584,25 @@ LivePlayerController *openFirstChannel(Driver &d, const Shared &s, qint64 *enter
 
         // The programme guide grid (G), a reminder on a future programme, and its notice.
         d.key(Qt::Key_G);
-        d.step("G opens the programme guide", waitFor([&] { return s.router.location().startsWith(QLatin1String("/j/g")); }, kUiWait),
-               s.router.location());
+        d.step("G opens the programme guide",
+               waitFor([&] { return s.router.location().startsWith(QLatin1String("/j/g")); }, kUiWait), s.router.location());
         QQuickItem *guideScreen = nullptr;
         waitFor([&] { return (guideScreen = d.find(QStringLiteral("TvGuideScreen"))) != nullptr; }, kUiWait);
-        auto *guide = guideScreen ? qobject_cast<TvGuideController *>(guideScreen->property("controller").value<QObject *>())
-                                  : nullptr;
-        d.step("the guide's rows arrive", guide && waitFor([&] {
-            const QVariantList rows = guide->rowsVariant();
-            if (rows.size() < 5)
-                return false;
-            for (int i = 0; i < 5; ++i)
-                if (!rows.at(i).toMap().value(QStringLiteral("loaded")).toBool())
-                    return false;
-            return true;
-        }, kNetWait));
+        auto *guide =
+            guideScreen ? qobject_cast<TvGuideController *>(guideScreen->property("controller").value<QObject *>()) : nullptr;
+        d.step("the guide's rows arrive",
+               guide
+                   && waitFor(
+                       [&] {
+                           const QVariantList rows = guide->rowsVariant();
+                           if (rows.size() < 5)
+                               return false;
+                           for (int i = 0; i < 5; ++i)
+                               if (!rows.at(i).toMap().value(QStringLiteral("loaded")).toBool())
+                                   return false;
+                           return true;
+                       },
+                       kNetWait));
         if (!guide)
             return nullptr;
         d.key(Qt::Key_Right);
@@ -636,9 +656,10 @@ int walkTv(Driver &d, const Shared &s, bool)
         return 1;
     d.step("the guide opens with its programmes",
            waitFor([&] { return player->guideOpen() && player->_programs().size() > 3; }, kNetWait));
-    QTest::qWait(6000);  // a few seconds of the stream
+    QTest::qWait(6000); // a few seconds of the stream
     d.key(Qt::Key_Return);
-    d.step("OK puts the focus on the controls", waitFor([&] { return d.focusedName() == QLatin1String("playPauseButton"); }, kUiWait));
+    d.step("OK puts the focus on the controls",
+           waitFor([&] { return d.focusedName() == QLatin1String("playPauseButton"); }, kUiWait));
     d.grab(QStringLiteral("nativeplayer-controls"));
 
     // The guide's rows, the watched one marked.
@@ -735,14 +756,20 @@ int benchZap(Driver &d, const Shared &s, QQuickWindow *window)
     std::atomic<bool> keyPending = false;
     std::atomic<bool> synced = false;
     std::atomic<qint64> drawnNs = 0;
-    QObject::connect(window, &QQuickWindow::afterSynchronizing, window, [&] {
-        if (keyPending.exchange(false))
-            synced = true;
-    }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (synced.exchange(false))
-            drawnNs = wallNs();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [&] {
+            if (keyPending.exchange(false))
+                synced = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (synced.exchange(false))
+                drawnNs = wallNs();
+        },
+        Qt::DirectConnection);
 
     std::vector<double> overlayMs;
     std::vector<double> frameMs;
@@ -767,19 +794,18 @@ int benchZap(Driver &d, const Shared &s, QQuickWindow *window)
             return 1;
         }
         frameMs.push_back(double(firstFrameNs - keyNs) / 1e6);
-        QTest::qWait(1000);  // a moment of watching before the next key
+        QTest::qWait(1000); // a moment of watching before the next key
     }
     std::printf("zap: %zu switches by PageUp (%d presses refused: offline or no address)\n", frameMs.size(), refused);
-    std::printf("key_to_overlay_ms p50=%.0f p95=%.0f (n=%zu; goal < 100)\n", percentile(overlayMs, 50),
-                percentile(overlayMs, 95), overlayMs.size());
-    std::printf("key_to_first_frame_ms p50=%.0f p95=%.0f (n=%zu; goals p50 <= 1500, p95 <= 3000)\n",
-                percentile(frameMs, 50), percentile(frameMs, 95), frameMs.size());
+    std::printf("key_to_overlay_ms p50=%.0f p95=%.0f (n=%zu; goal < 100)\n", percentile(overlayMs, 50), percentile(overlayMs, 95),
+                overlayMs.size());
+    std::printf("key_to_first_frame_ms p50=%.0f p95=%.0f (n=%zu; goals p50 <= 1500, p95 <= 3000)\n", percentile(frameMs, 50),
+                percentile(frameMs, 95), frameMs.size());
     std::printf("cold_open_first_frame_ms=%.0f (Enter on the list to the first picture)\n", coldMs);
     return int(frameMs.size()) == kSwitches ? 0 : 1;
 }
 
-int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel,
-          bool startupOnly)
+int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, AppViewModel &appViewModel, bool startupOnly)
 {
     QQuickItem *home = d.find(QStringLiteral("HomeScreen"));
     HomeViewModel *vm = viewModelOf(home);
@@ -790,8 +816,8 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
     // The tiles show once the splash is gone.
     waitFor([&] { return appViewModel.splashShown(); }, 5000);
     std::atomic<qint64> shownNs = 0;
-    auto once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { shownNs = wallNs(); },
-                                 Qt::DirectConnection);
+    auto once = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { shownNs = wallNs(); }, Qt::DirectConnection);
     window->update();
     waitFor([&] { return shownNs != 0; }, 5000);
     QObject::disconnect(once);
@@ -799,8 +825,7 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
         const auto ms = [&](qint64 ns) { return double(ns - t0Ns) / 1e6; };
         std::printf("first_page_ms=%.0f first_page_visible_ms=%.0f (main %.0f, settings and database %.0f, shell built %.0f, "
                     "first frame %.0f, first page arrived %.0f)\n",
-                    ms(firstTilesNs), ms(shownNs.load()), ms(g_milestones.main), ms(g_milestones.storage),
-                    ms(g_milestones.shell),
+                    ms(firstTilesNs), ms(shownNs.load()), ms(g_milestones.main), ms(g_milestones.storage), ms(g_milestones.shell),
                     ms(g_milestones.firstFrame.load()), ms(g_milestones.pageArrived));
         return 0;
     }
@@ -842,7 +867,7 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
         tile->setProperty("title", m.title);
         tile->setProperty("genres", m.genres);
         tile->setProperty("year", m.year.value_or(QString()));
-        tile->setProperty("posterUrl", QString());  // the decoding is not the GUI thread's
+        tile->setProperty("posterUrl", QString()); // the decoding is not the GUI thread's
         tile->setProperty("rating", m.rating.value_or(QString()));
         tile->setProperty("quality", m.collapseQuality.value_or(QString()));
         tile->setProperty("season", m.season.value_or(QString()));
@@ -871,7 +896,7 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
     const FrameStats still = probe.stop();
 
     const qreal distance = grid->property("contentHeight").toReal() - grid->height();
-    constexpr qreal kSpeed = 3000;  // px/s, a brisk flick
+    constexpr qreal kSpeed = 3000; // px/s, a brisk flick
     QQmlComponent animComponent(qmlEngine(home));
     animComponent.setData(kScrollAnimation, QUrl(QStringLiteral("qrc:/vyx-snapshot/Scroll.qml")));
     std::unique_ptr<QObject> anim(animComponent.createWithInitialProperties(
@@ -896,7 +921,6 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
 }
 } // namespace
 
-
 // ---- downloads, About and update screens ----
 
 // Serves film files slowly over plain HTTP on loopback, so that the
@@ -905,7 +929,10 @@ int bench(Driver &d, QQuickWindow *window, qint64 t0Ns, qint64 firstTilesNs, App
 class TrickleServer {
 public:
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
 
     TrickleServer()
     {
@@ -970,9 +997,8 @@ bool fillDownloads(MovieDownloadManager &manager, const QList<MovieDto> &films, 
 {
     if (films.size() < 5)
         return false;
-    manager.setSaveFileChooser([folder](QString name, QString) -> QCoro::Task<std::optional<QString>> {
-        co_return QDir(folder).filePath(name);
-    });
+    manager.setSaveFileChooser(
+        [folder](QString name, QString) -> QCoro::Task<std::optional<QString>> { co_return QDir(folder).filePath(name); });
     const auto start = [&](const MovieDto &film, const QString &path, const QString &voice, std::optional<QString> season,
                            std::optional<QString> episode) {
         MovieDownloadManager::StartRequest r;
@@ -990,17 +1016,21 @@ bool fillDownloads(MovieDownloadManager &manager, const QList<MovieDto> &films, 
     start(films[3], QStringLiteral("/missing"), QStringLiteral("Оригинал"), std::nullopt, std::nullopt);
     const QString canceled = start(films[2], QStringLiteral("/sized/52428800"), QStringLiteral("Многоголосый"),
                                    QStringLiteral("1"), QStringLiteral("3"));
-    waitFor([&] {
-        const auto e = manager.findById(canceled);
-        return e && e->bytesReceived > 1000000;
-    }, 20000);
+    waitFor(
+        [&] {
+            const auto e = manager.findById(canceled);
+            return e && e->bytesReceived > 1000000;
+        },
+        20000);
     manager.cancel(canceled);
     start(films[1], QStringLiteral("/unsized"), QStringLiteral("Дубляж"), std::nullopt, std::nullopt);
     start(films[0], QStringLiteral("/sized/73400320"), QStringLiteral("Дубляж"), QStringLiteral("2"), QStringLiteral("5"));
-    return waitFor([&] {
-        const auto e = manager.findById(done);
-        return manager.entries().size() == 5 && e && e->status == DownloadStatus::completed;
-    }, 20000);
+    return waitFor(
+        [&] {
+            const auto e = manager.findById(done);
+            return manager.entries().size() == 5 && e && e->status == DownloadStatus::completed;
+        },
+        20000);
 }
 
 // ---- long playback (bench/player/soak.sh) ----
@@ -1018,7 +1048,7 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
 {
     waitFor([&] { return s.appViewModel.splashShown(); }, 5000);
     if (waitFor([&] { return openDialogs(d) == 1; }, 8000))
-        d.key(Qt::Key_Escape);  // the update offer
+        d.key(Qt::Key_Escape); // the update offer
     waitFor([&] { return openDialogs(d) == 0; }, kUiWait);
     if (what == QLatin1String("live")) {
         d.key(Qt::Key_Down);
@@ -1039,7 +1069,9 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
             return d.step("the live player opens", false, s.router.location()), 1;
     } else {
         const AppConfig &c = AppConfig::instance();
-        const auto page = [&](const QString &path) { return QStringLiteral("https://") + c.authority(QStringLiteral("127.0.0.3")) + path; };
+        const auto page = [&](const QString &path) {
+            return QStringLiteral("https://") + c.authority(QStringLiteral("127.0.0.3")) + path;
+        };
         s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")),
                                      page(QStringLiteral("/embed/movie/703453?season=1&episode=2")), std::nullopt,
                                      page(QStringLiteral("/video.watch.php"))));
@@ -1106,7 +1138,8 @@ int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manage
 
     TrickleServer trickle;
     d.step("the slow file server listens", trickle.listen());
-    d.step("downloads in every state", fillDownloads(manager, vm->movies()->movies(), trickle, home + QStringLiteral("/Загрузки")));
+    d.step("downloads in every state",
+           fillDownloads(manager, vm->movies()->movies(), trickle, home + QStringLiteral("/Загрузки")));
 
     const auto openFromDrawer = [&](int code, const char *screen) {
         d.key(Qt::Key_Down);
@@ -1144,7 +1177,8 @@ int walkDownloadsUpdate(Driver &d, const Shared &s, MovieDownloadManager &manage
 
     // About, then its check finds the demo's newer build.
     d.step("the drawer opens About", openFromDrawer(10, "AboutScreen"));
-    d.step("focus on \"Проверить обновления\"", waitFor([&] { return d.focusedName() == QLatin1String("checkButton"); }, kUiWait));
+    d.step("focus on \"Проверить обновления\"",
+           waitFor([&] { return d.focusedName() == QLatin1String("checkButton"); }, kUiWait));
     d.grab(QStringLiteral("about"));
     d.key(Qt::Key_Return);
     d.step("the check offers the update", waitFor([&] { return openDialogs(d) == 1; }, kNetWait));
@@ -1192,10 +1226,10 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size WxH."), QStringLiteral("size"),
                                         QStringLiteral("1280x800"));
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."),
-                                       QStringLiteral("dir"), QStringLiteral("."));
-    const QCommandLineOption suffixOption(QStringLiteral("suffix"), QStringLiteral("File name suffix."),
-                                          QStringLiteral("text"), QString());
+    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"),
+                                       QStringLiteral("."));
+    const QCommandLineOption suffixOption(QStringLiteral("suffix"), QStringLiteral("File name suffix."), QStringLiteral("text"),
+                                          QString());
     const QCommandLineOption updateOption(QStringLiteral("update-choice"),
                                           QStringLiteral("Answer to the update offer: install or skip."),
                                           QStringLiteral("choice"), QStringLiteral("skip"));
@@ -1205,10 +1239,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption t0Option(QStringLiteral("t0"),
                                       QStringLiteral("Launch time in ns since the epoch (date +%s%N); default: main()."),
                                       QStringLiteral("ns"));
-    const QCommandLineOption walkOption(QStringLiteral("walk"),
-                                        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens), tv, "
-                                                       "or with --bench zap (channel switching times)."),
-                                        QStringLiteral("walk"), QStringLiteral("home"));
+    const QCommandLineOption walkOption(
+        QStringLiteral("walk"),
+        QStringLiteral("Which walk: home, film, downloads (downloads, About and update screens), tv, "
+                       "or with --bench zap (channel switching times)."),
+        QStringLiteral("walk"), QStringLiteral("home"));
     const QCommandLineOption soakOption(QStringLiteral("soak"),
                                         QStringLiteral("Long playback instead of pictures: film or live (bench/player/soak.sh)."),
                                         QStringLiteral("what"));
@@ -1254,7 +1289,7 @@ int main(int argc, char *argv[])
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
         if (parser.value(walkOption) == QLatin1String("tv") || parser.value(walkOption) == QLatin1String("zap")
             || parser.isSet(soakOption)) {
-            prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1"));  // the demo's premium user
+            prefs->setUserKey(QStringLiteral("vyxprem7demo2user4key9a1")); // the demo's premium user
             setDesktopAssetRoot(QStringLiteral(VYX_DEFAULT_ASSETS_DIR));
             initializeWindowsWebViewEnvironment(QDir(home.path()).filePath(QStringLiteral("webview")));
         }
@@ -1279,15 +1314,15 @@ int main(int argc, char *argv[])
     ImageCache::install(&engine);
     QQmlComponent component(&engine);
     component.setData(kShell, QUrl(QStringLiteral("qrc:/vyx-snapshot/Shell.qml")));
-    std::unique_ptr<QObject> root(component.createWithInitialProperties(
-        {{"router", QVariant::fromValue<QObject *>(router.get())},
-         {"repository", QVariant::fromValue<QObject *>(&repository)},
-         {"appViewModel", QVariant::fromValue<QObject *>(&appViewModel)},
-         {"preferences", QVariant::fromValue<QObject *>(prefs.get())},
-         {"downloadManager", QVariant::fromValue<QObject *>(&downloads)},
-         {"reminders", QVariant::fromValue<QObject *>(&reminders)},
-         {"width", width},
-         {"height", height}}));
+    std::unique_ptr<QObject> root(
+        component.createWithInitialProperties({{"router", QVariant::fromValue<QObject *>(router.get())},
+                                               {"repository", QVariant::fromValue<QObject *>(&repository)},
+                                               {"appViewModel", QVariant::fromValue<QObject *>(&appViewModel)},
+                                               {"preferences", QVariant::fromValue<QObject *>(prefs.get())},
+                                               {"downloadManager", QVariant::fromValue<QObject *>(&downloads)},
+                                               {"reminders", QVariant::fromValue<QObject *>(&reminders)},
+                                               {"width", width},
+                                               {"height", height}}));
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "ui-snapshot: %s\n", qPrintable(component.errorString()));
@@ -1301,14 +1336,17 @@ int main(int argc, char *argv[])
     std::atomic<qint64> firstTilesNs = 0;
     auto firstFrame = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
         if (!firstTilesNs && driver.find(QStringLiteral("AppMovieCard")))
-            firstTilesNs = -1;  // in the frame being made now
+            firstTilesNs = -1; // in the frame being made now
     });
-    auto swapped = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-        if (!g_milestones.firstFrame)
-            g_milestones.firstFrame = wallNs();
-        if (firstTilesNs == -1)
-            firstTilesNs = wallNs();
-    }, Qt::DirectConnection);
+    auto swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            if (!g_milestones.firstFrame)
+                g_milestones.firstFrame = wallNs();
+            if (firstTilesNs == -1)
+                firstTilesNs = wallNs();
+        },
+        Qt::DirectConnection);
     if (!waitFor([&] { return firstTilesNs > 0; }, 30000)) {
         std::fprintf(stderr, "ui-snapshot: no catalogue page within 30 s (is the demo service running?)\n");
         return 1;
@@ -1321,14 +1359,13 @@ int main(int argc, char *argv[])
 
     const Shared shared{repository, appViewModel, *router, reminders};
     const int rc = parser.isSet(soakOption)
-                       ? soak(driver, shared, soakWhat, parser.value(playOption).toInt(), parser.value(restOption).toInt())
-                   : benchMode && parser.value(walkOption) == QLatin1String("zap") ? benchZap(driver, shared, window)
-                   : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
-                   : parser.value(walkOption) == QLatin1String("downloads")
-                       ? walkDownloadsUpdate(driver, shared, downloads, home.path())
-                   : parser.value(walkOption) == QLatin1String("film") ? walkFilm(driver, shared)
-                   : parser.value(walkOption) == QLatin1String("tv") ? walkTv(driver, shared, width < 720)
-                                                                     : walk(driver, shared, updateChoice);
+        ? soak(driver, shared, soakWhat, parser.value(playOption).toInt(), parser.value(restOption).toInt())
+        : benchMode && parser.value(walkOption) == QLatin1String("zap") ? benchZap(driver, shared, window)
+        : benchMode ? bench(driver, window, t0Ns, firstTilesNs, appViewModel, parser.isSet(startupOption))
+        : parser.value(walkOption) == QLatin1String("downloads") ? walkDownloadsUpdate(driver, shared, downloads, home.path())
+        : parser.value(walkOption) == QLatin1String("film")      ? walkFilm(driver, shared)
+        : parser.value(walkOption) == QLatin1String("tv")        ? walkTv(driver, shared, width < 720)
+                                                                 : walk(driver, shared, updateChoice);
     std::fflush(stdout);
     return rc == 0 ? 0 : 1;
 }

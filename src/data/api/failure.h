@@ -9,10 +9,10 @@
 /// user, kept apart from the log line the repository writes.
 struct Failure {
     enum class Kind {
-        Offline,     ///< no connection to the service (refused, reset, DNS, TLS)
-        Timeout,     ///< the service did not answer in time
+        Offline, ///< no connection to the service (refused, reset, DNS, TLS)
+        Timeout, ///< the service did not answer in time
         ServerError, ///< a 5xx answer, a redirect we do not follow or an answer we cannot read
-        Refused,     ///< the service said no (a 4xx answer), with its own text where it gave one
+        Refused, ///< the service said no (a 4xx answer), with its own text where it gave one
     };
 
     Kind kind = Kind::ServerError;

@@ -45,9 +45,7 @@ struct ReplyGuard {
 } // namespace
 
 HttpClient::HttpClient(Options options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_nam(new QNetworkAccessManager(this))
+    : QObject(parent), m_options(std::move(options)), m_nam(new QNetworkAccessManager(this))
 {
     // Redirects are followed by send() so that headers are chosen per host.
     m_nam->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -88,9 +86,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
         if (!nam)
             throw HttpError(HttpError::Kind::Connection, QStringLiteral("HTTP client is gone"), url);
-        ReplyGuard guard{body.isEmpty() && method != "POST" && method != "PUT"
-                             ? nam->sendCustomRequest(nr, method)
-                             : nam->sendCustomRequest(nr, method, body)};
+        ReplyGuard guard{body.isEmpty() && method != "POST" && method != "PUT" ? nam->sendCustomRequest(nr, method)
+                                                                               : nam->sendCustomRequest(nr, method, body)};
         QNetworkReply *raw = guard.reply;
 
         // Until the first response bytes arrive; the transfer time-out covers stalls after that.
@@ -132,8 +129,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             if (!next.isValid() || (next.scheme() != QLatin1String("https") && next.scheme() != QLatin1String("http")))
                 throw HttpError(HttpError::Kind::Redirect, QStringLiteral("bad redirect location"), url, status);
             if (url.scheme() == QLatin1String("https") && next.scheme() != QLatin1String("https"))
-                throw HttpError(HttpError::Kind::Redirect, QStringLiteral("redirect to an insecure address refused"),
-                                url, status);
+                throw HttpError(HttpError::Kind::Redirect, QStringLiteral("redirect to an insecure address refused"), url,
+                                status);
             if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
                 if (method != "HEAD")
                     method = "GET";
@@ -151,8 +148,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         response.url = url;
         const bool accepted = request.acceptStatus ? request.acceptStatus(status) : HttpRequest::isSuccess(status);
         if (!accepted)
-            throw HttpError(HttpError::Kind::Status, QStringLiteral("HTTP status %1").arg(status), url, status,
-                            response.body);
+            throw HttpError(HttpError::Kind::Status, QStringLiteral("HTTP status %1").arg(status), url, status, response.body);
         co_return response;
     }
 }

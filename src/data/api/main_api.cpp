@@ -59,8 +59,8 @@ std::optional<JsonDocument> decodeBody(const HttpResponse &response)
         return std::nullopt;
     auto document = JsonDocument::parse(response.body);
     if (!document)
-        throw ResponseTypeError(QStringLiteral("the answer is not valid JSON (%1)")
-                                    .arg(response.url.adjusted(QUrl::RemoveQuery).toString()));
+        throw ResponseTypeError(
+            QStringLiteral("the answer is not valid JSON (%1)").arg(response.url.adjusted(QUrl::RemoveQuery).toString()));
     return document;
 }
 
@@ -90,9 +90,7 @@ JsonValue array(const std::optional<JsonDocument> &document)
 
 } // namespace
 
-MainApi::MainApi(Preferences *prefs, QObject *parent)
-    : QObject(parent)
-    , m_prefs(prefs)
+MainApi::MainApi(Preferences *prefs, QObject *parent) : QObject(parent), m_prefs(prefs)
 {
     HttpClient::Options options;
     options.baseUrl = QUrl(AppConfig::instance().serviceBaseUrl());
@@ -241,7 +239,8 @@ QCoro::Task<QList<TvChannel>> MainApi::getChannelsByCategory(qint64 categoryId)
 
 QCoro::Task<TvChannel> MainApi::getChannel(qint64 categoryId, qint64 channelId)
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
+    const std::optional<JsonDocument> json =
+        co_await _getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
     co_return TvChannel::fromJson(object(json));
 }
 

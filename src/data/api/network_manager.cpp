@@ -45,8 +45,7 @@ QString joinedIds(const QList<NotificationDto> &list)
 
 } // namespace
 
-NetworkManager::NetworkManager(QObject *parent)
-    : QObject(parent)
+NetworkManager::NetworkManager(QObject *parent) : QObject(parent)
 {
     HttpClient::Options options;
     options.baseUrl = QUrl(AppConfig::instance().serviceBaseUrl());
@@ -156,8 +155,8 @@ QCoro::Task<QList<CommentDto>> NetworkManager::getComments(QString movieId)
 
 QCoro::Task<std::optional<QString>> NetworkManager::addComment(QString movieId, QString text, std::optional<QString> key)
 {
-    co_return _parseSuccess(co_await _postBody(
-        QStringLiteral("comments/") + encoded(movieId) + QStringLiteral("/?add=") + encoded(text), key));
+    co_return _parseSuccess(
+        co_await _postBody(QStringLiteral("comments/") + encoded(movieId) + QStringLiteral("/?add=") + encoded(text), key));
 }
 
 QCoro::Task<QList<NotificationDto>> NetworkManager::getListNotification(std::optional<QString> key)

@@ -7,5 +7,5 @@
 /// where a list was expected.
 class ResponseTypeError : public std::runtime_error {
 public:
-    explicit ResponseTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit ResponseTypeError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };

@@ -11,8 +11,8 @@
 template <typename T>
 class Result {
 public:
-    Result(T value) : m_state(std::move(value)) {}
-    Result(Failure failure) : m_state(std::move(failure)) {}
+    Result(T value) : m_state(std::move(value)) { }
+    Result(Failure failure) : m_state(std::move(failure)) { }
 
     bool ok() const { return std::holds_alternative<T>(m_state); }
     explicit operator bool() const { return ok(); }

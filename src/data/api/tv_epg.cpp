@@ -116,8 +116,8 @@ QUrl TvEpg::zelmoraUrl(const QString &tvgId)
     QString base = AppConfig::instance().epgBaseUrl.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return QUrl(base + QStringLiteral("/channels/api/data/channels/")
-                    + QString::fromLatin1(QUrl::toPercentEncoding(tvgId)) + QStringLiteral(".json"),
+    return QUrl(base + QStringLiteral("/channels/api/data/channels/") + QString::fromLatin1(QUrl::toPercentEncoding(tvgId))
+                    + QStringLiteral(".json"),
                 QUrl::StrictMode);
 }
 

@@ -77,8 +77,7 @@ QList<T> readRows(const DbRows &rows, const typename TypedFeed<T>::MakeRowReader
 
 AppDatabase::AppDatabase(QString filePath, QString connectionName)
     : m_filePath(std::move(filePath)), m_connectionName(std::move(connectionName))
-{
-}
+{ }
 
 AppDatabase::~AppDatabase()
 {
@@ -137,10 +136,8 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
     try {
         database->initialise();
     } catch (const DatabaseError &e) {
-        throw DatabaseError(QStringLiteral("AppDatabase: cannot open the database file ") + filePath + ": "
-                                + e.message(),
-                            e.kind() != DatabaseError::Kind::Other ? e.kind()
-                                                                   : DatabaseError::kindOfSqliteMessage(e.message()));
+        throw DatabaseError(QStringLiteral("AppDatabase: cannot open the database file ") + filePath + ": " + e.message(),
+                            e.kind() != DatabaseError::Kind::Other ? e.kind() : DatabaseError::kindOfSqliteMessage(e.message()));
     }
     database->m_reader = new DbReader(filePath, database.get());
     return database;
@@ -148,8 +145,8 @@ std::unique_ptr<AppDatabase> AppDatabase::openFile(const QString &filePath)
 
 QString AppDatabase::keepDamagedAside(const QString &filePath)
 {
-    const QString base = filePath + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString base =
+        filePath + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
@@ -183,14 +180,14 @@ int AppDatabase::userVersion() const
 QList<std::pair<QString, QStringList>> AppDatabase::tables() const
 {
     QSqlDatabase connection = db();
-    QSqlQuery names = DbSql::run(connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                                            "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
+    QSqlQuery names = DbSql::run(connection,
+                                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"));
     QList<std::pair<QString, QStringList>> out;
     while (names.next())
         out.append({names.value(0).toString(), {}});
     for (auto &[table, columns] : out) {
-        QSqlQuery q = DbSql::run(connection, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
-                                 {table});
+        QSqlQuery q = DbSql::run(connection, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
         while (q.next())
             columns.append(q.value(0).toString());
     }
@@ -249,8 +246,7 @@ void AppDatabase::upsertMovie(const MovieDto &movie)
     MovieStore::upsert(connection, movie);
 }
 
-void AppDatabase::markAsWatched(const QString &movieId,
-                                const std::optional<std::pair<QString, QString>> &seasonAndEpisode)
+void AppDatabase::markAsWatched(const QString &movieId, const std::optional<std::pair<QString, QString>> &seasonAndEpisode)
 {
     QSqlDatabase connection = db();
     DbSql::inTransaction(connection, [&] {
@@ -428,8 +424,7 @@ QList<MovieDto> AppDatabase::queryWatched(QSqlDatabase &db)
 
 QList<WatchedPart> AppDatabase::queryWatchedParts(QSqlDatabase &db, const QString &movieId)
 {
-    return readRows<WatchedPart>(WatchedPartStore::fetchForMovie(db, movieId),
-                                 plainRows<WatchedPart, WatchedPartStore::fromRow>);
+    return readRows<WatchedPart>(WatchedPartStore::fetchForMovie(db, movieId), plainRows<WatchedPart, WatchedPartStore::fromRow>);
 }
 
 QList<FavoriteDto> AppDatabase::queryFavorites(QSqlDatabase &db)
@@ -439,8 +434,7 @@ QList<FavoriteDto> AppDatabase::queryFavorites(QSqlDatabase &db)
 
 QList<NotificationDto> AppDatabase::queryNotifications(QSqlDatabase &db)
 {
-    return readRows<NotificationDto>(NotificationStore::fetchAll(db),
-                                     plainRows<NotificationDto, NotificationStore::fromRow>);
+    return readRows<NotificationDto>(NotificationStore::fetchAll(db), plainRows<NotificationDto, NotificationStore::fromRow>);
 }
 
 QList<PlaylistItem> AppDatabase::queryPlaylist(QSqlDatabase &db)
@@ -462,8 +456,8 @@ QList<HistoryDto> AppDatabase::queryRecentHistory(QSqlDatabase &db)
 
 std::unique_ptr<TypedFeed<MovieDto>> AppDatabase::watchWatched()
 {
-    return std::make_unique<TypedFeed<MovieDto>>(m_reader, QStringLiteral("watchWatched"), MovieStore::fetchWatched,
-                                                 movieRows, DbVariants::movie);
+    return std::make_unique<TypedFeed<MovieDto>>(m_reader, QStringLiteral("watchWatched"), MovieStore::fetchWatched, movieRows,
+                                                 DbVariants::movie);
 }
 
 std::unique_ptr<TypedFeed<WatchedPart>> AppDatabase::watchWatchedParts(const QString &movieId)
@@ -483,10 +477,9 @@ std::unique_ptr<TypedFeed<FavoriteDto>> AppDatabase::watchFavorites()
 
 std::unique_ptr<TypedFeed<NotificationDto>> AppDatabase::watchNotifications()
 {
-    return std::make_unique<TypedFeed<NotificationDto>>(m_reader, QStringLiteral("watchNotifications"),
-                                                        NotificationStore::fetchAll,
-                                                        plainRows<NotificationDto, NotificationStore::fromRow>,
-                                                        DbVariants::record<NotificationDto>);
+    return std::make_unique<TypedFeed<NotificationDto>>(
+        m_reader, QStringLiteral("watchNotifications"), NotificationStore::fetchAll,
+        plainRows<NotificationDto, NotificationStore::fromRow>, DbVariants::record<NotificationDto>);
 }
 
 std::unique_ptr<TypedFeed<PlaylistItem>> AppDatabase::watchPlaylist()
@@ -505,8 +498,6 @@ std::unique_ptr<TypedFeed<PlaylistItemWithData>> AppDatabase::watchPlaylistWithD
 
 std::unique_ptr<TypedFeed<HistoryDto>> AppDatabase::watchRecentHistory()
 {
-    return std::make_unique<TypedFeed<HistoryDto>>(m_reader, QStringLiteral("watchRecentHistory"),
-                                                   HistoryStore::fetchRecent,
-                                                   plainRows<HistoryDto, HistoryStore::fromRow>,
-                                                   DbVariants::record<HistoryDto>);
+    return std::make_unique<TypedFeed<HistoryDto>>(m_reader, QStringLiteral("watchRecentHistory"), HistoryStore::fetchRecent,
+                                                   plainRows<HistoryDto, HistoryStore::fromRow>, DbVariants::record<HistoryDto>);
 }

@@ -98,8 +98,7 @@ public:
     int removeRemindersStartedBefore(qint64 now);
     // Where the viewer stopped (film by collapse id).
     void saveWatchPosition(const WatchPosition &position);
-    std::optional<WatchPosition> getWatchPosition(const QString &collapseId, const QString &season,
-                                                  const QString &episode);
+    std::optional<WatchPosition> getWatchPosition(const QString &collapseId, const QString &season, const QString &episode);
     /// Takes the film off the continue row; its remembered voice stays.
     void clearWatchPositions(const QString &collapseId);
     std::optional<QString> rememberedVoice(const QString &collapseId);
@@ -144,6 +143,6 @@ private:
 
     QString m_filePath;
     QString m_connectionName;
-    DbReader *m_reader = nullptr;  // child
+    DbReader *m_reader = nullptr; // child
     std::unique_ptr<QLockFile> m_lock;
 };

@@ -9,16 +9,15 @@ class DatabaseError : public std::runtime_error {
 public:
     enum class Kind {
         Other,
-        Locked,       ///< another process holds the database
+        Locked, ///< another process holds the database
         NoPermission, ///< the folder or file cannot be written (read-only, not the user's)
-        NoSpace,      ///< the disk is full
-        Damaged,      ///< the file is no readable database
+        NoSpace, ///< the disk is full
+        Damaged, ///< the file is no readable database
     };
 
     explicit DatabaseError(const QString &message, Kind kind = Kind::Other)
         : std::runtime_error(message.toStdString()), m_kind(kind)
-    {
-    }
+    { }
     QString message() const { return QString::fromStdString(what()); }
     Kind kind() const { return m_kind; }
 

@@ -7,8 +7,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppDatabase)
 
-DbFeed::DbFeed(DbReader *reader, QString name, QObject *parent)
-    : QObject(parent), m_reader(reader), m_name(std::move(name))
+DbFeed::DbFeed(DbReader *reader, QString name, QObject *parent) : QObject(parent), m_reader(reader), m_name(std::move(name))
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &DbFeed::runQuery);

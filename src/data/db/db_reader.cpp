@@ -12,8 +12,7 @@ QAtomicInt g_readerCounter;
 }
 
 DbReader::DbReader(QString filePath, QObject *parent)
-    : QObject(parent),
-      m_filePath(std::move(filePath)),
+    : QObject(parent), m_filePath(std::move(filePath)),
       m_connectionName(QStringLiteral("vyx-db-reader-%1").arg(g_readerCounter.fetchAndAddRelaxed(1)))
 {
     m_thread.setObjectName(QStringLiteral("DbReader"));
@@ -56,8 +55,7 @@ void DbReader::submit(std::function<void(QSqlDatabase &)> job)
         QSqlDatabase db = QSqlDatabase::database(name, false);
         // A failed open is retried by the next job; the job's query then fails on its own.
         if (!db.isOpen() && !db.open())
-            qCWarning(lcAppDatabase).noquote()
-                << "AppDatabase reader: cannot open " + path + ": " + db.lastError().text();
+            qCWarning(lcAppDatabase).noquote() << "AppDatabase reader: cannot open " + path + ": " + db.lastError().text();
         job(db);
     });
 }

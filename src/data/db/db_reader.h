@@ -27,5 +27,5 @@ private:
     QString m_filePath;
     QString m_connectionName;
     QThread m_thread;
-    QObject *m_worker = nullptr;  // lives on m_thread
+    QObject *m_worker = nullptr; // lives on m_thread
 };

@@ -11,42 +11,40 @@ using DbSql::run;
 
 namespace {
 
-const QString kCreateHistory = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS HistoryDto (id INTEGER PRIMARY KEY AUTOINCREMENT, query TEXT NOT NULL)");
-const QString kCreateMovie = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS MovieDto ("
-    "id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL DEFAULT '', titleEnglish TEXT, year TEXT, "
-    "genres TEXT NOT NULL DEFAULT '', country TEXT, season TEXT, series TEXT, poster TEXT, age TEXT, "
-    "duration TEXT, rating TEXT, ratingVyx TEXT, ratingKinopoisk TEXT, ratingImdb TEXT, ratingTmdb TEXT, "
-    "collapseQuality TEXT, collapseId TEXT, "
-    "votesVyx TEXT, votesKinopoisk TEXT, votesImdb TEXT, votesTmdb TEXT, "
-    "description TEXT NOT NULL DEFAULT '', premiereRussia TEXT NOT NULL DEFAULT '', "
-    "premiereWorld TEXT NOT NULL DEFAULT '', actors TEXT NOT NULL DEFAULT '[]', "
-    "actorsDubbing TEXT NOT NULL DEFAULT '[]', directors TEXT NOT NULL DEFAULT '[]', "
-    "scenario TEXT NOT NULL DEFAULT '[]', producer TEXT NOT NULL DEFAULT '[]', "
-    "operator TEXT NOT NULL DEFAULT '[]', composer TEXT NOT NULL DEFAULT '[]', "
-    "sequels TEXT NOT NULL DEFAULT '[]', canceled INTEGER NOT NULL DEFAULT 0, "
-    "finished INTEGER NOT NULL DEFAULT 0, nextEpisode TEXT NOT NULL DEFAULT '', "
-    "lgbt INTEGER NOT NULL DEFAULT 0, adver INTEGER NOT NULL DEFAULT 0, "
-    "seasons TEXT NOT NULL DEFAULT '[]', watchedTimestamp INTEGER NOT NULL DEFAULT 0, playerUrls TEXT)");
-const QString kCreateWatchedPart = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS WatchedPart (id INTEGER PRIMARY KEY AUTOINCREMENT, movieId TEXT NOT NULL, "
-    "season TEXT NOT NULL, episode TEXT NOT NULL, "
-    "FOREIGN KEY(movieId) REFERENCES MovieDto(id) ON DELETE CASCADE)");
-const QString kIndexWatchedPart = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS index_WatchedPart_movieId ON WatchedPart(movieId)");
-const QString kCreateFavorite = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS favorite (id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL, "
-    "genres TEXT NOT NULL, rating TEXT, poster TEXT, listId INTEGER NOT NULL, timestamp INTEGER NOT NULL)");
-const QString kCreateNotification = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS notification (id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL, "
-    "genres TEXT NOT NULL, rating TEXT, poster TEXT)");
-const QString kCreatePlaylist = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS PlaylistItem (id INTEGER PRIMARY KEY AUTOINCREMENT, movieId TEXT NOT NULL, "
-    "url TEXT NOT NULL, season TEXT, episode TEXT, voice TEXT, "
-    "FOREIGN KEY(movieId) REFERENCES MovieDto(id) ON DELETE CASCADE)");
-const QString kIndexPlaylist = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS index_PlaylistItem_movieId ON PlaylistItem(movieId)");
+const QString kCreateHistory =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS HistoryDto (id INTEGER PRIMARY KEY AUTOINCREMENT, query TEXT NOT NULL)");
+const QString kCreateMovie =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS MovieDto ("
+                   "id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL DEFAULT '', titleEnglish TEXT, year TEXT, "
+                   "genres TEXT NOT NULL DEFAULT '', country TEXT, season TEXT, series TEXT, poster TEXT, age TEXT, "
+                   "duration TEXT, rating TEXT, ratingVyx TEXT, ratingKinopoisk TEXT, ratingImdb TEXT, ratingTmdb TEXT, "
+                   "collapseQuality TEXT, collapseId TEXT, "
+                   "votesVyx TEXT, votesKinopoisk TEXT, votesImdb TEXT, votesTmdb TEXT, "
+                   "description TEXT NOT NULL DEFAULT '', premiereRussia TEXT NOT NULL DEFAULT '', "
+                   "premiereWorld TEXT NOT NULL DEFAULT '', actors TEXT NOT NULL DEFAULT '[]', "
+                   "actorsDubbing TEXT NOT NULL DEFAULT '[]', directors TEXT NOT NULL DEFAULT '[]', "
+                   "scenario TEXT NOT NULL DEFAULT '[]', producer TEXT NOT NULL DEFAULT '[]', "
+                   "operator TEXT NOT NULL DEFAULT '[]', composer TEXT NOT NULL DEFAULT '[]', "
+                   "sequels TEXT NOT NULL DEFAULT '[]', canceled INTEGER NOT NULL DEFAULT 0, "
+                   "finished INTEGER NOT NULL DEFAULT 0, nextEpisode TEXT NOT NULL DEFAULT '', "
+                   "lgbt INTEGER NOT NULL DEFAULT 0, adver INTEGER NOT NULL DEFAULT 0, "
+                   "seasons TEXT NOT NULL DEFAULT '[]', watchedTimestamp INTEGER NOT NULL DEFAULT 0, playerUrls TEXT)");
+const QString kCreateWatchedPart =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS WatchedPart (id INTEGER PRIMARY KEY AUTOINCREMENT, movieId TEXT NOT NULL, "
+                   "season TEXT NOT NULL, episode TEXT NOT NULL, "
+                   "FOREIGN KEY(movieId) REFERENCES MovieDto(id) ON DELETE CASCADE)");
+const QString kIndexWatchedPart = QStringLiteral("CREATE INDEX IF NOT EXISTS index_WatchedPart_movieId ON WatchedPart(movieId)");
+const QString kCreateFavorite =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS favorite (id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL, "
+                   "genres TEXT NOT NULL, rating TEXT, poster TEXT, listId INTEGER NOT NULL, timestamp INTEGER NOT NULL)");
+const QString kCreateNotification =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS notification (id TEXT PRIMARY KEY NOT NULL, title TEXT NOT NULL, "
+                   "genres TEXT NOT NULL, rating TEXT, poster TEXT)");
+const QString kCreatePlaylist =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS PlaylistItem (id INTEGER PRIMARY KEY AUTOINCREMENT, movieId TEXT NOT NULL, "
+                   "url TEXT NOT NULL, season TEXT, episode TEXT, voice TEXT, "
+                   "FOREIGN KEY(movieId) REFERENCES MovieDto(id) ON DELETE CASCADE)");
+const QString kIndexPlaylist = QStringLiteral("CREATE INDEX IF NOT EXISTS index_PlaylistItem_movieId ON PlaylistItem(movieId)");
 
 const QString kAddMovieColumn = QStringLiteral("ALTER TABLE MovieDto ADD COLUMN ");
 
@@ -79,8 +77,7 @@ void addColumnIfMissing(QSqlDatabase &db, const QString &definition)
 {
     try {
         run(db, kAddMovieColumn + definition);
-    } catch (const DatabaseError &) {
-    }
+    } catch (const DatabaseError &) { }
 }
 
 void setUserVersion(QSqlDatabase &db, int version)
@@ -105,9 +102,8 @@ void DbSchema::prepare(QSqlDatabase &db)
     // database fails here, before anything is written to it.
     const int version = userVersion(db);
     if (version > kVersion)
-        throw DatabaseError(QStringLiteral("the database has schema version %1, newer than this build knows (%2)")
-                                .arg(version)
-                                .arg(kVersion));
+        throw DatabaseError(
+            QStringLiteral("the database has schema version %1, newer than this build knows (%2)").arg(version).arg(kVersion));
 
     QSqlQuery check = run(db, QStringLiteral("PRAGMA quick_check"));
     const QString verdict = check.next() ? check.value(0).toString() : QString();
@@ -124,7 +120,8 @@ void DbSchema::prepare(QSqlDatabase &db)
         // Upgrades never create the first version's tables: those missing from an
         // old file stay missing. A step may add a table of its own.
         using Step = void (*)(QSqlDatabase &);
-        static constexpr Step kSteps[] = {nullptr, nullptr, &migrateTo2, &migrateTo3, &migrateTo4, &migrateTo5, &migrateTo6, &migrateTo7};
+        static constexpr Step kSteps[] = {nullptr,     nullptr,     &migrateTo2, &migrateTo3,
+                                          &migrateTo4, &migrateTo5, &migrateTo6, &migrateTo7};
         static_assert(std::size(kSteps) == kVersion + 1, "one migration step per version");
         for (int to = version + 1; to <= kVersion; ++to) {
             DbSql::inTransaction(db, [&] {
@@ -183,9 +180,10 @@ void DbSchema::migrateTo7(QSqlDatabase &db)
 {
     // Where the viewer stopped, per film, season and episode ('' for a film
     // without episodes); the voice stays when a finished item clears its position.
-    run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS WatchPosition (collapseId TEXT NOT NULL, "
-                           "season TEXT NOT NULL DEFAULT '', episode TEXT NOT NULL DEFAULT '', voice TEXT, "
-                           "position REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
-                           "updated INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(collapseId, season, episode))"));
+    run(db,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS WatchPosition (collapseId TEXT NOT NULL, "
+                       "season TEXT NOT NULL DEFAULT '', episode TEXT NOT NULL DEFAULT '', voice TEXT, "
+                       "position REAL NOT NULL DEFAULT 0, duration REAL NOT NULL DEFAULT 0, "
+                       "updated INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(collapseId, season, episode))"));
     run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS index_WatchPosition_updated ON WatchPosition(updated)"));
 }

@@ -24,7 +24,7 @@ QVariant fromJson(const Json &json)
     case Json::value_t::number_float: {
         const double d = json.get<double>();
         if (!std::isfinite(d))
-            return QVariant::fromValue(nullptr);  // JSON text has no such number: it is written as null
+            return QVariant::fromValue(nullptr); // JSON text has no such number: it is written as null
         if (d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
             return QVariant::fromValue<qint64>(qint64(d));
         return d;
@@ -62,10 +62,10 @@ QVariant movie(const MovieDto &movie)
 
 QVariant playlistItemWithData(const PlaylistItemWithData &row)
 {
-    return QVariantMap{{QStringLiteral("item"), record(row.item)},
-                       {QStringLiteral("movie"), movie(row.movie)},
-                       {QStringLiteral("watchedPartId"),
-                        row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
+    return QVariantMap{
+        {QStringLiteral("item"), record(row.item)},
+        {QStringLiteral("movie"), movie(row.movie)},
+        {QStringLiteral("watchedPartId"), row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
 }
 
 } // namespace DbVariants

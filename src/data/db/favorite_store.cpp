@@ -10,10 +10,9 @@ const QString kColumns = QStringLiteral("id, title, genres, rating, poster, list
 
 void FavoriteStore::insert(QSqlDatabase &db, const FavoriteDto &f)
 {
-    run(db, QStringLiteral("INSERT OR REPLACE INTO favorite (") + kColumns
-                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-        {requiredText(f.id), requiredText(f.title), requiredText(f.genres), optionalText(f.rating),
-         optionalText(f.poster), f.listId, f.timestamp});
+    run(db, QStringLiteral("INSERT OR REPLACE INTO favorite (") + kColumns + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {requiredText(f.id), requiredText(f.title), requiredText(f.genres), optionalText(f.rating), optionalText(f.poster),
+         f.listId, f.timestamp});
 }
 
 void FavoriteStore::remove(QSqlDatabase &db, const QString &id)
@@ -23,9 +22,8 @@ void FavoriteStore::remove(QSqlDatabase &db, const QString &id)
 
 std::optional<FavoriteDto> FavoriteStore::get(QSqlDatabase &db, const QString &id)
 {
-    const DbRows rows = fetchRows(db, QStringLiteral("SELECT ") + kColumns
-                                          + QStringLiteral(" FROM favorite WHERE id = ? LIMIT 1"),
-                                  {requiredText(id)});
+    const DbRows rows = fetchRows(
+        db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM favorite WHERE id = ? LIMIT 1"), {requiredText(id)});
     if (rows.rows.isEmpty())
         return std::nullopt;
     return fromRow(rows.rows.first());

@@ -67,19 +67,47 @@ MovieDto movieFrom(const Row &row, const MovieStore::Indexes &idx)
 const QStringList &MovieStore::columns()
 {
     static const QStringList columns = {
-        QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("titleEnglish"), QStringLiteral("year"),
-        QStringLiteral("genres"), QStringLiteral("country"), QStringLiteral("season"), QStringLiteral("series"),
-        QStringLiteral("poster"), QStringLiteral("age"), QStringLiteral("duration"), QStringLiteral("rating"),
-        QStringLiteral("ratingVyx"), QStringLiteral("ratingKinopoisk"), QStringLiteral("ratingImdb"),
-        QStringLiteral("ratingTmdb"), QStringLiteral("collapseQuality"), QStringLiteral("collapseId"),
-        QStringLiteral("votesVyx"), QStringLiteral("votesKinopoisk"), QStringLiteral("votesImdb"),
-        QStringLiteral("votesTmdb"), QStringLiteral("description"), QStringLiteral("premiereRussia"),
-        QStringLiteral("premiereWorld"), QStringLiteral("actors"), QStringLiteral("actorsDubbing"),
-        QStringLiteral("directors"), QStringLiteral("scenario"), QStringLiteral("producer"),
-        QStringLiteral("operator"), QStringLiteral("composer"), QStringLiteral("sequels"),
-        QStringLiteral("canceled"), QStringLiteral("finished"), QStringLiteral("nextEpisode"),
-        QStringLiteral("lgbt"), QStringLiteral("adver"), QStringLiteral("seasons"),
-        QStringLiteral("watchedTimestamp"), QStringLiteral("playerUrls"),
+        QStringLiteral("id"),
+        QStringLiteral("title"),
+        QStringLiteral("titleEnglish"),
+        QStringLiteral("year"),
+        QStringLiteral("genres"),
+        QStringLiteral("country"),
+        QStringLiteral("season"),
+        QStringLiteral("series"),
+        QStringLiteral("poster"),
+        QStringLiteral("age"),
+        QStringLiteral("duration"),
+        QStringLiteral("rating"),
+        QStringLiteral("ratingVyx"),
+        QStringLiteral("ratingKinopoisk"),
+        QStringLiteral("ratingImdb"),
+        QStringLiteral("ratingTmdb"),
+        QStringLiteral("collapseQuality"),
+        QStringLiteral("collapseId"),
+        QStringLiteral("votesVyx"),
+        QStringLiteral("votesKinopoisk"),
+        QStringLiteral("votesImdb"),
+        QStringLiteral("votesTmdb"),
+        QStringLiteral("description"),
+        QStringLiteral("premiereRussia"),
+        QStringLiteral("premiereWorld"),
+        QStringLiteral("actors"),
+        QStringLiteral("actorsDubbing"),
+        QStringLiteral("directors"),
+        QStringLiteral("scenario"),
+        QStringLiteral("producer"),
+        QStringLiteral("operator"),
+        QStringLiteral("composer"),
+        QStringLiteral("sequels"),
+        QStringLiteral("canceled"),
+        QStringLiteral("finished"),
+        QStringLiteral("nextEpisode"),
+        QStringLiteral("lgbt"),
+        QStringLiteral("adver"),
+        QStringLiteral("seasons"),
+        QStringLiteral("watchedTimestamp"),
+        QStringLiteral("playerUrls"),
     };
     return columns;
 }
@@ -92,15 +120,13 @@ QVariantList MovieStore::toRow(const MovieDto &m)
         << requiredText(m.genres) << optionalText(m.country) << optionalText(m.season) << optionalText(m.series)
         << optionalText(m.poster) << optionalText(m.age) << optionalText(m.duration) << optionalText(m.rating)
         << optionalText(m.ratingVyx) << optionalText(m.ratingKinopoisk) << optionalText(m.ratingImdb)
-        << optionalText(m.ratingTmdb) << optionalText(m.collapseQuality) << optionalText(m.collapseId)
-        << optionalText(m.votesVyx) << optionalText(m.votesKinopoisk) << optionalText(m.votesImdb)
-        << optionalText(m.votesTmdb) << requiredText(m.description) << requiredText(m.premiereRussia)
-        << requiredText(m.premiereWorld) << encodeCastList(m.actors) << encodeCastList(m.actorsDubbing)
-        << encodeCastList(m.directors) << encodeCastList(m.scenario) << encodeCastList(m.producer)
-        << encodeCastList(m.operator_) << encodeCastList(m.composer) << encodeSequelList(m.sequels)
-        << int(m.canceled ? 1 : 0) << int(m.finished ? 1 : 0) << requiredText(m.nextEpisode)
-        << int(m.lgbt ? 1 : 0) << int(m.adver ? 1 : 0) << encodeSeasonList(m.seasons)
-        << QVariant::fromValue<qint64>(m.watchedTimestamp)
+        << optionalText(m.ratingTmdb) << optionalText(m.collapseQuality) << optionalText(m.collapseId) << optionalText(m.votesVyx)
+        << optionalText(m.votesKinopoisk) << optionalText(m.votesImdb) << optionalText(m.votesTmdb) << requiredText(m.description)
+        << requiredText(m.premiereRussia) << requiredText(m.premiereWorld) << encodeCastList(m.actors)
+        << encodeCastList(m.actorsDubbing) << encodeCastList(m.directors) << encodeCastList(m.scenario)
+        << encodeCastList(m.producer) << encodeCastList(m.operator_) << encodeCastList(m.composer) << encodeSequelList(m.sequels)
+        << int(m.canceled ? 1 : 0) << int(m.finished ? 1 : 0) << requiredText(m.nextEpisode) << int(m.lgbt ? 1 : 0)
+        << int(m.adver ? 1 : 0) << encodeSeasonList(m.seasons) << QVariant::fromValue<qint64>(m.watchedTimestamp)
         << (m.playerUrls ? QVariant(m.playerUrls->toJsonString()) : nullText());
     return row;
 }
@@ -141,9 +167,9 @@ QString MovieStore::upsertStatement()
         QStringList marks;
         for (qsizetype i = 0; i < all.size(); ++i)
             marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO MovieDto (") + all.join(QStringLiteral(", "))
-            + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
-            + QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ") + updates.join(QStringLiteral(", "));
+        return QStringLiteral("INSERT INTO MovieDto (") + all.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QLatin1Char(',')) + QStringLiteral(") ON CONFLICT(id) DO UPDATE SET ")
+            + updates.join(QStringLiteral(", "));
     }();
     return statement;
 }
@@ -158,8 +184,7 @@ std::optional<MovieDto> MovieStore::get(QSqlDatabase &db, const QString &id)
 
 std::optional<MovieDto> MovieStore::getByCollapseId(QSqlDatabase &db, const QString &collapseId)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT * FROM MovieDto WHERE collapseId = ? LIMIT 1"),
-                      {requiredText(collapseId)});
+    QSqlQuery q = run(db, QStringLiteral("SELECT * FROM MovieDto WHERE collapseId = ? LIMIT 1"), {requiredText(collapseId)});
     if (!q.next())
         return std::nullopt;
     return fromRecord(q.record());
@@ -189,6 +214,5 @@ void MovieStore::clearWatchedTimestamps(QSqlDatabase &db)
 
 DbRows MovieStore::fetchWatched(QSqlDatabase &db)
 {
-    return fetchRows(db, QStringLiteral(
-        "SELECT * FROM MovieDto WHERE watchedTimestamp != 0 ORDER BY watchedTimestamp DESC"));
+    return fetchRows(db, QStringLiteral("SELECT * FROM MovieDto WHERE watchedTimestamp != 0 ORDER BY watchedTimestamp DESC"));
 }

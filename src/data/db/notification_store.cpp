@@ -14,8 +14,7 @@ QString insertStatement()
 
 QVariantList toRow(const NotificationDto &n)
 {
-    return {requiredText(n.id), requiredText(n.title), requiredText(n.genres), optionalText(n.rating),
-            optionalText(n.poster)};
+    return {requiredText(n.id), requiredText(n.title), requiredText(n.genres), optionalText(n.rating), optionalText(n.poster)};
 }
 } // namespace
 
@@ -40,9 +39,8 @@ void NotificationStore::remove(QSqlDatabase &db, const QString &id)
 
 std::optional<NotificationDto> NotificationStore::get(QSqlDatabase &db, const QString &id)
 {
-    const DbRows rows = fetchRows(db, QStringLiteral("SELECT ") + kColumns
-                                          + QStringLiteral(" FROM notification WHERE id = ? LIMIT 1"),
-                                  {requiredText(id)});
+    const DbRows rows = fetchRows(
+        db, QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM notification WHERE id = ? LIMIT 1"), {requiredText(id)});
     if (rows.rows.isEmpty())
         return std::nullopt;
     return fromRow(rows.rows.first());

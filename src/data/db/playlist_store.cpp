@@ -37,14 +37,14 @@ DbRows PlaylistStore::fetchAll(QSqlDatabase &db)
 
 DbRows PlaylistStore::fetchWithData(QSqlDatabase &db)
 {
-    return fetchRows(db, QStringLiteral(
-        "SELECT p.id AS p_id, p.movieId AS p_movieId, p.url AS p_url, p.season AS p_season, "
-        "p.episode AS p_episode, p.voice AS p_voice, m.*, wp.id AS watchedPartId "
-        "FROM PlaylistItem p "
-        "LEFT JOIN MovieDto m ON p.movieId = m.id "
-        "LEFT JOIN WatchedPart wp ON p.movieId IS wp.movieId "
-        "AND (p.season IS wp.season OR (p.season IS NULL AND wp.season IS NULL)) "
-        "AND (p.episode IS wp.episode OR (p.episode IS NULL AND wp.episode IS NULL))"));
+    return fetchRows(db,
+                     QStringLiteral("SELECT p.id AS p_id, p.movieId AS p_movieId, p.url AS p_url, p.season AS p_season, "
+                                    "p.episode AS p_episode, p.voice AS p_voice, m.*, wp.id AS watchedPartId "
+                                    "FROM PlaylistItem p "
+                                    "LEFT JOIN MovieDto m ON p.movieId = m.id "
+                                    "LEFT JOIN WatchedPart wp ON p.movieId IS wp.movieId "
+                                    "AND (p.season IS wp.season OR (p.season IS NULL AND wp.season IS NULL)) "
+                                    "AND (p.episode IS wp.episode OR (p.episode IS NULL AND wp.episode IS NULL))"));
 }
 
 PlaylistItem PlaylistStore::fromRow(const QVariantList &q, int first)
@@ -59,8 +59,7 @@ PlaylistItem PlaylistStore::fromRow(const QVariantList &q, int first)
     return p;
 }
 
-std::function<std::optional<PlaylistItemWithData>(const QVariantList &)>
-PlaylistStore::withDataReader(const QStringList &columns)
+std::function<std::optional<PlaylistItemWithData>(const QVariantList &)> PlaylistStore::withDataReader(const QStringList &columns)
 {
     const MovieStore::Indexes idx = MovieStore::indexes(columns);
     const int first = int(columns.indexOf(QStringLiteral("p_id")));

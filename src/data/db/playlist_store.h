@@ -23,6 +23,5 @@ public:
     /// The entry whose columns start at first.
     static PlaylistItem fromRow(const QVariantList &row, int first = 0);
     /// The reader of fetchWithData's rows; an entry without a cached film is not listed.
-    static std::function<std::optional<PlaylistItemWithData>(const QVariantList &)>
-    withDataReader(const QStringList &columns);
+    static std::function<std::optional<PlaylistItemWithData>(const QVariantList &)> withDataReader(const QStringList &columns);
 };

@@ -24,8 +24,7 @@ public:
               QObject *parent = nullptr)
         : DbFeed(reader, std::move(name), parent),
           m_source(std::make_shared<Source>(std::move(fetch), std::move(makeRowReader), std::move(toVariant)))
-    {
-    }
+    { }
 
     ~TypedFeed() override
     {
@@ -53,10 +52,8 @@ private:
     // The query and the last completed result. The result is touched only
     // on the reader thread, where queries run one at a time.
     struct Source {
-        Source(Fetch f, MakeRowReader m, ToVariant v)
-            : fetch(std::move(f)), makeRowReader(std::move(m)), toVariant(std::move(v))
-        {
-        }
+        Source(Fetch f, MakeRowReader m, ToVariant v) : fetch(std::move(f)), makeRowReader(std::move(m)), toVariant(std::move(v))
+        { }
 
         Delivery query(QSqlDatabase &db)
         {
@@ -74,7 +71,7 @@ private:
             const RowReader read = makeRowReader(rows.columns);
             QList<T> list;
             QVariantList items;
-            QList<qsizetype> listed;  // per row: its index in list, -1 when not listed
+            QList<qsizetype> listed; // per row: its index in list, -1 when not listed
             list.reserve(rows.rows.size());
             items.reserve(rows.rows.size());
             listed.reserve(rows.rows.size());

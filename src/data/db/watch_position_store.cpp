@@ -32,12 +32,12 @@ void WatchPositionStore::save(QSqlDatabase &db, const WatchPosition &p)
                        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(collapseId, season, episode) DO UPDATE SET "
                        "voice = excluded.voice, position = excluded.position, duration = excluded.duration, "
                        "updated = excluded.updated"),
-        {requiredText(p.collapseId), requiredText(p.season), requiredText(p.episode), optionalText(p.voice),
-         p.position, p.duration, p.updated});
+        {requiredText(p.collapseId), requiredText(p.season), requiredText(p.episode), optionalText(p.voice), p.position,
+         p.duration, p.updated});
 }
 
-std::optional<WatchPosition> WatchPositionStore::get(QSqlDatabase &db, const QString &collapseId,
-                                                     const QString &season, const QString &episode)
+std::optional<WatchPosition> WatchPositionStore::get(QSqlDatabase &db, const QString &collapseId, const QString &season,
+                                                     const QString &episode)
 {
     QSqlQuery q = run(db,
                       QStringLiteral("SELECT ") + kColumns

@@ -42,8 +42,7 @@ QCoro::Task<> confirmOneLocation(const DownloadHttpClient &client, QUrl url, QBy
 
 } // namespace
 
-QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
-                                             CancelToken *token)
+QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules, CancelToken *token)
 {
     // 416: a partial file that already reaches the end; the transfer decides.
     static const QSet<int> accepted{200, 206, 301, 302, 303, 307, 308, 416};

@@ -16,5 +16,4 @@ class QNetworkReply;
 /// Completes with the reply of the final 200 or 206 answer, its body unread
 /// (the caller deletes it). Throws StateError for the refusals and
 /// DownloadHttpError for the client's own failures.
-QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules,
-                                             CancelToken *token);
+QCoro::Task<QNetworkReply *> checkedDownload(DownloadHttpClient &client, QString address, RequestRules rules, CancelToken *token);

@@ -26,8 +26,6 @@ public:
 /// is the message for the user.
 class DiskSpaceError : public std::runtime_error {
 public:
-    DiskSpaceError(qint64 needed, qint64 available)
-        : std::runtime_error(DiskSpace::shortageText(needed, available).toStdString())
-    {
-    }
+    DiskSpaceError(qint64 needed, qint64 available) : std::runtime_error(DiskSpace::shortageText(needed, available).toStdString())
+    { }
 };

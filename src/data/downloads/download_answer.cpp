@@ -79,8 +79,7 @@ std::optional<ContentRange> DownloadAnswer::parseContentRange(QByteArrayView tex
 }
 
 DownloadAnswer::Plan DownloadAnswer::plan(int status, const std::optional<QByteArray> &contentRange,
-                                          const std::optional<QByteArray> &contentLength, qint64 offset,
-                                          qint64 knownTotal)
+                                          const std::optional<QByteArray> &contentLength, qint64 offset, qint64 knownTotal)
 {
     const qint64 length = contentLength ? parseLength(*contentLength) : -1;
     const std::optional<ContentRange> range = contentRange ? parseContentRange(*contentRange) : std::nullopt;
@@ -95,9 +94,8 @@ DownloadAnswer::Plan DownloadAnswer::plan(int status, const std::optional<QByteA
         if (!range || range->first < 0)
             return restartOrFail(offset, QStringLiteral("the server answered a range without saying which"));
         if (range->first != offset)
-            return restartOrFail(offset, QStringLiteral("the server continued from byte %1 instead of %2")
-                                             .arg(range->first)
-                                             .arg(offset));
+            return restartOrFail(offset,
+                                 QStringLiteral("the server continued from byte %1 instead of %2").arg(range->first).arg(offset));
         const qint64 span = range->last - range->first + 1;
         if (length >= 0 && length != span)
             return restartOrFail(offset, QStringLiteral("the answer's length does not match its range"));

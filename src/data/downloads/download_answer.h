@@ -27,22 +27,22 @@ public:
     static std::optional<ContentRange> parseContentRange(QByteArrayView text);
 
     enum class Action {
-        write,   ///< the body is the file from its first byte
-        append,  ///< the body continues the partial file at its end
-        finish,  ///< the partial file is already whole
+        write, ///< the body is the file from its first byte
+        append, ///< the body continues the partial file at its end
+        finish, ///< the partial file is already whole
         restart, ///< discard the partial file and fetch from zero
-        fail,    ///< give up
+        fail, ///< give up
     };
     struct Plan {
         Action action = Action::fail;
-        qint64 start = 0;       ///< file offset of the body's first byte
-        qint64 total = -1;      ///< size of the whole file, -1 unknown
+        qint64 start = 0; ///< file offset of the body's first byte
+        qint64 total = -1; ///< size of the whole file, -1 unknown
         qint64 bodyLength = -1; ///< bytes the body must carry, -1 unknown
-        QString reason;         ///< why restart or fail
+        QString reason; ///< why restart or fail
     };
     /// status: 200, 206 or 416; offset: bytes in the partial file (the
     /// range asked for starts there, 0 when none was asked); knownTotal:
     /// the total recorded with the partial file, -1 when none.
-    static Plan plan(int status, const std::optional<QByteArray> &contentRange,
-                     const std::optional<QByteArray> &contentLength, qint64 offset, qint64 knownTotal);
+    static Plan plan(int status, const std::optional<QByteArray> &contentRange, const std::optional<QByteArray> &contentLength,
+                     qint64 offset, qint64 knownTotal);
 };

@@ -7,9 +7,8 @@
 
 namespace {
 
-constexpr DownloadStatus kStatuses[] = {DownloadStatus::downloading, DownloadStatus::completed,
-                                        DownloadStatus::failed, DownloadStatus::canceled,
-                                        DownloadStatus::queued};
+constexpr DownloadStatus kStatuses[] = {DownloadStatus::downloading, DownloadStatus::completed, DownloadStatus::failed,
+                                        DownloadStatus::canceled, DownloadStatus::queued};
 
 QString q(const std::string &s)
 {
@@ -65,8 +64,7 @@ qint64 integerOf(const nlohmann::json &object, const char *key)
         return v->get<qint64>();
     if (v->is_number_float())
         return static_cast<qint64>(std::trunc(v->get<double>()));
-    throw std::runtime_error(std::string("type '") + v->type_name() + "' is not a subtype of type 'num' for \""
-                             + key + "\"");
+    throw std::runtime_error(std::string("type '") + v->type_name() + "' is not a subtype of type 'num' for \"" + key + "\"");
 }
 
 double numberOf(const nlohmann::json &object, const char *key)
@@ -76,8 +74,7 @@ double numberOf(const nlohmann::json &object, const char *key)
         return 0;
     if (v->is_number())
         return v->get<double>();
-    throw std::runtime_error(std::string("type '") + v->type_name() + "' is not a subtype of type 'num' for \""
-                             + key + "\"");
+    throw std::runtime_error(std::string("type '") + v->type_name() + "' is not a subtype of type 'num' for \"" + key + "\"");
 }
 
 QDateTime timeOf(const nlohmann::json &object, const char *key)

@@ -41,8 +41,7 @@ struct DownloadEntry {
 
     /// Film, voice, season and episode joined by "|"; a missing season or
     /// episode is an empty piece.
-    static QString makeId(const QString &movieId, const QString &voice,
-                          const std::optional<QString> &season = std::nullopt,
+    static QString makeId(const QString &movieId, const QString &voice, const std::optional<QString> &season = std::nullopt,
                           const std::optional<QString> &episode = std::nullopt);
 
     struct Changes {

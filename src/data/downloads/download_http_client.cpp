@@ -26,7 +26,7 @@ const char *kTimedOut = "vyxTimedOut";
 // (optionally) headers, or its destruction.
 class ReplyEvent {
 public:
-    ReplyEvent(QNetworkReply *reply, bool headers) : m_reply(reply), m_headers(headers) {}
+    ReplyEvent(QNetworkReply *reply, bool headers) : m_reply(reply), m_headers(headers) { }
 
     bool await_ready() const
     {
@@ -61,7 +61,7 @@ public:
             state->connections << QObject::connect(r, &QNetworkReply::metaDataChanged, r, fire);
     }
 
-    void await_resume() const {}
+    void await_resume() const { }
 
 private:
     QPointer<QNetworkReply> m_reply;
@@ -77,9 +77,8 @@ DownloadHttpError errorOf(QNetworkReply *reply, CancelToken *token)
                                  QStringLiteral("The connection timed out before the server answered"));
     switch (reply->error()) {
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:  // the transfer timeout aborts this way
-        return DownloadHttpError(DownloadHttpError::Kind::timeout,
-                                 QStringLiteral("The server sent no data for too long"));
+    case QNetworkReply::OperationCanceledError: // the transfer timeout aborts this way
+        return DownloadHttpError(DownloadHttpError::Kind::timeout, QStringLiteral("The server sent no data for too long"));
     default:
         return DownloadHttpError(DownloadHttpError::Kind::connection, reply->errorString());
     }
@@ -164,8 +163,7 @@ void DownloadHttpClient::discard(QNetworkReply *reply)
     reply->deleteLater();
 }
 
-QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet<int> &accepted,
-                                                     CancelToken *token)
+QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet<int> &accepted, CancelToken *token)
 {
     if (token && token->isCanceled())
         throw DownloadHttpError(DownloadHttpError::Kind::cancel, QStringLiteral("The request was canceled"));
@@ -228,8 +226,7 @@ QCoro::Task<QNetworkReply *> DownloadHttpClient::get(const QUrl &url, const QSet
     co_return reply.data();
 }
 
-QCoro::Task<qint64> DownloadHttpClient::readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
-                                                  CancelToken *token)
+QCoro::Task<qint64> DownloadHttpClient::readInto(QNetworkReply *reply, char *buffer, qint64 capacity, CancelToken *token)
 {
     QPointer<QNetworkReply> r = reply;
     while (r && r->bytesAvailable() == 0 && !r->isFinished()) {

@@ -52,8 +52,7 @@ public:
     /// Waits for body bytes and moves up to capacity of them into buffer;
     /// returns how many, 0 once the body has ended. Throws DownloadHttpError
     /// when the transfer broke off.
-    static QCoro::Task<qint64> readInto(QNetworkReply *reply, char *buffer, qint64 capacity,
-                                        CancelToken *token);
+    static QCoro::Task<qint64> readInto(QNetworkReply *reply, char *buffer, qint64 capacity, CancelToken *token);
 
     /// Stops a reply without reading its body.
     static void discard(QNetworkReply *reply);

@@ -11,8 +11,7 @@ public:
 
     DownloadHttpError(Kind kind, const QString &message, int status = 0)
         : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message), m_status(status)
-    {
-    }
+    { }
     Kind kind() const { return m_kind; }
     bool isCancel() const { return m_kind == Kind::cancel; }
     QString message() const { return m_message; }

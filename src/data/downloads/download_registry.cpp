@@ -55,7 +55,7 @@ std::optional<QString> withoutCredentials(const std::optional<QString> &address,
 
 } // namespace
 
-DownloadRegistry::DownloadRegistry(QString path) : m_path(std::move(path)) {}
+DownloadRegistry::DownloadRegistry(QString path) : m_path(std::move(path)) { }
 
 std::optional<QList<DownloadEntry>> DownloadRegistry::load(QString *keptAside) const
 {
@@ -100,15 +100,15 @@ std::unique_ptr<QLockFile> DownloadRegistry::tryLock(QString *refusal) const
     if (lock->error() != QLockFile::LockFailedError && refusal) {
         // Not held by anyone: the folder refuses the lock file. A probe tells why.
         const auto failed = AtomicFile::probeBeside(m_path);
-        const auto kind = failed ? failed->kind
-                                 : lock->error() == QLockFile::PermissionError ? FileWriteFailure::Kind::NoPermission
-                                                                               : FileWriteFailure::Kind::Other;
+        const auto kind = failed                          ? failed->kind
+            : lock->error() == QLockFile::PermissionError ? FileWriteFailure::Kind::NoPermission
+                                                          : FileWriteFailure::Kind::Other;
         *refusal = kind == FileWriteFailure::Kind::NoSpace
-                ? QStringLiteral("Не удалось открыть список загрузок: на диске нет места (") + dir + QLatin1Char(')')
-                : kind == FileWriteFailure::Kind::NoPermission
-                ? QStringLiteral("Не удалось открыть список загрузок: нет доступа к папке ") + dir
-                    + QStringLiteral(" (папка только для чтения или чужая)")
-                : QStringLiteral("Не удалось открыть список загрузок: не удаётся создать ") + lock->fileName();
+            ? QStringLiteral("Не удалось открыть список загрузок: на диске нет места (") + dir + QLatin1Char(')')
+            : kind == FileWriteFailure::Kind::NoPermission
+            ? QStringLiteral("Не удалось открыть список загрузок: нет доступа к папке ") + dir
+                + QStringLiteral(" (папка только для чтения или чужая)")
+            : QStringLiteral("Не удалось открыть список загрузок: не удаётся создать ") + lock->fileName();
     }
     return nullptr;
 }
@@ -138,8 +138,8 @@ DownloadEntry DownloadRegistry::forStorage(const DownloadEntry &entry)
 // Never replaces an earlier copy: each damage may hold records the other lacks.
 QString DownloadRegistry::keepAside() const
 {
-    const QString base = m_path + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString base =
+        m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString keep = base;
     for (int n = 2; QFileInfo::exists(keep); ++n)
         keep = base + QLatin1Char('-') + QString::number(n);

@@ -135,8 +135,7 @@ qint64 freeSpaceAt(const DownloadTransfer::Observer &observer, const QString &pa
 
 // Refuses a transfer that would leave less than the margin free; `released`
 // is what the transfer deletes before it writes (a partial file it restarts).
-void ensureRoom(const DownloadTransfer::Observer &observer, const QString &path, qint64 expected,
-                qint64 released = 0)
+void ensureRoom(const DownloadTransfer::Observer &observer, const QString &path, qint64 expected, qint64 released = 0)
 {
     if (expected <= 0)
         return;
@@ -199,8 +198,8 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
         if (!alive())
             co_return Result{};
         const int status = DownloadHttpClient::statusOf(reply);
-        DownloadAnswer::Plan plan = DownloadAnswer::plan(status, header(reply, "content-range"),
-                                                         header(reply, "content-length"), offset, meta.total);
+        DownloadAnswer::Plan plan =
+            DownloadAnswer::plan(status, header(reply, "content-range"), header(reply, "content-length"), offset, meta.total);
         if (plan.action == DownloadAnswer::Action::append && !meta.validator.isEmpty()) {
             const QByteArray now = validatorOf(reply);
             if (!now.isEmpty() && now != meta.validator) {
@@ -216,8 +215,8 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
                 continue;
             }
             if (status == 416)
-                throw DownloadHttpError(DownloadHttpError::Kind::badStatus,
-                                        QStringLiteral("The server answered with status 416"), 416);
+                throw DownloadHttpError(DownloadHttpError::Kind::badStatus, QStringLiteral("The server answered with status 416"),
+                                        416);
             throw StateError(QStringLiteral("Сервер прислал не ту часть файла"));
         }
         if (plan.action == DownloadAnswer::Action::finish) {
@@ -278,8 +277,7 @@ QCoro::Task<DownloadTransfer::Result> DownloadTransfer::run(const DownloadEntry 
                     file.close();
                     const qint64 kept = QFileInfo(partPath).size();
                     const qint64 rest = plan.total > 0 ? plan.total - kept : 0;
-                    throw DiskSpaceError(qMax<qint64>(rest, 0) + DiskSpace::kMargin,
-                                         freeSpaceAt(observer, entry.savePath));
+                    throw DiskSpaceError(qMax<qint64>(rest, 0) + DiskSpace::kMargin, freeSpaceAt(observer, entry.savePath));
                 }
                 fileError(QStringLiteral("cannot write %1: %2").arg(partPath, file.errorString()));
             }

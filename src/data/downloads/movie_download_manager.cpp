@@ -105,8 +105,7 @@ void MovieDownloadManager::SpeedSample::add(qint64 bytes, qint64 now)
 
 MovieDownloadManager::MovieDownloadManager(RulesProvider rulesProvider, QObject *parent)
     : QObject(parent), m_rulesProvider(std::move(rulesProvider))
-{
-}
+{ }
 
 // Running transfers notice the manager is gone at their next step.
 MovieDownloadManager::~MovieDownloadManager() = default;
@@ -295,9 +294,10 @@ QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startWithSaveDia
     co_return findById(id).value_or(entry);
 }
 
-QCoro::Task<std::optional<DownloadEntry>> MovieDownloadManager::startExternalUrlWithSaveDialog(
-    QString url, QString movieId, QString movieTitle, std::optional<QString> poster, std::optional<QString> referer,
-    std::optional<QString> cookie, std::optional<QString> suggestedFileName)
+QCoro::Task<std::optional<DownloadEntry>>
+MovieDownloadManager::startExternalUrlWithSaveDialog(QString url, QString movieId, QString movieTitle,
+                                                     std::optional<QString> poster, std::optional<QString> referer,
+                                                     std::optional<QString> cookie, std::optional<QString> suggestedFileName)
 {
     StartRequest r;
     r.movieId = movieId;
@@ -424,8 +424,7 @@ QCoro::Task<bool> MovieDownloadManager::retry(QString id)
     if (!self)
         co_return false;
     const auto entry = findById(id);
-    if (!entry || isRunning(id)
-        || (entry->status != DownloadStatus::failed && entry->status != DownloadStatus::canceled))
+    if (!entry || isRunning(id) || (entry->status != DownloadStatus::failed && entry->status != DownloadStatus::canceled))
         co_return false;
     if (m_rulesProvider && m_rulesProvider().blocks(entry->url))
         throw StateError(QStringLiteral("Ссылка заблокирована настройками приложения"));
@@ -486,8 +485,7 @@ QString MovieDownloadManager::_sanitize(const QString &text)
     return s.trimmed();
 }
 
-QString MovieDownloadManager::_suggestedFileName(const QString &title, const QString &voice,
-                                                 const std::optional<QString> &season,
+QString MovieDownloadManager::_suggestedFileName(const QString &title, const QString &voice, const std::optional<QString> &season,
                                                  const std::optional<QString> &episode)
 {
     QString name = _sanitize(title);
@@ -500,8 +498,7 @@ QString MovieDownloadManager::_suggestedFileName(const QString &title, const QSt
 }
 
 qint64 MovieDownloadManager::_parseTotalBytes(const std::optional<QByteArray> &contentRange,
-                                              const std::optional<QByteArray> &contentLength, qint64 resumeOffset,
-                                              int status)
+                                              const std::optional<QByteArray> &contentLength, qint64 resumeOffset, int status)
 {
     if (contentRange) {
         const QList<QByteArray> parts = contentRange->split('/');
@@ -585,8 +582,8 @@ QCoro::Task<void> MovieDownloadManager::_persist()
             failed = FileWriteFailure{FileWriteFailure::Kind::Other, QString::fromUtf8(e.what())};
         }
         if (!failed) {
-            QFuture<std::optional<FileWriteFailure>> write
-                = QtConcurrent::run([path, entries] { return DownloadRegistry::write(path, entries); });
+            QFuture<std::optional<FileWriteFailure>> write =
+                QtConcurrent::run([path, entries] { return DownloadRegistry::write(path, entries); });
             failed = co_await write;
         }
         if (!self)
@@ -613,9 +610,7 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
     m_cancelTokens.insert(id, myToken);
     m_speedSamples.insert(id, SpeedSample(nowMs()));
     // A newer transfer of the same id owns the entry once this one was canceled.
-    auto ownsEntry = [&] {
-        return self && (!m_cancelTokens.contains(id) || m_cancelTokens.value(id) == myToken);
-    };
+    auto ownsEntry = [&] { return self && (!m_cancelTokens.contains(id) || m_cancelTokens.value(id) == myToken); };
 
     try {
         const DownloadEntry entry = m_entries.at(indexOf(id));
@@ -626,10 +621,11 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
             observer.started = [this, id](qint64 count, qint64 expected) {
                 const int at = indexOf(id);
                 const qint64 oldTotal = at >= 0 ? m_entries.at(at).totalBytes : 0;
-                _update(id, {.status = DownloadStatus::downloading,
-                             .bytesReceived = count,
-                             .totalBytes = expected >= 1 ? expected : oldTotal,
-                             .clearError = true});
+                _update(id,
+                        {.status = DownloadStatus::downloading,
+                         .bytesReceived = count,
+                         .totalBytes = expected >= 1 ? expected : oldTotal,
+                         .clearError = true});
             };
             observer.received = [this, id, ownsEntry](qint64 count, qint64 expected, qint64 piece) {
                 SpeedSample &sample = m_speedSamples[id];
@@ -653,16 +649,16 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
                 co_return;
             if (result.outcome == DownloadTransfer::Outcome::canceled) {
                 if (ownsEntry())
-                    _update(id, {.status = DownloadStatus::canceled,
-                                 .bytesReceived = result.count,
-                                 .speedBps = 0,
-                                 .error = kCanceled});
+                    _update(
+                        id,
+                        {.status = DownloadStatus::canceled, .bytesReceived = result.count, .speedBps = 0, .error = kCanceled});
             } else {
-                _update(id, {.status = DownloadStatus::completed,
-                             .bytesReceived = result.count,
-                             .totalBytes = result.count,
-                             .speedBps = 0,
-                             .clearError = true});
+                _update(id,
+                        {.status = DownloadStatus::completed,
+                         .bytesReceived = result.count,
+                         .totalBytes = result.count,
+                         .speedBps = 0,
+                         .clearError = true});
             }
         }
     } catch (const DownloadHttpError &e) {
@@ -670,8 +666,7 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
             if (e.isCancel() || myToken->isCanceled()) {
                 _update(id, {.status = DownloadStatus::canceled, .speedBps = 0, .error = kCanceled});
             } else {
-                qCWarning(lcDownloads).noquote()
-                    << QStringLiteral("MovieDownloadManager DownloadHttpClient: ") + e.message();
+                qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager DownloadHttpClient: ") + e.message();
                 _update(id, {.status = DownloadStatus::failed, .speedBps = 0, .error = e.message()});
             }
         }
@@ -680,10 +675,11 @@ QCoro::Task<void> MovieDownloadManager::_runDownload(QString id)
             const QString text = QString::fromUtf8(e.what());
             qCWarning(lcDownloads).noquote() << QStringLiteral("MovieDownloadManager: ") + text;
             const QFileInfo part(m_entries.at(indexOf(id)).savePath + QStringLiteral(".part"));
-            _update(id, {.status = DownloadStatus::failed,
-                         .bytesReceived = part.exists() ? part.size() : qint64(0),
-                         .speedBps = 0,
-                         .error = text});
+            _update(id,
+                    {.status = DownloadStatus::failed,
+                     .bytesReceived = part.exists() ? part.size() : qint64(0),
+                     .speedBps = 0,
+                     .error = text});
         }
     } catch (const std::exception &e) {
         if (self && ownsEntry()) {

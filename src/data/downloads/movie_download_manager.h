@@ -31,8 +31,7 @@ public:
     using RulesProvider = std::function<RequestRules()>;
     /// Asks the user for a target file: suggested file name and the confirm
     /// button's text in, the chosen path or none (dismissed) out.
-    using SaveFileChooser =
-        std::function<QCoro::Task<std::optional<QString>>(QString suggestedFileName, QString confirmText)>;
+    using SaveFileChooser = std::function<QCoro::Task<std::optional<QString>>(QString suggestedFileName, QString confirmText)>;
 
     /// Speed of one transfer over windows of at least half a second.
     struct SpeedSample {
@@ -41,7 +40,7 @@ public:
         qint64 lastEmitMs = 0;
         double bytesPerSecond = 0;
 
-        explicit SpeedSample(qint64 nowMs = 0) : windowStartMs(nowMs), lastEmitMs(nowMs) {}
+        explicit SpeedSample(qint64 nowMs = 0) : windowStartMs(nowMs), lastEmitMs(nowMs) { }
         void add(qint64 bytes, qint64 nowMs);
     };
 
@@ -126,9 +125,11 @@ public:
     QCoro::Task<std::optional<DownloadEntry>> startWithSaveDialog(StartRequest request);
     /// A download offered by a player page; its voice is "player-" and a
     /// stable hash of the address.
-    QCoro::Task<std::optional<DownloadEntry>> startExternalUrlWithSaveDialog(
-        QString url, QString movieId, QString movieTitle, std::optional<QString> poster,
-        std::optional<QString> referer, std::optional<QString> cookie, std::optional<QString> suggestedFileName);
+    QCoro::Task<std::optional<DownloadEntry>> startExternalUrlWithSaveDialog(QString url, QString movieId, QString movieTitle,
+                                                                             std::optional<QString> poster,
+                                                                             std::optional<QString> referer,
+                                                                             std::optional<QString> cookie,
+                                                                             std::optional<QString> suggestedFileName);
     /// Adds the season's episodes that are neither complete nor on their way;
     /// the ids added, in queue order. Throws StateError when the rules block
     /// an address (nothing is added then).
@@ -147,11 +148,11 @@ public:
 
     static QString _decodeJsUrl(const QString &url);
     static QString _sanitize(const QString &text);
-    static QString _suggestedFileName(const QString &title, const QString &voice,
-                                      const std::optional<QString> &season, const std::optional<QString> &episode);
+    static QString _suggestedFileName(const QString &title, const QString &voice, const std::optional<QString> &season,
+                                      const std::optional<QString> &episode);
     /// The expected size of the whole file, or -1 when the server told none.
-    static qint64 _parseTotalBytes(const std::optional<QByteArray> &contentRange,
-                                   const std::optional<QByteArray> &contentLength, qint64 resumeOffset, int status);
+    static qint64 _parseTotalBytes(const std::optional<QByteArray> &contentRange, const std::optional<QByteArray> &contentLength,
+                                   qint64 resumeOffset, int status);
     /// 32-bit FNV-1a of the UTF-8 text: the same in every run, never negative.
     static quint32 stableHash(const QString &text);
 

@@ -65,16 +65,15 @@ std::optional<QString> SeasonPlan::skipReason(const std::optional<DownloadEntry>
 }
 
 QList<SeasonPlan::Item> SeasonPlan::plan(const MovieDto &movie, const QString &season, const QString &voice,
-                                         const QString &folder, const QList<DownloadEntry> &registry,
-                                         const LinkMaker &link)
+                                         const QString &folder, const QList<DownloadEntry> &registry, const LinkMaker &link)
 {
     QList<Item> out;
     const PlayerSeason *s = findSeason(movie, season);
     if (!s)
         return out;
-    const LinkMaker makeLink = link ? link : LinkMaker([](const QString &url, const std::optional<QString> &v) {
-        return PlayerInfo().createDownloadLink(url, v);
-    });
+    const LinkMaker makeLink = link
+        ? link
+        : LinkMaker([](const QString &url, const std::optional<QString> &v) { return PlayerInfo().createDownloadLink(url, v); });
     for (const PlayerEpisode &episode : s->episodes) {
         if (!playable(episode) || !episode.voices.contains(voice))
             continue;

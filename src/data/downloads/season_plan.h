@@ -34,9 +34,8 @@ public:
 
     /// One item per episode of the season that offers the voice and can be
     /// played; registry: the download list as it stands (newest first).
-    static QList<Item> plan(const MovieDto &movie, const QString &season, const QString &voice,
-                            const QString &folder, const QList<DownloadEntry> &registry,
-                            const LinkMaker &link = {});
+    static QList<Item> plan(const MovieDto &movie, const QString &season, const QString &voice, const QString &folder,
+                            const QList<DownloadEntry> &registry, const LinkMaker &link = {});
 
     /// "downloaded" for a complete entry whose file exists, "running" for one
     /// that is downloading or waiting, else none.

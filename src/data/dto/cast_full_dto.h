@@ -15,7 +15,7 @@ struct CastFullDto {
     QList<MovieDto> actorsDubl;
     QList<MovieDto> directors;
     QList<MovieDto> scenario;
-    QList<MovieDto> operator_;  // "operator" is a C++ keyword
+    QList<MovieDto> operator_; // "operator" is a C++ keyword
     QList<MovieDto> producers;
     QList<MovieDto> composer;
 

@@ -7,9 +7,9 @@
 /// Catalogue sections, in the order the home screen offers them.
 enum class Category { ALL, MOVIES, SERIES, TOONS, ANIME, DOCUMENTARY, TV_SHOW, ADULT };
 
-inline constexpr std::array<Category, 8> kAllCategories{
-    Category::ALL, Category::MOVIES, Category::SERIES, Category::TOONS,
-    Category::ANIME, Category::DOCUMENTARY, Category::TV_SHOW, Category::ADULT};
+inline constexpr std::array<Category, 8> kAllCategories{Category::ALL,     Category::MOVIES, Category::SERIES,
+                                                        Category::TOONS,   Category::ANIME,  Category::DOCUMENTARY,
+                                                        Category::TV_SHOW, Category::ADULT};
 
 /// Tab title ("Главная", ...).
 QString categoryTitle(Category c);

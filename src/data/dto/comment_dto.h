@@ -4,7 +4,7 @@
 
 /// A comment on a film.
 struct CommentDto {
-    QString movieId;  ///< the film the comments were requested for
+    QString movieId; ///< the film the comments were requested for
     QString date;
     QString autor;
     QString text;

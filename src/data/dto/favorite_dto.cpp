@@ -17,11 +17,7 @@ FavoriteDto FavoriteDto::fromJson(JsonValue map)
 
 Json FavoriteDto::toJson() const
 {
-    return Json{{"id", toJsonValue(id)},
-                {"title", toJsonValue(title)},
-                {"genres", toJsonValue(genres)},
-                {"rating", toJsonValue(rating)},
-                {"poster", toJsonValue(poster)},
-                {"listId", listId},
+    return Json{{"id", toJsonValue(id)},         {"title", toJsonValue(title)},   {"genres", toJsonValue(genres)},
+                {"rating", toJsonValue(rating)}, {"poster", toJsonValue(poster)}, {"listId", listId},
                 {"timestamp", timestamp}};
 }

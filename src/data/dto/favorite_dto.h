@@ -10,7 +10,7 @@ struct FavoriteDto {
     std::optional<QString> rating;
     std::optional<QString> poster;
     qint64 listId = 0;
-    qint64 timestamp = 0;  ///< ms since the epoch
+    qint64 timestamp = 0; ///< ms since the epoch
 
     static FavoriteDto fromJson(JsonValue map);
     Json toJson() const;

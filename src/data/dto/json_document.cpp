@@ -108,16 +108,14 @@ double strtodC(const char *begin, const char *end)
     return strtod_l(text.c_str(), nullptr, c);
 }
 
-}  // namespace
+} // namespace
 
 /// Recursive descent over the bytes, with the grammar and checks of
 /// nlohmann's lexer so that both accept and refuse the same texts.
 class JsonParser {
 public:
-    explicit JsonParser(JsonValue::Store &store)
-        : m_store(store), m_p(store.source.constData()), m_end(m_p + store.source.size())
-    {
-    }
+    explicit JsonParser(JsonValue::Store &store) : m_store(store), m_p(store.source.constData()), m_end(m_p + store.source.size())
+    { }
 
     bool parse()
     {
@@ -203,7 +201,7 @@ private:
     {
         if (depth > kMaxDepth)
             return false;
-        ++m_p;  // {
+        ++m_p; // {
         const quint32 self = addNode(Type::Object);
         const size_t mark = m_pendingMembers.size();
         skipSpace();
@@ -255,7 +253,7 @@ private:
     {
         if (depth > kMaxDepth)
             return false;
-        ++m_p;  // [
+        ++m_p; // [
         const quint32 self = addNode(Type::Array);
         const size_t mark = m_pendingElements.size();
         skipSpace();
@@ -294,7 +292,7 @@ private:
     bool parseString(const char *&text, quint32 &size)
     {
         const char *start = m_p;
-        char *out = nullptr;  // set once an escape is met
+        char *out = nullptr; // set once an escape is met
         while (true) {
             skipPlain();
             if (m_p == m_end)
@@ -376,8 +374,8 @@ private:
         while (m_end - m_p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_p));
             // Signed compare: bytes >= 0x80 are negative, so below 0x20 too.
-            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                                 _mm_cmplt_epi8(v, space));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
             const int mask = _mm_movemask_epi8(special);
             if (mask != 0) {
                 m_p += __builtin_ctz(unsigned(mask));
@@ -508,7 +506,10 @@ private:
         return v;
     }
 
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool isDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
     bool parseNumber()
     {
@@ -561,7 +562,7 @@ private:
         }
         double d = 0;
         if (std::from_chars(start, m_p, d).ec != std::errc())
-            d = strtodC(start, m_p);  // underflow to zero, or overflow
+            d = strtodC(start, m_p); // underflow to zero, or overflow
         if (!std::isfinite(d))
             return false;
         m_store.nodes[addNode(Type::Float)].number = d;

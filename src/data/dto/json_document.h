@@ -25,6 +25,6 @@ public:
     JsonValue root() const { return JsonValue(m_store.get(), m_store->nodes.data()); }
 
 private:
-    JsonDocument() : m_store(std::make_unique<JsonValue::Store>()) {}
+    JsonDocument() : m_store(std::make_unique<JsonValue::Store>()) { }
     std::unique_ptr<JsonValue::Store> m_store;
 };

@@ -39,7 +39,7 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-}  // namespace
+} // namespace
 
 namespace lenient {
 
@@ -212,7 +212,7 @@ QStringList _strList(JsonValue v)
     return out;
 }
 
-}  // namespace lenient
+} // namespace lenient
 
 std::optional<Json> parseJson(const QByteArray &text)
 {

@@ -18,7 +18,7 @@
 /// that is not JSON). Lists that skip bad elements catch it.
 class JsonDecodeError : public std::runtime_error {
 public:
-    explicit JsonDecodeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit JsonDecodeError(const QString &message) : std::runtime_error(message.toStdString()) { }
 };
 
 /// Lenient readers shared by every record: they never throw and map missing
@@ -77,13 +77,16 @@ Json writeList(const QList<T> &items)
 /// The text form of a number as _str gives it.
 QString numberText(JsonValue v);
 
-}  // namespace lenient
+} // namespace lenient
 
 /// Parses service JSON into a tree; none for text that is not JSON or nests
 /// deeper than 256 levels (what JsonDocument::parse refuses). Never throws.
 /// Decoding records straight from a JsonDocument is several times faster.
 std::optional<Json> parseJson(const QByteArray &text);
-inline std::optional<Json> parseJson(const QString &text) { return parseJson(text.toUtf8()); }
+inline std::optional<Json> parseJson(const QString &text)
+{
+    return parseJson(text.toUtf8());
+}
 /// Compact JSON text (invalid UTF-8 is replaced, never thrown on).
 QString jsonText(const Json &v);
 QByteArray jsonBytes(const Json &v);

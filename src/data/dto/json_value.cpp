@@ -19,7 +19,7 @@ JsonValue::Type JsonValue::typeOf(const Json &json)
         return Type::Array;
     case Json::value_t::object:
         return Type::Object;
-    default:  // null, discarded, binary: nothing a reader can use
+    default: // null, discarded, binary: nothing a reader can use
         return Type::Null;
     }
 }

@@ -26,7 +26,7 @@ public:
 
     JsonValue() = default;
     /// Implicit, so every reader also takes a parsed nlohmann value.
-    JsonValue(const Json &json) : m_json(&json) {}
+    JsonValue(const Json &json) : m_json(&json) { }
 
     Type type() const { return m_node ? m_node->type : m_json ? typeOf(*m_json) : Type::Null; }
     bool isNull() const { return type() == Type::Null; }
@@ -34,10 +34,10 @@ public:
     bool isArray() const { return type() == Type::Array; }
     bool isString() const { return type() == Type::String; }
 
-    bool toBool() const;           ///< Boolean; false otherwise
-    qint64 toInteger() const;      ///< Integer; 0 otherwise
-    quint64 toUnsigned() const;    ///< Unsigned; 0 otherwise
-    double toDouble() const;       ///< any number; 0 otherwise
+    bool toBool() const; ///< Boolean; false otherwise
+    qint64 toInteger() const; ///< Integer; 0 otherwise
+    quint64 toUnsigned() const; ///< Unsigned; 0 otherwise
+    double toDouble() const; ///< any number; 0 otherwise
     std::string_view text() const; ///< String as UTF-8; empty otherwise
 
     /// Elements of an array or members of an object; 0 for anything else.
@@ -65,8 +65,8 @@ private:
             qint64 integer;
             quint64 unsignedInteger;
             double number;
-            const char *text;  // into the source or Store::unescaped
-            quint32 first;     // Array: index into elements; Object: into members
+            const char *text; // into the source or Store::unescaped
+            quint32 first; // Array: index into elements; Object: into members
         };
         quint32 size;
         Type type;
@@ -74,18 +74,18 @@ private:
     struct Member {
         const char *key;
         quint32 keySize;
-        quint32 value;  // index into nodes
+        quint32 value; // index into nodes
     };
     // Everything a document's views point into; it never moves once parsed.
     struct Store {
-        QByteArray source;  // strings without escapes point here
+        QByteArray source; // strings without escapes point here
         std::unique_ptr<char[]> unescaped;
-        std::vector<Node> nodes;  // the root first
+        std::vector<Node> nodes; // the root first
         std::vector<Member> members;
         std::vector<quint32> elements;
     };
 
-    JsonValue(const Store *store, const Node *node) : m_store(store), m_node(node) {}
+    JsonValue(const Store *store, const Node *node) : m_store(store), m_node(node) { }
     static Type typeOf(const Json &json);
 
     // m_node set: a document node in m_store; otherwise m_json (or null).
@@ -101,7 +101,7 @@ class JsonElements {
 public:
     class Iterator {
     public:
-        Iterator(const JsonValue *array, qsizetype i) : m_array(array), m_i(i) {}
+        Iterator(const JsonValue *array, qsizetype i) : m_array(array), m_i(i) { }
         JsonValue operator*() const { return m_array->at(m_i); }
         Iterator &operator++()
         {
@@ -115,7 +115,7 @@ public:
         qsizetype m_i;
     };
 
-    explicit JsonElements(JsonValue array) : m_array(array), m_size(array.isArray() ? array.size() : 0) {}
+    explicit JsonElements(JsonValue array) : m_array(array), m_size(array.isArray() ? array.size() : 0) { }
     Iterator begin() const { return Iterator(&m_array, 0); }
     Iterator end() const { return Iterator(&m_array, m_size); }
     qsizetype size() const { return m_size; }

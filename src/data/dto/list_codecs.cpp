@@ -15,12 +15,30 @@ QList<T> decodeList(const std::optional<QString> &text)
     return readList<T>(doc->root());
 }
 
-}  // namespace
+} // namespace
 
-QString encodeCastList(const QList<CastBaseDto> &list) { return jsonText(writeList(list)); }
-QString encodeSequelList(const QList<SequelDto> &list) { return jsonText(writeList(list)); }
-QString encodeSeasonList(const QList<MovieSeason> &list) { return jsonText(writeList(list)); }
+QString encodeCastList(const QList<CastBaseDto> &list)
+{
+    return jsonText(writeList(list));
+}
+QString encodeSequelList(const QList<SequelDto> &list)
+{
+    return jsonText(writeList(list));
+}
+QString encodeSeasonList(const QList<MovieSeason> &list)
+{
+    return jsonText(writeList(list));
+}
 
-QList<CastBaseDto> decodeCastList(const std::optional<QString> &text) { return decodeList<CastBaseDto>(text); }
-QList<SequelDto> decodeSequelList(const std::optional<QString> &text) { return decodeList<SequelDto>(text); }
-QList<MovieSeason> decodeSeasonList(const std::optional<QString> &text) { return decodeList<MovieSeason>(text); }
+QList<CastBaseDto> decodeCastList(const std::optional<QString> &text)
+{
+    return decodeList<CastBaseDto>(text);
+}
+QList<SequelDto> decodeSequelList(const std::optional<QString> &text)
+{
+    return decodeList<SequelDto>(text);
+}
+QList<MovieSeason> decodeSeasonList(const std::optional<QString> &text)
+{
+    return decodeList<MovieSeason>(text);
+}

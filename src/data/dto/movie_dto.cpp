@@ -20,7 +20,7 @@ std::optional<MoviePlayerUrls> readPlayerUrls(JsonValue v)
     return MoviePlayerUrls::fromJson(_map(v));
 }
 
-}  // namespace
+} // namespace
 
 MovieDto MovieDto::fromJson(JsonValue map)
 {
@@ -142,8 +142,8 @@ MovieDto MovieDto::copyWith(const MovieDtoChanges &changes) const
     return m;
 }
 
-MovieDto MovieDto::minimal(const QString &id, const QString &title, const QString &genres,
-                           const std::optional<QString> &poster, const std::optional<QString> &rating)
+MovieDto MovieDto::minimal(const QString &id, const QString &title, const QString &genres, const std::optional<QString> &poster,
+                           const std::optional<QString> &rating)
 {
     MovieDto movie;
     movie.id = id;

@@ -50,7 +50,7 @@ struct MovieDto {
     QList<CastBaseDto> directors;
     QList<CastBaseDto> scenario;
     QList<CastBaseDto> producer;
-    QList<CastBaseDto> operator_;  // "operator" is a C++ keyword
+    QList<CastBaseDto> operator_; // "operator" is a C++ keyword
     QList<CastBaseDto> composer;
     QList<SequelDto> sequels;
     bool canceled = false;
@@ -59,7 +59,7 @@ struct MovieDto {
     bool lgbt = false;
     bool adver = false;
     QList<MovieSeason> seasons;
-    qint64 watchedTimestamp = 0;  ///< ms since the epoch of the last viewing; 0 = never
+    qint64 watchedTimestamp = 0; ///< ms since the epoch of the last viewing; 0 = never
     std::optional<MoviePlayerUrls> playerUrls;
     QList<TorrentUrl> torrentUrls;
 
@@ -70,8 +70,8 @@ struct MovieDto {
     static std::optional<MovieDto> tryFromJson(JsonValue map);
     /// The film as a list entry knows it (bookmark, subscription): id,
     /// title, genres, poster and overall rating; the film page loads the rest.
-    static MovieDto minimal(const QString &id, const QString &title, const QString &genres,
-                            const std::optional<QString> &poster, const std::optional<QString> &rating);
+    static MovieDto minimal(const QString &id, const QString &title, const QString &genres, const std::optional<QString> &poster,
+                            const std::optional<QString> &rating);
     /// Writes every field except watchedTimestamp, playerUrls and torrentUrls.
     Json toJson() const;
     /// What a film tile shows, as texts ("" for none): title, genres, year,

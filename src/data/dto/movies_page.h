@@ -4,7 +4,7 @@
 
 /// One page of a catalogue listing.
 struct MoviesPage {
-    std::optional<QString> nextPage;  ///< none or empty on the last page
+    std::optional<QString> nextPage; ///< none or empty on the last page
     QList<MovieDto> items;
 
     /// Throws JsonDecodeError when an item does (see MovieDto::fromJson).

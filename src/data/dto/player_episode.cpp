@@ -17,11 +17,8 @@ PlayerEpisode PlayerEpisode::fromJson(JsonValue map)
 
 Json PlayerEpisode::toJson() const
 {
-    return Json{{"episode", toJsonValue(episode)},
-                {"iframe_poster", toJsonValue(iframePoster)},
-                {"name", toJsonValue(name)},
-                {"iframe_url", toJsonValue(iframeUrl)},
-                {"voices", toJsonValue(voices)},
-                {"release_world", toJsonValue(releaseWorld)},
+    return Json{{"episode", toJsonValue(episode)},     {"iframe_poster", toJsonValue(iframePoster)},
+                {"name", toJsonValue(name)},           {"iframe_url", toJsonValue(iframeUrl)},
+                {"voices", toJsonValue(voices)},       {"release_world", toJsonValue(releaseWorld)},
                 {"release_ru", toJsonValue(releaseRu)}};
 }

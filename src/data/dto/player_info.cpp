@@ -35,7 +35,7 @@ QStringList uniqueConcat(const QStringList &first, const QStringList *second)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 PlayerInfo PlayerInfo::fromJson(JsonValue map)
 {
@@ -130,8 +130,7 @@ QString PlayerInfo::appendQueryParam(const QString &url, const QString &key, con
 {
     QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
     encoded.replace(QLatin1String("%20"), QLatin1String("+"));
-    return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + key
-           + QLatin1Char('=') + encoded;
+    return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + key + QLatin1Char('=') + encoded;
 }
 
 QString PlayerInfo::addVoiceToUrl(const QString &url, const std::optional<QString> &voice)

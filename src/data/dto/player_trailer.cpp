@@ -13,7 +13,5 @@ PlayerTrailer PlayerTrailer::fromJson(JsonValue map)
 
 Json PlayerTrailer::toJson() const
 {
-    return Json{{"name", toJsonValue(name)},
-                {"iframe_url", toJsonValue(iframeUrl)},
-                {"season", toJsonValue(season)}};
+    return Json{{"name", toJsonValue(name)}, {"iframe_url", toJsonValue(iframeUrl)}, {"season", toJsonValue(season)}};
 }

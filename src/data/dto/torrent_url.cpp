@@ -19,9 +19,8 @@ TorrentUrl TorrentUrl::fromJson(JsonValue map)
 
 Json TorrentUrl::toJson() const
 {
-    return Json{{"link", toJsonValue(link)},     {"name", toJsonValue(name)},
-                {"format", toJsonValue(format)}, {"video", toJsonValue(video)},
-                {"audio", toJsonValue(audio)},   {"size", toJsonValue(size)},
+    return Json{{"link", toJsonValue(link)},    {"name", toJsonValue(name)},   {"format", toJsonValue(format)},
+                {"video", toJsonValue(video)},  {"audio", toJsonValue(audio)}, {"size", toJsonValue(size)},
                 {"parser", toJsonValue(parser)}};
 }
 

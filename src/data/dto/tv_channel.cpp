@@ -43,13 +43,13 @@ bool TvChannel::isOnline() const
 
 bool TvChannel::hasTvProgram() const
 {
-    return (rawTvProgramString && !rawTvProgramString->trimmed().isEmpty()) || !past.isEmpty()
-           || current.has_value() || !future.isEmpty();
+    return (rawTvProgramString && !rawTvProgramString->trimmed().isEmpty()) || !past.isEmpty() || current.has_value()
+        || !future.isEmpty();
 }
 
 TvChannel TvChannel::copyWithTvProgram(const QList<TvProgram> &newPast, const std::optional<TvProgram> &newCurrent,
-                                       const QList<TvProgram> &newFuture,
-                                       const std::optional<QString> &newRawTvProgramString, bool clearCurrent) const
+                                       const QList<TvProgram> &newFuture, const std::optional<QString> &newRawTvProgramString,
+                                       bool clearCurrent) const
 {
     TvChannel c = *this;
     c.past = newPast;

@@ -7,9 +7,9 @@ struct TvChannel {
     qint64 id = 0;
     QString name;
     QString logo;
-    QString url;  ///< stream address template
+    QString url; ///< stream address template
     std::optional<QString> online;
-    std::optional<QString> rawTvProgramString;  ///< "tvg-id" of the secondary guide
+    std::optional<QString> rawTvProgramString; ///< "tvg-id" of the secondary guide
     bool timeshift = false;
     QList<TvProgram> past;
     std::optional<TvProgram> current;
@@ -25,10 +25,8 @@ struct TvChannel {
     /// A copy with a new guide: past and future as given; current as given,
     /// kept when not given, none when clearCurrent; rawTvProgramString only
     /// replaced when given.
-    TvChannel copyWithTvProgram(const QList<TvProgram> &past,
-                                const std::optional<TvProgram> &current,
-                                const QList<TvProgram> &future,
-                                const std::optional<QString> &rawTvProgramString = std::nullopt,
+    TvChannel copyWithTvProgram(const QList<TvProgram> &past, const std::optional<TvProgram> &current,
+                                const QList<TvProgram> &future, const std::optional<QString> &rawTvProgramString = std::nullopt,
                                 bool clearCurrent = false) const;
     bool operator==(const TvChannel &) const = default;
 };

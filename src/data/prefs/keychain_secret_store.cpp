@@ -6,7 +6,7 @@
 
 Q_LOGGING_CATEGORY(lcSecrets, "vyx.secrets")
 
-KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) { }
 
 void KeychainSecretStore::noteUnavailable(const QString &why)
 {

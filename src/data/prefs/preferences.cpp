@@ -23,7 +23,8 @@ Preferences::Preferences(std::unique_ptr<SettingsStore> store, std::unique_ptr<S
     // The store writes on its own thread and is flushed before this object goes.
     m_store->setWriteFailureHandler([this](const FileWriteFailure &failure) {
         const QString message = failure.userMessage();
-        QMetaObject::invokeMethod(this, [this, message] { emit saveFailed(message); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit saveFailed(message); }, Qt::QueuedConnection);
     });
 }
 
@@ -96,9 +97,9 @@ void Preferences::setSecret(const QString &key, std::optional<QString> &slot, co
     // or another key); the new value never goes to the file.
     m_store->remove(key);
     // Drop finished writes so the list does not grow for the whole run.
-    m_secretWrites.erase(std::remove_if(m_secretWrites.begin(), m_secretWrites.end(),
-                                        [](const QCoro::Task<bool> &t) { return t.isReady(); }),
-                         m_secretWrites.end());
+    m_secretWrites.erase(
+        std::remove_if(m_secretWrites.begin(), m_secretWrites.end(), [](const QCoro::Task<bool> &t) { return t.isReady(); }),
+        m_secretWrites.end());
     m_secretWrites.push_back(storeSecret(key, value));
     emit changed();
 }
@@ -151,34 +152,73 @@ void Preferences::setBool(const char *key, bool v)
     emit changed();
 }
 
-int Preferences::preferredTvServerId() const { return intValue("preferredTvServerId", -1); }
+int Preferences::preferredTvServerId() const
+{
+    return intValue("preferredTvServerId", -1);
+}
 void Preferences::setPreferredTvServerId(int id)
 {
     m_store->setValue(QStringLiteral("preferredTvServerId"), id);
     emit changed();
 }
-int Preferences::parallelDownloads() const { return std::clamp(intValue("parallelDownloads", 2), 1, 5); }
+int Preferences::parallelDownloads() const
+{
+    return std::clamp(intValue("parallelDownloads", 2), 1, 5);
+}
 void Preferences::setParallelDownloads(int count)
 {
     m_store->setValue(QStringLiteral("parallelDownloads"), std::clamp(count, 1, 5));
     emit changed();
 }
-bool Preferences::hideNSFW() const { return boolValue("hideNSFW", false); }
-void Preferences::setHideNSFW(bool v) { setBool("hideNSFW", v); }
-bool Preferences::hideTelesync() const { return boolValue("hideTelesync", false); }
-void Preferences::setHideTelesync(bool v) { setBool("hideTelesync", v); }
-bool Preferences::hideFunDubbing() const { return boolValue("hideFunDubbing", false); }
-void Preferences::setHideFunDubbing(bool v) { setBool("hideFunDubbing", v); }
-int Preferences::minYear() const { return intValue("minYear", -1); }
+bool Preferences::hideNSFW() const
+{
+    return boolValue("hideNSFW", false);
+}
+void Preferences::setHideNSFW(bool v)
+{
+    setBool("hideNSFW", v);
+}
+bool Preferences::hideTelesync() const
+{
+    return boolValue("hideTelesync", false);
+}
+void Preferences::setHideTelesync(bool v)
+{
+    setBool("hideTelesync", v);
+}
+bool Preferences::hideFunDubbing() const
+{
+    return boolValue("hideFunDubbing", false);
+}
+void Preferences::setHideFunDubbing(bool v)
+{
+    setBool("hideFunDubbing", v);
+}
+int Preferences::minYear() const
+{
+    return intValue("minYear", -1);
+}
 void Preferences::setMinYear(int year)
 {
     m_store->setValue(QStringLiteral("minYear"), year);
     emit changed();
 }
-bool Preferences::externalTvPlayerForAll() const { return boolValue("externalTvPlayer", false); }
-void Preferences::setExternalTvPlayerForAll(bool v) { setBool("externalTvPlayer", v); }
-bool Preferences::torrentMainSwitchEnabled() const { return boolValue("torrentMainSwitchEnabled", false); }
-void Preferences::setTorrentMainSwitchEnabled(bool v) { setBool("torrentMainSwitchEnabled", v); }
+bool Preferences::externalTvPlayerForAll() const
+{
+    return boolValue("externalTvPlayer", false);
+}
+void Preferences::setExternalTvPlayerForAll(bool v)
+{
+    setBool("externalTvPlayer", v);
+}
+bool Preferences::torrentMainSwitchEnabled() const
+{
+    return boolValue("torrentMainSwitchEnabled", false);
+}
+void Preferences::setTorrentMainSwitchEnabled(bool v)
+{
+    setBool("torrentMainSwitchEnabled", v);
+}
 
 double Preferences::minRating() const
 {

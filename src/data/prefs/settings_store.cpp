@@ -50,13 +50,12 @@ void SettingsStore::load()
     }
     if (problem.isEmpty())
         return;
-    const QString aside = m_path + QStringLiteral(".damaged-")
-            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString aside =
+        m_path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const bool kept = QFile::rename(m_path, aside);
-    qCWarning(lcSettings).noquote() << QStringLiteral("SettingsStore: unreadable settings file %1 (%2); %3; starting with defaults")
-                                           .arg(m_path, problem,
-                                                kept ? QStringLiteral("kept aside as ") + aside
-                                                     : QStringLiteral("could not move it aside"));
+    qCWarning(lcSettings).noquote()
+        << QStringLiteral("SettingsStore: unreadable settings file %1 (%2); %3; starting with defaults")
+               .arg(m_path, problem, kept ? QStringLiteral("kept aside as ") + aside : QStringLiteral("could not move it aside"));
 }
 
 std::optional<QJsonValue> SettingsStore::value(const QString &key) const
@@ -87,7 +86,7 @@ void SettingsStore::scheduleWrite()
     QMutexLocker lock(&m_mutex);
     m_pending = bytes;
     if (m_writerRunning)
-        return;  // the running writer picks up the newest snapshot
+        return; // the running writer picks up the newest snapshot
     m_writerRunning = true;
     m_pool.start([this] { writePending(); });
 }

@@ -45,7 +45,7 @@ private:
     void writePending();
 
     QString m_path;
-    QJsonObject m_file;  // the whole file, prefixed keys and anything else found there
+    QJsonObject m_file; // the whole file, prefixed keys and anything else found there
     QThreadPool m_pool;
     mutable QMutex m_mutex;
     std::optional<FileWriteFailure> m_lastFailure;

@@ -5,13 +5,9 @@
 Q_LOGGING_CATEGORY(lcMainRepository, "vyx.repository")
 
 MainRepository::MainRepository(AppDatabase &database, Preferences &preferences, QObject *parent)
-    : QObject(parent),
-      m_preferences(&preferences),
-      m_database(&database),
-      m_api(new MainApi(&preferences, this)),
+    : QObject(parent), m_preferences(&preferences), m_database(&database), m_api(new MainApi(&preferences, this)),
       m_networkManager(new NetworkManager(this))
-{
-}
+{ }
 
 void MainRepository::logRequestFailure(const QString &what)
 {
@@ -121,8 +117,7 @@ QCoro::Task<MovieDto> MainRepository::reloadPlayerUrls(std::optional<QString> ap
     co_return movie.copyWith(changes);
 }
 
-QCoro::Task<std::optional<QList<TorrentUrl>>> MainRepository::getTorrentUrls(QString id,
-                                                                            std::optional<QString> mainDomain)
+QCoro::Task<std::optional<QList<TorrentUrl>>> MainRepository::getTorrentUrls(QString id, std::optional<QString> mainDomain)
 {
     std::optional<QString> domain = mainDomain;
     if (!domain) {
@@ -163,9 +158,8 @@ QCoro::Task<std::optional<TvChannel>> MainRepository::getFullTvChannel(qint64 ca
         channel = co_await m_api->getChannel(categoryId, channelId);
     } catch (const HttpError &e) {
         const QString status = e.status() ? QString::number(*e.status()) : QStringLiteral("null");
-        qCWarning(lcMainRepository).noquote()
-            << QStringLiteral("getFullTvChannel HttpClient ") + ids + QStringLiteral(": ") + status
-                   + QLatin1Char(' ') + e.message();
+        qCWarning(lcMainRepository).noquote() << QStringLiteral("getFullTvChannel HttpClient ") + ids + QStringLiteral(": ")
+                + status + QLatin1Char(' ') + e.message();
     } catch (const std::exception &e) {
         qCWarning(lcMainRepository).noquote()
             << QStringLiteral("getFullTvChannel ") + ids + QStringLiteral(": ") + QString::fromUtf8(e.what());

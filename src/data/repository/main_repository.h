@@ -73,8 +73,7 @@ public:
     /// The copy in the local cache; none when there is none or the database fails.
     std::optional<MovieDto> cachedMovie(const QString &id);
     /// The film with fresh player addresses and torrents where they could be loaded.
-    QCoro::Task<MovieDto> reloadPlayerUrls(std::optional<QString> apiCcdn, MovieDto movie,
-                                           std::optional<QString> mainDomain);
+    QCoro::Task<MovieDto> reloadPlayerUrls(std::optional<QString> apiCcdn, MovieDto movie, std::optional<QString> mainDomain);
     QCoro::Task<std::optional<QList<TorrentUrl>>> getTorrentUrls(QString id, std::optional<QString> mainDomain);
     // One value each; nothing is cached, every call asks the service.
     QCoro::Task<std::optional<PlayerInfo>> getPlayerInfo();
@@ -114,17 +113,11 @@ public:
     std::unique_ptr<TypedFeed<NotificationDto>> flowListNotification() { return m_database->watchNotifications(); }
     void insertNotification(const NotificationDto &n) { m_database->insertNotification(n); }
     void removeNotificationById(const QString &id) { m_database->removeNotificationById(id); }
-    std::optional<NotificationDto> getNotificationById(const QString &id)
-    {
-        return m_database->getNotificationById(id);
-    }
+    std::optional<NotificationDto> getNotificationById(const QString &id) { return m_database->getNotificationById(id); }
     QList<NotificationDto> getListNotificationLocal() { return m_database->getListNotification(); }
     void insertListNotification(const QList<NotificationDto> &list) { m_database->insertListNotification(list); }
     std::unique_ptr<TypedFeed<PlaylistItem>> flowPlaylist() { return m_database->watchPlaylist(); }
-    std::unique_ptr<TypedFeed<PlaylistItemWithData>> flowPlaylistWithData()
-    {
-        return m_database->watchPlaylistWithData();
-    }
+    std::unique_ptr<TypedFeed<PlaylistItemWithData>> flowPlaylistWithData() { return m_database->watchPlaylistWithData(); }
     void removeFromPlaylistById(qint64 id) { m_database->deletePlaylistById(id); }
     void clearPlaylist() { m_database->clearPlaylist(); }
     /// Stores a watch link (address, season, episode, voice) of a cached film
@@ -142,8 +135,7 @@ signals:
 
 private:
     QCoro::Task<void> _loadMovies(Category category, std::function<QCoro::Task<MoviesPage>()> pageRequest);
-    QCoro::Task<std::optional<MoviePlayerUrls>> _getPlayerUrls(std::optional<QString> apiCcdn,
-                                                               std::optional<QString> collapseId);
+    QCoro::Task<std::optional<MoviePlayerUrls>> _getPlayerUrls(std::optional<QString> apiCcdn, std::optional<QString> collapseId);
     void logRequestFailure(const QString &what);
 
     QPointer<Preferences> m_preferences;
@@ -155,16 +147,14 @@ private:
 };
 
 template <typename F>
-auto MainRepository::processRequest(F request)
-    -> QCoro::Task<std::optional<typename TaskValue<std::invoke_result_t<F &>>::type>>
+auto MainRepository::processRequest(F request) -> QCoro::Task<std::optional<typename TaskValue<std::invoke_result_t<F &>>::type>>
 {
     auto result = co_await processResult(std::move(request));
     co_return result.toOptional();
 }
 
 template <typename F>
-auto MainRepository::processResult(F request)
-    -> QCoro::Task<Result<typename TaskValue<std::invoke_result_t<F &>>::type>>
+auto MainRepository::processResult(F request) -> QCoro::Task<Result<typename TaskValue<std::invoke_result_t<F &>>::type>>
 {
     std::optional<Failure> failure;
     try {

@@ -30,7 +30,7 @@ constexpr int kWaitForStartMs = 60'000;
 
 class Log {
 public:
-    explicit Log(const QString &base) : m_path(base + QStringLiteral("/update.log")) {}
+    explicit Log(const QString &base) : m_path(base + QStringLiteral("/update.log")) { }
     void operator()(const QString &message) const
     {
         VyxPackageInstaller::_appendLog(m_path, QStringLiteral("VYXApplyUpdate: ") + message);
@@ -191,7 +191,8 @@ int UpdateHelper::run(const QString &baseFolder, const QStringList &args)
             return 2;
         }
     }
-    log(QStringLiteral("begin staging=%1 runtime=%2 pid=%3").arg(staging, runtime, pid ? QString::number(*pid) : QStringLiteral("-")));
+    log(QStringLiteral("begin staging=%1 runtime=%2 pid=%3")
+            .arg(staging, runtime, pid ? QString::number(*pid) : QStringLiteral("-")));
     const QString old = base + QStringLiteral("/runtime_old");
     if (!isOwnEntry(staging, base, QStringLiteral("runtime_staging")) || !isOwnEntry(runtime, base, QStringLiteral("runtime"))
         || !isOwnEntry(old, base, QStringLiteral("runtime_old"))) {

@@ -11,8 +11,7 @@ public:
 
     UpdateHttpError(Kind kind, const QString &message, int status = 0)
         : std::runtime_error(message.toStdString()), m_kind(kind), m_status(status)
-    {
-    }
+    { }
     Kind kind() const { return m_kind; }
     bool isCancel() const { return m_kind == Kind::Cancel; }
     /// 0 when no response arrived.
@@ -21,11 +20,16 @@ public:
     QString kindName() const
     {
         switch (m_kind) {
-        case Kind::ConnectionError: return QStringLiteral("connectionError");
-        case Kind::ConnectionTimeout: return QStringLiteral("connectionTimeout");
-        case Kind::ReceiveTimeout: return QStringLiteral("receiveTimeout");
-        case Kind::BadResponse: return QStringLiteral("badResponse");
-        case Kind::Cancel: return QStringLiteral("cancel");
+        case Kind::ConnectionError:
+            return QStringLiteral("connectionError");
+        case Kind::ConnectionTimeout:
+            return QStringLiteral("connectionTimeout");
+        case Kind::ReceiveTimeout:
+            return QStringLiteral("receiveTimeout");
+        case Kind::BadResponse:
+            return QStringLiteral("badResponse");
+        case Kind::Cancel:
+            return QStringLiteral("cancel");
         }
         return {};
     }

@@ -52,7 +52,8 @@ QByteArray UpdatePlatform::installerMagic()
 #ifdef Q_OS_WIN
     return QByteArrayLiteral("MZ");
 #else
-    return QByteArrayLiteral("\x7f" "ELF");
+    return QByteArrayLiteral("\x7f"
+                             "ELF");
 #endif
 }
 

@@ -104,7 +104,7 @@ bool UpdateSignature::verify(const QByteArray &publicKey, const uchar *message, 
     static const uchar empty = 0;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const uchar *>(signature.constData()), size_t(signature.size()),
                             length ? message : &empty, length)
-           == 1;
+        == 1;
 }
 
 void UpdateSignature::checkFile(const QString &path, const std::optional<QString> &signature, const TrustedKey &key)
@@ -113,11 +113,11 @@ void UpdateSignature::checkFile(const QString &path, const std::optional<QString
         return;
     const auto raw = signature ? decodeSignature(*signature) : std::nullopt;
     if (key.raw.isEmpty() || !raw) {
-        qCWarning(lcUpdateSignature).noquote()
-            << QStringLiteral("UpdateSignature: refused %1: %2")
-                   .arg(path, key.raw.isEmpty() ? key.problem
-                              : signature   ? QStringLiteral("malformed signature")
-                                            : QStringLiteral("no signature"));
+        qCWarning(lcUpdateSignature).noquote() << QStringLiteral("UpdateSignature: refused %1: %2")
+                                                      .arg(path,
+                                                           key.raw.isEmpty() ? key.problem
+                                                               : signature   ? QStringLiteral("malformed signature")
+                                                                             : QStringLiteral("no signature"));
         throw StateError(refusedMessage());
     }
     QFile file(path);
@@ -132,7 +132,8 @@ void UpdateSignature::checkFile(const QString &path, const std::optional<QString
     if (bytes)
         file.unmap(const_cast<uchar *>(bytes));
     if (!ok) {
-        qCWarning(lcUpdateSignature).noquote() << QStringLiteral("UpdateSignature: refused %1: the signature does not match").arg(path);
+        qCWarning(lcUpdateSignature).noquote()
+            << QStringLiteral("UpdateSignature: refused %1: the signature does not match").arg(path);
         throw StateError(refusedMessage());
     }
 }

@@ -13,9 +13,9 @@ class UpdateSignature {
 public:
     /// What the configuration says about the key.
     struct TrustedKey {
-        bool configured = false;  ///< a key was asked for (even if it could not be read)
-        QByteArray raw;           ///< its 32 bytes; empty when configured but unusable
-        QString problem;          ///< why a configured key is unusable
+        bool configured = false; ///< a key was asked for (even if it could not be read)
+        QByteArray raw; ///< its 32 bytes; empty when configured but unusable
+        QString problem; ///< why a configured key is unusable
     };
 
     static QString refusedMessage();

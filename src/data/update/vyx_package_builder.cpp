@@ -43,7 +43,8 @@ void writeZip(const QString &folder, const QString &zipPath)
     for (const QString &name : names) {
         const QString path = QDir(dir).filePath(name);
         zip_source_t *src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
-        const zip_int64_t index = src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        const zip_int64_t index =
+            src ? zip_file_add(za, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
         if (index < 0) {
             if (src)
                 zip_source_free(src);

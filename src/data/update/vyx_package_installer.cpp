@@ -107,8 +107,7 @@ void makeRealDirs(const QString &root, const QString &relative)
 // Writes one entry into a file that must not exist yet (a link in its place
 // fails the open instead of being followed) and stops an entry that yields
 // more than its declared size.
-void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, const QString &name, qint64 declared,
-                bool executable)
+void writeEntry(zip_t *za, zip_uint64_t index, const QString &target, const QString &name, qint64 declared, bool executable)
 {
     std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za, index, 0));
     if (!zf)
@@ -201,7 +200,7 @@ void VyxPackageInstaller::_appendLog(const QString &logPath, const QString &mess
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QString line = QLatin1Char('[') + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                         + QStringLiteral("] ") + message + QLatin1Char('\n');
+        + QStringLiteral("] ") + message + QLatin1Char('\n');
     f.write(line.toUtf8());
 }
 
@@ -302,7 +301,8 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
         const char *raw = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (!raw)
             throw std::runtime_error(QStringLiteral("cannot read the package archive: %1")
-                                         .arg(QString::fromUtf8(zip_strerror(za.get()))).toStdString());
+                                         .arg(QString::fromUtf8(zip_strerror(za.get())))
+                                         .toStdString());
         const QByteArray rawName(raw);
         const EntryKind kind = entryKind(za.get(), zip_uint64_t(i), rawName);
         if (!kind.directory)
@@ -327,13 +327,14 @@ QCoro::Task<QString> VyxPackageInstaller::extractPackage(QString destDir, Progre
         if (seen.contains(key))
             throw StateError(QStringLiteral("Пакет обновления повреждён (повторяющееся имя: %1)").arg(e.name));
         seen.insert(key);
-        if (QFileInfo(dest + QLatin1Char('/') + e.relative).isDir() && !QFileInfo(dest + QLatin1Char('/') + e.relative).isSymLink())
+        if (QFileInfo(dest + QLatin1Char('/') + e.relative).isDir()
+            && !QFileInfo(dest + QLatin1Char('/') + e.relative).isSymLink())
             throw StateError(QStringLiteral("Небезопасный путь в пакете: ") + e.name);
         total = e.size > maxUnpackedBytes - total ? maxUnpackedBytes + 1 : total + e.size;
     }
     if (total > maxUnpackedBytes)
-        throw StateError(QStringLiteral("Пакет обновления слишком велик (больше %1 байт после распаковки)")
-                                   .arg(maxUnpackedBytes));
+        throw StateError(
+            QStringLiteral("Пакет обновления слишком велик (больше %1 байт после распаковки)").arg(maxUnpackedBytes));
     const qint64 available = QStorageInfo(staged).bytesAvailable();
     if (available >= 0 && total > available)
         throw StateError(QStringLiteral("Недостаточно места на диске для распаковки обновления"));

@@ -119,13 +119,12 @@ QList<VyxPackageZipLayout::Entry> VyxPackageZipLayout::read(QIODevice &zip)
         e.headerOffset = qint64(offset);
         e.dataEnd = qint64(dataStart + compressed);
         e.size = uncompressed > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                              : qint64(uncompressed);
+                                                                            : qint64(uncompressed);
         entries.append(e);
     }
 
     QList<Entry> byOffset = entries;
-    std::sort(byOffset.begin(), byOffset.end(),
-              [](const Entry &a, const Entry &b) { return a.headerOffset < b.headerOffset; });
+    std::sort(byOffset.begin(), byOffset.end(), [](const Entry &a, const Entry &b) { return a.headerOffset < b.headerOffset; });
     for (qsizetype i = 1; i < byOffset.size(); ++i) {
         if (byOffset[i].headerOffset < byOffset[i - 1].dataEnd)
             throw StateError(QStringLiteral("Пакет обновления повреждён (пересекающиеся записи)"));

@@ -13,8 +13,8 @@ public:
     struct Entry {
         QByteArray name;
         qint64 headerOffset = 0; ///< local header
-        qint64 dataEnd = 0;      ///< one past the compressed data
-        qint64 size = 0;         ///< uncompressed size the directory declares
+        qint64 dataEnd = 0; ///< one past the compressed data
+        qint64 size = 0; ///< uncompressed size the directory declares
     };
 
     /// Throws StateError "Пакет обновления повреждён (zip)" for an

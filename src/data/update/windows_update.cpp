@@ -48,7 +48,12 @@ struct Response {
 bool acceptedStatus(int status)
 {
     switch (status) {
-    case 200: case 301: case 302: case 303: case 307: case 308:
+    case 200:
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
         return true;
     default:
         return false;
@@ -143,8 +148,8 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
     const QVariant statusAttr = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttr.isValid()) {
         const auto kind = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError
-                              ? UpdateHttpError::Kind::ReceiveTimeout
-                              : UpdateHttpError::Kind::ConnectionError;
+            ? UpdateHttpError::Kind::ReceiveTimeout
+            : UpdateHttpError::Kind::ConnectionError;
         throw UpdateHttpError(kind, QStringLiteral("%1: %2").arg(url.toString(), r->errorString()));
     }
     Response resp;
@@ -155,8 +160,8 @@ QCoro::Task<Response> fetchInto(QNetworkAccessManager &nam, const QUrl &url, con
     // A body cut short is a failure, not a smaller installer.
     if (r->error() != QNetworkReply::NoError) {
         const auto kind = r->error() == QNetworkReply::OperationCanceledError || r->error() == QNetworkReply::TimeoutError
-                              ? UpdateHttpError::Kind::ReceiveTimeout
-                              : UpdateHttpError::Kind::ConnectionError;
+            ? UpdateHttpError::Kind::ReceiveTimeout
+            : UpdateHttpError::Kind::ConnectionError;
         throw UpdateHttpError(kind, QStringLiteral("%1: %2").arg(url.toString(), r->errorString()), resp.status);
     }
     for (const auto &[name, value] : r->rawHeaderPairs()) {
@@ -176,9 +181,9 @@ QCoro::Task<> confirmOneLocation(QUrl url, QSslConfiguration ssl, CancelToken *t
         if (token && token->isCanceled())
             throw UpdateHttpError(UpdateHttpError::Kind::Cancel,
                                   QStringLiteral("The request was canceled: %1").arg(token->reason()));
-        const auto kind = e.kind() == HttpError::Kind::Redirect         ? UpdateHttpError::Kind::BadResponse
-                          : e.kind() == HttpError::Kind::ConnectTimeout ? UpdateHttpError::Kind::ConnectionTimeout
-                                                                        : UpdateHttpError::Kind::ConnectionError;
+        const auto kind = e.kind() == HttpError::Kind::Redirect ? UpdateHttpError::Kind::BadResponse
+            : e.kind() == HttpError::Kind::ConnectTimeout       ? UpdateHttpError::Kind::ConnectionTimeout
+                                                                : UpdateHttpError::Kind::ConnectionError;
         throw UpdateHttpError(kind, e.message(), e.status().value_or(0));
     }
 }
@@ -280,7 +285,8 @@ QCoro::Task<QString> WindowsUpdate::download(std::shared_ptr<CancelToken> cancel
                                       QStringLiteral("redirect with %1 location headers").arg(resp.locations.size()),
                                       resp.status);
             co_await confirmOneLocation(current, ssl, cancelToken.get(), resp.locations.first());
-            current = validateUrl(current.resolved(QUrl::fromEncoded(resp.locations.first().trimmed())).toString(QUrl::FullyEncoded));
+            current =
+                validateUrl(current.resolved(QUrl::fromEncoded(resp.locations.first().trimmed())).toString(QUrl::FullyEncoded));
         }
         if (!complete)
             throw StateError(QStringLiteral("Слишком много перенаправлений обновления"));

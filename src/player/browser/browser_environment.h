@@ -23,7 +23,7 @@ class BrowserEnvironment : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QQuickWebEngineProfile *profile READ profile CONSTANT)
 public:
-    static BrowserEnvironment *instance();  ///< none before initialisation; starts the profile
+    static BrowserEnvironment *instance(); ///< none before initialisation; starts the profile
     static BrowserEnvironment *create(QQmlEngine *, QJSEngine *);
 
     QQuickWebEngineProfile *profile() const { return m_profile; }

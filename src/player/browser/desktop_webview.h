@@ -35,7 +35,7 @@ public:
     explicit DesktopWebView(QObject *parent = nullptr);
     ~DesktopWebView() override;
 
-    void classBegin() override {}
+    void classBegin() override { }
     void componentComplete() override;
 
     bool browserReady() const;

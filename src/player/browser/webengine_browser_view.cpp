@@ -52,8 +52,7 @@ QString channelShim()
 
 WebEngineBrowserView::WebEngineBrowserView(QQuickItem *webView, QObject *page, QObject *parent)
     : BrowserView(parent), m_web(webView), m_page(page)
-{
-}
+{ }
 
 WebEngineBrowserView::~WebEngineBrowserView()
 {
@@ -71,8 +70,7 @@ QCoro::Task<> WebEngineBrowserView::initialize()
     requireView();
     BrowserEnvironment *env = BrowserEnvironment::instance();
     if (!env)
-        throw BrowserPlatformError(QStringLiteral("E_NOT_INITIALIZED"),
-                                   QStringLiteral("browser environment is not initialised"));
+        throw BrowserPlatformError(QStringLiteral("E_NOT_INITIALIZED"), QStringLiteral("browser environment is not initialised"));
     QMetaObject::invokeMethod(m_page, "_addScript", Q_ARG(QVariant, QStringLiteral("vyx-channel")),
                               Q_ARG(QVariant, channelShim()), Q_ARG(QVariant, false));
     co_return;
@@ -107,8 +105,8 @@ QCoro::Task<> WebEngineBrowserView::addScriptToExecuteOnDocumentCreated(QString 
     if (m_disposed)
         co_return;
     requireView();
-    QMetaObject::invokeMethod(m_page, "_addScript", Q_ARG(QVariant, QStringLiteral("vyx-install")),
-                              Q_ARG(QVariant, script), Q_ARG(QVariant, true));
+    QMetaObject::invokeMethod(m_page, "_addScript", Q_ARG(QVariant, QStringLiteral("vyx-install")), Q_ARG(QVariant, script),
+                              Q_ARG(QVariant, true));
     co_return;
 }
 
@@ -231,8 +229,8 @@ void WebEngineBrowserView::reportDownload(QObject *object)
     if (m_disposed)
         return;
     const BrowserEnvironment *env = BrowserEnvironment::instance();
-    Q_EMIT downloadEvent({url.toString(QUrl::FullyEncoded), path, env ? env->cookieHeaderFor(url) : QString(),
-                          QStringLiteral("offer")});
+    Q_EMIT downloadEvent(
+        {url.toString(QUrl::FullyEncoded), path, env ? env->cookieHeaderFor(url) : QString(), QStringLiteral("offer")});
 }
 
 void WebEngineBrowserView::reportScriptResult(int id, const QString &json)

@@ -17,7 +17,7 @@ constexpr int kWaitMs = 2000;
 
 } // namespace
 
-SingleInstance::SingleInstance(QString key, QObject *parent) : QObject(parent), m_key(std::move(key)) {}
+SingleInstance::SingleInstance(QString key, QObject *parent) : QObject(parent), m_key(std::move(key)) { }
 
 SingleInstance::~SingleInstance()
 {

@@ -7,11 +7,9 @@
 
 AppLiveTvBackend::AppLiveTvBackend(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences)
     : m_repository(repository), m_appViewModel(appViewModel), m_preferences(preferences)
-{
-}
+{ }
 
-std::shared_ptr<AppLiveTvBackend> AppLiveTvBackend::fromShared(QObject *repository, QObject *appViewModel,
-                                                               QObject *preferences)
+std::shared_ptr<AppLiveTvBackend> AppLiveTvBackend::fromShared(QObject *repository, QObject *appViewModel, QObject *preferences)
 {
     auto *r = qobject_cast<MainRepository *>(repository);
     auto *state = qobject_cast<AppViewModel *>(appViewModel);
@@ -45,7 +43,7 @@ bool AppLiveTvBackend::premium() const
 QCoro::Task<void> AppLiveTvBackend::loadUser()
 {
     QPointer<AppViewModel> state = m_appViewModel;
-    const std::optional<QString> storedKey;  // the stored key
+    const std::optional<QString> storedKey; // the stored key
     if (state)
         co_await state->loadUser(storedKey);
 }

@@ -12,8 +12,7 @@
 // The channel list's category: its log lines keep their name wherever a channel is opened from.
 Q_LOGGING_CATEGORY(lcLiveTvOpening, "vyx.tvchannels")
 
-std::optional<LiveTvOpening::Decision> LiveTvOpening::checkBeforeAccount(const TvChannel &channel,
-                                                                                         LiveTvBackend &backend)
+std::optional<LiveTvOpening::Decision> LiveTvOpening::checkBeforeAccount(const TvChannel &channel, LiveTvBackend &backend)
 {
     if (channel.url.isEmpty() || !channel.isOnline())
         return Decision{Decision::Kind::Refused, kUnavailable, std::nullopt};
@@ -36,8 +35,7 @@ QString LiveTvOpening::maskTokens(QString address, const QString &userToken, con
     return maskSecretsIn(std::move(address), {userToken, tvToken});
 }
 
-LiveTvOpening::Decision LiveTvOpening::decideWithAccount(const TvChannel &channel,
-                                                                         LiveTvBackend &backend)
+LiveTvOpening::Decision LiveTvOpening::decideWithAccount(const TvChannel &channel, LiveTvBackend &backend)
 {
     Preferences &preferences = backend.preferences();
     const UserDto *user = backend.user();
@@ -60,8 +58,8 @@ LiveTvOpening::Decision LiveTvOpening::decideWithAccount(const TvChannel &channe
     if (tvUrlHasUnresolvedPlaceholders(address)) {
         const TvStreamContext context = tvStreamContext(info, preferences, user);
         qCWarning(lcLiveTvOpening).noquote() << QStringLiteral("TV URL unresolved: ")
-                                                 + maskTokens(address, context.userToken, context.tvToken)
-                                                 + QStringLiteral(" (raw=") + channel.url + QLatin1Char(')');
+                + maskTokens(address, context.userToken, context.tvToken) + QStringLiteral(" (raw=") + channel.url
+                + QLatin1Char(')');
         return {Decision::Kind::Refused, kUnresolved, token};
     }
     if (preferences.externalTvPlayerForAll())
@@ -69,8 +67,8 @@ LiveTvOpening::Decision LiveTvOpening::decideWithAccount(const TvChannel &channe
     return {Decision::Kind::Open, address, token};
 }
 
-QCoro::Task<QList<std::pair<TvChannel, qint64>>>
-LiveTvOpening::pinnedChannels(std::shared_ptr<LiveTvBackend> backend, QList<TvChannelCategory> categories)
+QCoro::Task<QList<std::pair<TvChannel, qint64>>> LiveTvOpening::pinnedChannels(std::shared_ptr<LiveTvBackend> backend,
+                                                                               QList<TvChannelCategory> categories)
 {
     QList<std::pair<TvChannel, qint64>> out;
     QSet<qint64> seen;

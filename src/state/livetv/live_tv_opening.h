@@ -21,13 +21,12 @@ public:
     struct Decision {
         enum class Kind { Refused, Login, External, Open };
         Kind kind = Kind::Refused;
-        QString text;  ///< the message when refused, else the address
+        QString text; ///< the message when refused, else the address
         std::optional<QString> storedTvToken;
     };
 
     static inline const QString kUnavailable = QStringLiteral("Данный канал временно недоступен");
-    static inline const QString kNoTvToken =
-        QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
+    static inline const QString kNoTvToken = QStringLiteral("Нет TV-токена у аккаунта. Войдите снова или проверьте подписку.");
     static inline const QString kNoTvServer = QStringLiteral("Не удалось получить ТВ-сервер");
     static inline const QString kUnresolved = QStringLiteral("Не удалось собрать ссылку на канал");
 

@@ -10,8 +10,7 @@ Q_LOGGING_CATEGORY(lcReminders, "vyx.reminders")
 
 TvReminders::TvReminders(AppDatabase &database, QObject *parent)
     : QObject(parent), m_database(database), m_now([] { return QDateTime::currentSecsSinceEpoch(); })
-{
-}
+{ }
 
 TvReminders::~TvReminders() = default;
 

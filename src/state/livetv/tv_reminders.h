@@ -38,8 +38,7 @@ public:
 
     Q_INVOKABLE bool contains(qint64 channelId, qint64 start) const;
     /// Sets the reminder, or clears it when set; true when it is set now.
-    Q_INVOKABLE bool toggle(qint64 channelId, const QString &channelName, const QString &title, qint64 start,
-                            qint64 end);
+    Q_INVOKABLE bool toggle(qint64 channelId, const QString &channelName, const QString &title, qint64 start, qint64 end);
     void add(const TvReminder &reminder);
     bool remove(qint64 channelId, qint64 start);
     const QList<TvReminder> &list() const { return m_list; }

@@ -11,21 +11,21 @@ class DrawerMenu : public QObject {
     Q_PROPERTY(QVariantList items READ items CONSTANT)
 public:
     enum Action {
-        CloseOnly,      ///< the current screen's own item
-        Select,         ///< report the destination, then close
-        SuggestLogin,   ///< close, ask to sign in; "Войти" selects 1
-        OpenFaq,        ///< close, open the FAQ page in the system browser
+        CloseOnly, ///< the current screen's own item
+        Select, ///< report the destination, then close
+        SuggestLogin, ///< close, ask to sign in; "Войти" selects 1
+        OpenFaq, ///< close, open the FAQ page in the system browser
     };
     Q_ENUM(Action)
 
     struct Item {
         QString label;
-        QString icon;   ///< Material icon name
-        int destination;  ///< a DrawerDestination code
+        QString icon; ///< Material icon name
+        int destination; ///< a DrawerDestination code
         bool dividerBefore;
     };
 
-    explicit DrawerMenu(QObject *parent = nullptr) : QObject(parent) {}
+    explicit DrawerMenu(QObject *parent = nullptr) : QObject(parent) { }
 
     static const QList<Item> &menu();
     /// {label, icon, destination, dividerBefore} per item, in order.

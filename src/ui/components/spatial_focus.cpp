@@ -130,11 +130,11 @@ bool shownWithin(const QQuickItem *item, const QQuickItem *within)
 
 // Where a candidate lies from the focused item for one arrow key.
 struct Placement {
-    bool ahead = false;   // lies in the direction of travel at all
-    bool inBeam = false;  // overlaps the focused item's extent across the direction
-    double nearGap = 0;   // distance to its near edge along the direction
-    double farGap = 0;    // distance to its far edge along the direction
-    double score = 0;     // nearer and less sideways is lower
+    bool ahead = false; // lies in the direction of travel at all
+    bool inBeam = false; // overlaps the focused item's extent across the direction
+    double nearGap = 0; // distance to its near edge along the direction
+    double farGap = 0; // distance to its far edge along the direction
+    double score = 0; // nearer and less sideways is lower
 };
 
 Placement place(const QRectF &a, const QRectF &b, int key)
@@ -168,7 +168,7 @@ Placement place(const QRectF &a, const QRectF &b, int key)
     default:
         return p;
     }
-    double across = 0;  // sideways offset, penalised
+    double across = 0; // sideways offset, penalised
     if (horizontal) {
         across = b.bottom() < a.top() ? a.top() - b.bottom() : (b.top() > a.bottom() ? b.top() - a.bottom() : 0);
         p.inBeam = b.bottom() > a.top() + eps && b.top() < a.bottom() - eps;
@@ -214,8 +214,7 @@ QQuickItem *bestIn(QQuickItem *from, QQuickItem *trap, QQuickItem *scope, int ke
         const Placement p = place(a, sceneRect(candidate), key);
         if (!p.ahead)
             continue;
-        const bool better = !best || beamBeats(p, bestPlace, key)
-            || (!beamBeats(bestPlace, p, key) && p.score < bestPlace.score);
+        const bool better = !best || beamBeats(p, bestPlace, key) || (!beamBeats(bestPlace, p, key) && p.score < bestPlace.score);
         if (better) {
             best = candidate;
             bestPlace = p;
@@ -289,7 +288,7 @@ QQuickItem *SpatialFocus::trapOf(QQuickItem *item)
             return it;
         last = it;
     }
-    return last;  // the window's root item
+    return last; // the window's root item
 }
 
 QQuickItem *SpatialFocus::nextStop(QQuickItem *from, int key) const

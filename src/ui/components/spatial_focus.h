@@ -13,7 +13,7 @@ class SpatialFocus : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit SpatialFocus(QObject *parent = nullptr) : QObject(parent) {}
+    explicit SpatialFocus(QObject *parent = nullptr) : QObject(parent) { }
 
     /// Moves focus from `from` for one of the Qt::Key_Left/Right/Up/Down
     /// keys; returns false (focus unchanged) when there is no stop that way.

@@ -45,8 +45,7 @@ WindowPlacement::~WindowPlacement()
         remember();
 }
 
-QRect WindowPlacement::place(const QList<QRect> &screens, const std::optional<QRect> &saved, QSize preferred,
-                             QSize minimum)
+QRect WindowPlacement::place(const QList<QRect> &screens, const std::optional<QRect> &saved, QSize preferred, QSize minimum)
 {
     if (screens.isEmpty())
         return QRect(QPoint(0, 0), saved ? saved->size() : preferred);
@@ -106,7 +105,10 @@ void WindowPlacement::setWindow(QQuickWindow *window)
     emit windowChanged();
 }
 
-Preferences *WindowPlacement::preferencesObject() const { return m_preferences; }
+Preferences *WindowPlacement::preferencesObject() const
+{
+    return m_preferences;
+}
 
 void WindowPlacement::setPreferencesObject(Preferences *object)
 {
@@ -130,8 +132,8 @@ void WindowPlacement::show()
         if (screen != QGuiApplication::primaryScreen())
             screens.append(screen->availableGeometry());
     }
-    const QRect r = place(screens, saved ? std::optional<QRect>(saved->geometry) : std::nullopt, kPreferredSize,
-                          m_window->minimumSize());
+    const QRect r =
+        place(screens, saved ? std::optional<QRect>(saved->geometry) : std::nullopt, kPreferredSize, m_window->minimumSize());
     m_normal = r;
     m_window->setGeometry(r);
     if (saved && saved->maximized)
@@ -157,7 +159,7 @@ void WindowPlacement::remember()
         return;
     const QWindow::Visibility visibility = m_window->visibility();
     if (visibility == QWindow::Hidden || visibility == QWindow::Minimized || visibility == QWindow::FullScreen)
-        return;  // keep what was there: the next start opens windowed or maximised
+        return; // keep what was there: the next start opens windowed or maximised
     if (visibility == QWindow::Windowed)
         m_normal = m_window->geometry();
     const Saved saved{m_normal, visibility == QWindow::Maximized};

@@ -12,8 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-
-
 /// Where the main window opens: the first time at its preferred size cut to
 /// the available part of the screen and centred there; afterwards where the
 /// user left it (size, position, maximised), kept on the screens present.
@@ -39,8 +37,7 @@ public:
     /// the primary screen), what was saved (if anything) and the window's
     /// minimum size. A saved geometry that no screen shows any more is
     /// dropped; one larger than its screen is cut to it and moved inside.
-    static QRect place(const QList<QRect> &screens, const std::optional<QRect> &saved, QSize preferred,
-                       QSize minimum);
+    static QRect place(const QList<QRect> &screens, const std::optional<QRect> &saved, QSize preferred, QSize minimum);
     static std::optional<Saved> fromJson(const QJsonObject &json);
     static QJsonObject toJson(const Saved &saved);
 

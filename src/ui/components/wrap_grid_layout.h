@@ -17,7 +17,7 @@ public:
     static constexpr qreal kRowGap = 20;
     static constexpr int kMaxColumns = 100;
 
-    explicit WrapGridLayout(QObject *parent = nullptr) : QObject(parent) {}
+    explicit WrapGridLayout(QObject *parent = nullptr) : QObject(parent) { }
 
     /// width ÷ 144 rounded down, clamped to 1…100.
     static int columnsFor(qreal width);

@@ -51,8 +51,8 @@ ThemeFonts::ThemeFonts()
     for (const char *weight : {"400", "500", "700"}) {
         // FreeType reads WOFF (zlib) everywhere; WOFF2 needs brotli, so it is the second choice.
         const QString base = QStringLiteral("poppins-latin-%1-normal").arg(QLatin1String(weight));
-        const QString family = loadFirst({dir.filePath(base + QStringLiteral(".woff")),
-                                          dir.filePath(base + QStringLiteral(".woff2"))});
+        const QString family =
+            loadFirst({dir.filePath(base + QStringLiteral(".woff")), dir.filePath(base + QStringLiteral(".woff2"))});
         if (!family.isEmpty())
             m_family = family;
         const QString ext = QStringLiteral("poppins-latin-ext-%1-normal").arg(QLatin1String(weight));

@@ -9,12 +9,9 @@
 /// torrent host (127.0.0.4) and the secondary guide (127.0.0.7).
 class ApiTestEnv : public LoopbackTestEnv {
 public:
-    ApiTestEnv() : LoopbackTestEnv({"127.0.0.1", "127.0.0.2", "127.0.0.4", "127.0.0.7"}) {}
+    ApiTestEnv() : LoopbackTestEnv({"127.0.0.1", "127.0.0.2", "127.0.0.4", "127.0.0.7"}) { }
 
-    AppConfig config(const QString &ca) const
-    {
-        return loopbackTestConfig(server.port(), ca);
-    }
+    AppConfig config(const QString &ca) const { return loopbackTestConfig(server.port(), ca); }
 
     static QByteArray fixture(const QString &name)
     {

@@ -24,10 +24,7 @@ class TestApiDemo : public QObject {
 
     static constexpr const char *kPremiumKey = "vyxprem7demo2user4key9a1";
 
-    TvChannel channel(qint64 category, qint64 id)
-    {
-        return awaitTask(m_api->getChannel(category, id));
-    }
+    TvChannel channel(qint64 category, qint64 id) { return awaitTask(m_api->getChannel(category, id)); }
 
 private slots:
     void initTestCase()
@@ -37,8 +34,8 @@ private slots:
         AppConfig::set(AppConfig::load(m_demo.configFile()));
         qputenv("USERPROFILE", m_dir.path().toUtf8());
         DeviceId::resetForTests();
-        m_prefs = awaitTask(Preferences::open(m_dir.filePath(QStringLiteral("settings.json")),
-                                              std::make_unique<MemorySecretStore>()));
+        m_prefs =
+            awaitTask(Preferences::open(m_dir.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
         m_api = std::make_unique<MainApi>(m_prefs.get());
         m_nm = std::make_unique<NetworkManager>();
     }

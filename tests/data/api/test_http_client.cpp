@@ -37,15 +37,9 @@ class TestHttpClient : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_env = std::make_unique<ApiTestEnv>();
-    }
+    void init() { m_env = std::make_unique<ApiTestEnv>(); }
 
-    void cleanup()
-    {
-        m_env.reset();
-    }
+    void cleanup() { m_env.reset(); }
 
     void verifiesTheServerAgainstTheConfiguredCa_data()
     {
@@ -190,8 +184,9 @@ private slots:
 
     void redirectToPlainHttpIsRefused()
     {
-        m_env->server.route(QStringLiteral("/api-vyx/down"),
-                            ScriptedResponse::redirect(QStringLiteral("http://127.0.0.1:%1/x").arg(m_env->server.port()).toUtf8()));
+        m_env->server.route(
+            QStringLiteral("/api-vyx/down"),
+            ScriptedResponse::redirect(QStringLiteral("http://127.0.0.1:%1/x").arg(m_env->server.port()).toUtf8()));
         HttpClient client(fast());
         const auto error = failureOf(client, get(QStringLiteral("down")));
         QVERIFY(error);

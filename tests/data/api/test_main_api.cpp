@@ -264,14 +264,14 @@ private slots:
         QTest::addRow("offer") << 200 << json << offer << "20600";
         QTest::addRow("offer with 404") << 404 << json << offer << "20600";
         QTest::addRow("HTML with 404") << 404 << QByteArray("text/html") << QByteArray("<html>Not found</html>")
-                                      << "Bad state: pcversion/ returned empty or non-JSON body (status=404). "
-                                         "Deploy the pcversion case on the API.";
+                                       << "Bad state: pcversion/ returned empty or non-JSON body (status=404). "
+                                          "Deploy the pcversion case on the API.";
         QTest::addRow("empty with 200") << 200 << json << QByteArray()
-                                       << "Bad state: pcversion/ returned empty or non-JSON body (status=200).";
+                                        << "Bad state: pcversion/ returned empty or non-JSON body (status=200).";
         QTest::addRow("null url") << 200 << json << QByteArray("{\"version\":20600,\"url\":null}")
-                                 << "Bad state: pcversion/ JSON missing version or url: {\"url\":null,\"version\":20600}";
+                                  << "Bad state: pcversion/ JSON missing version or url: {\"url\":null,\"version\":20600}";
         QTest::addRow("JSON list") << 200 << json << QByteArray("[]")
-                                  << "Bad state: pcversion/ returned empty or non-JSON body (status=200).";
+                                   << "Bad state: pcversion/ returned empty or non-JSON body (status=200).";
         QTest::addRow("500") << 500 << json << offer << "HTTP status 500";
     }
 

@@ -192,6 +192,5 @@ private slots:
     }
 };
 
-
 QTEST_GUILESS_MAIN(TestNetworkManager)
 #include "test_network_manager.moc"

@@ -17,7 +17,8 @@ QStringList describe(const std::optional<TvEpg::Guide> &guide)
         return {QStringLiteral("none")};
     QStringList lines;
     const auto add = [&lines](const char *kind, const TvProgram &p) {
-        lines << QStringLiteral("%1|%2|%3|%4").arg(QLatin1String(kind), p.startText, p.title, p.jumpto.value_or(QStringLiteral("-")));
+        lines << QStringLiteral("%1|%2|%3|%4")
+                     .arg(QLatin1String(kind), p.startText, p.title, p.jumpto.value_or(QStringLiteral("-")));
     };
     if (guide->current)
         add("current", *guide->current);
@@ -132,8 +133,8 @@ private slots:
         QTest::addRow("programs missing") << QByteArray(R"({"items":[1]})") << true << noon << none;
         QTest::addRow("programs not a list") << QByteArray(R"({"programs":{"a":1}})") << true << noon << none;
         QTest::addRow("answer is a list") << QByteArray(R"([{"programs":[]}])") << true << noon << none;
-        QTest::addRow("no readable entry")
-            << QByteArray(R"({"programs":[{"start":"x","stop":"y"},{"title":"t"},7]})") << true << noon << none;
+        QTest::addRow("no readable entry") << QByteArray(R"({"programs":[{"start":"x","stop":"y"},{"title":"t"},7]})") << true
+                                           << noon << none;
     }
 
     void buildFromZelmora()

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr qint64 kGiveUpMs = 120000;  // in case nobody kills it
+constexpr qint64 kGiveUpMs = 120000; // in case nobody kills it
 
 MovieDto filmNumber(qint64 n)
 {
@@ -64,8 +64,8 @@ int main(int argc, char **argv)
                 db->removeFavoriteById(film.id);
             QList<NotificationDto> batch;
             for (const char *suffix : {"a", "b", "c"})
-                batch.append(NotificationDto{QStringLiteral("n%1-").arg(n) + QLatin1String(suffix), film.title,
-                                             film.genres, std::nullopt, std::nullopt});
+                batch.append(NotificationDto{QStringLiteral("n%1-").arg(n) + QLatin1String(suffix), film.title, film.genres,
+                                             std::nullopt, std::nullopt});
             db->insertListNotification(batch);
             db->upsertHistory(HistoryDto{std::nullopt, QStringLiteral("запрос %1").arg(n)});
             db->deletePlaylistById(n);

@@ -18,8 +18,7 @@ namespace {
 // database layer (and add the playlist rows the application never adds).
 class RawConnection {
 public:
-    explicit RawConnection(const QString &path)
-        : m_name(QStringLiteral("raw-%1").arg(++s_counter))
+    explicit RawConnection(const QString &path) : m_name(QStringLiteral("raw-%1").arg(++s_counter))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
@@ -108,10 +107,10 @@ QVariant expectedItem(const MovieDto &m)
 }
 QVariant expectedItem(const PlaylistItemWithData &row)
 {
-    return QVariantMap{{QStringLiteral("item"), jsonVariant(row.item.toJson())},
-                       {QStringLiteral("movie"), expectedItem(row.movie)},
-                       {QStringLiteral("watchedPartId"),
-                        row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
+    return QVariantMap{
+        {QStringLiteral("item"), jsonVariant(row.item.toJson())},
+        {QStringLiteral("movie"), expectedItem(row.movie)},
+        {QStringLiteral("watchedPartId"), row.watchedPartId ? QVariant::fromValue(*row.watchedPartId) : QVariant()}};
 }
 template <typename T>
 QVariant expectedItem(const T &record)
@@ -129,8 +128,7 @@ QString difference(const QVariant &actual, const QVariant &expected, const QStri
         const QVariantMap a = actual.toMap();
         const QVariantMap e = expected.toMap();
         if (a.keys() != e.keys())
-            return at + QStringLiteral(": keys ") + a.keys().join(u',') + QStringLiteral(" instead of ")
-                + e.keys().join(u',');
+            return at + QStringLiteral(": keys ") + a.keys().join(u',') + QStringLiteral(" instead of ") + e.keys().join(u',');
         for (auto it = e.begin(); it != e.end(); ++it) {
             const QString d = difference(a.value(it.key()), it.value(), at + u'.' + it.key());
             if (!d.isEmpty())
@@ -194,8 +192,9 @@ private slots:
         QStringList names;
         for (const auto &t : tables)
             names << t.first;
-        QCOMPARE(names, (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite",
-                                     "notification", "PlaylistItem", "TvReminder", "WatchPosition"}));
+        QCOMPARE(names,
+                 (QStringList{"HistoryDto", "MovieDto", "WatchedPart", "favorite", "notification", "PlaylistItem", "TvReminder",
+                              "WatchPosition"}));
         QCOMPARE(tables[1].second, AppDatabase::movieColumns());
         RawConnection raw(path);
         QCOMPARE(raw.scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -234,7 +233,7 @@ private slots:
         QCOMPARE(back->playerUrls, m.playerUrls);
         QCOMPARE(back->year, std::nullopt);
         QCOMPARE(back->description, QString());
-        QCOMPARE(*back, m);  // torrent lists are never stored; both empty here
+        QCOMPARE(*back, m); // torrent lists are never stored; both empty here
 
         QCOMPARE(db->getMovieByCollapseId(QStringLiteral("c7"))->id, QStringLiteral("7"));
         QVERIFY(!db->getMovie(QStringLiteral("8")));
@@ -334,8 +333,7 @@ private slots:
     void listsRoundTrip()
     {
         auto db = AppDatabase::openFile(nextPath());
-        FavoriteDto f{QStringLiteral("1"), QStringLiteral("Т"), QStringLiteral("g"), std::nullopt,
-                      QStringLiteral("p"), 2, 77};
+        FavoriteDto f{QStringLiteral("1"), QStringLiteral("Т"), QStringLiteral("g"), std::nullopt, QStringLiteral("p"), 2, 77};
         db->insertFavorite(f);
         f.title = QStringLiteral("Т2");
         db->insertFavorite(f);
@@ -623,14 +621,19 @@ private slots:
         cached.title = QStringLiteral("Сериал");
         db->upsertMovie(cached);
         auto at = [](const char *film, const char *s, const char *e, const char *voice, double pos, qint64 when) {
-            return WatchPosition{QString::fromLatin1(film), QString::fromLatin1(s), QString::fromLatin1(e),
-                                 voice ? std::optional<QString>(QString::fromUtf8(voice)) : std::nullopt, pos, 1440, when};
+            return WatchPosition{QString::fromLatin1(film),
+                                 QString::fromLatin1(s),
+                                 QString::fromLatin1(e),
+                                 voice ? std::optional<QString>(QString::fromUtf8(voice)) : std::nullopt,
+                                 pos,
+                                 1440,
+                                 when};
         };
         db->saveWatchPosition(at("c1", "1", "1", "A", 600, 10));
-        db->saveWatchPosition(at("c1", "1", "2", "B", 120, 20));   // latest of c1
-        db->saveWatchPosition(at("c2", "", "", nullptr, 300, 15));  // a film not cached
+        db->saveWatchPosition(at("c1", "1", "2", "B", 120, 20)); // latest of c1
+        db->saveWatchPosition(at("c2", "", "", nullptr, 300, 15)); // a film not cached
         db->saveWatchPosition(at("c3", "1", "1", "A", 100, 5));
-        db->saveWatchPosition(at("c3", "1", "2", "A", 0, 30));      // finished latest: c3 leaves the row
+        db->saveWatchPosition(at("c3", "1", "2", "A", 0, 30)); // finished latest: c3 leaves the row
         QList<ContinueItem> row = db->continueRow();
         QCOMPARE(row.size(), 2);
         QCOMPARE(row[0].at, at("c1", "1", "2", "B", 120, 20));
@@ -744,14 +747,14 @@ private slots:
         QTest::addRow("NULL becomes empty text")
             << QStringLiteral("UPDATE MovieDto SET titleEnglish = '' WHERE id = 'b'") << true;
         QTest::addRow("a title changes") << QStringLiteral("UPDATE MovieDto SET title = 'Новое' WHERE id = 'c'") << true;
-        QTest::addRow("an actor changes")
-            << QStringLiteral("UPDATE MovieDto SET actors = '[{\"id\":7,\"name\":\"Другой\",\"poster\":\"\"}]' "
-                              "WHERE id = 'a'")
-            << true;
+        QTest::addRow("an actor changes") << QStringLiteral(
+            "UPDATE MovieDto SET actors = '[{\"id\":7,\"name\":\"Другой\",\"poster\":\"\"}]' "
+            "WHERE id = 'a'") << true;
         QTest::addRow("the oldest moves to the top")
             << QStringLiteral("UPDATE MovieDto SET watchedTimestamp = 99 WHERE id = 'a'") << true;
-        QTest::addRow("a film is added")
-            << QStringLiteral("INSERT INTO MovieDto (id, title, watchedTimestamp) VALUES ('d', 'Д', 15)") << true;
+        QTest::addRow("a film is added") << QStringLiteral(
+            "INSERT INTO MovieDto (id, title, watchedTimestamp) VALUES ('d', 'Д', 15)")
+                                         << true;
         QTest::addRow("a film leaves the list")
             << QStringLiteral("UPDATE MovieDto SET watchedTimestamp = 0 WHERE id = 'b'") << true;
     }
@@ -808,10 +811,10 @@ private slots:
         db->upsertMovie(m);
         db->upsertMovie(film(QStringLiteral("2"), 5));
         db->markAsWatched(QStringLiteral("1"), std::pair{QStringLiteral("1"), QStringLiteral("2")});
-        db->insertFavorite(FavoriteDto{QStringLiteral("1"), QStringLiteral("Т"), QString(), std::nullopt,
-                                       QStringLiteral("p"), 2, 77});
-        db->insertNotification(NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("g"),
-                                               QStringLiteral("8"), {}});
+        db->insertFavorite(
+            FavoriteDto{QStringLiteral("1"), QStringLiteral("Т"), QString(), std::nullopt, QStringLiteral("p"), 2, 77});
+        db->insertNotification(
+            NotificationDto{QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("g"), QStringLiteral("8"), {}});
         db->upsertHistory(HistoryDto{std::nullopt, QStringLiteral("матрица")});
         {
             RawConnection raw(path);
@@ -825,8 +828,8 @@ private slots:
         auto playlist = db->watchPlaylist();
         auto playlistWithData = db->watchPlaylistWithData();
         auto history = db->watchRecentHistory();
-        const QList<DbFeed *> feeds = {watched.get(), parts.get(), favorites.get(), notifications.get(),
-                                       playlist.get(), playlistWithData.get(), history.get()};
+        const QList<DbFeed *> feeds = {watched.get(),          parts.get(),  favorites.get(), notifications.get(), playlist.get(),
+                                       playlistWithData.get(), history.get()};
         for (DbFeed *feed : feeds)
             feed->start();
         for (DbFeed *feed : feeds)
@@ -834,9 +837,8 @@ private slots:
         QCOMPARE(watched->value().size(), 2);
         QCOMPARE(playlistWithData->value().size(), 2);
         for (const QString &wrong :
-             {itemsDifference(*watched), itemsDifference(*parts), itemsDifference(*favorites),
-              itemsDifference(*notifications), itemsDifference(*playlist), itemsDifference(*playlistWithData),
-              itemsDifference(*history)})
+             {itemsDifference(*watched), itemsDifference(*parts), itemsDifference(*favorites), itemsDifference(*notifications),
+              itemsDifference(*playlist), itemsDifference(*playlistWithData), itemsDifference(*history)})
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
@@ -870,7 +872,7 @@ private slots:
         QCOMPARE(feed->emissionCount(), 0);
         QVERIFY(feed->value().isEmpty());
         QVERIFY(feed->items().isEmpty());
-        feed->start();  // a cancelled feed stays closed
+        feed->start(); // a cancelled feed stays closed
         QCOMPARE(feed->queryCount(), 1);
     }
 

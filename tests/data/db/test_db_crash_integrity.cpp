@@ -83,7 +83,7 @@ public:
     bool writing = false;
     bool killed = false;
     qint64 lastCycle = -1;
-    int reported = 0;  // cycles
+    int reported = 0; // cycles
 
 private:
     QProcess &m_process;
@@ -107,8 +107,7 @@ QString missingFromCycles(AppDatabase &db, const RawConnection &raw, qint64 firs
         const auto favorite = db.getFavoriteById(id);
         if (n % 3 == 0 ? favorite.has_value() : (!favorite || favorite->timestamp != n))
             return QStringLiteral("favourite state of %1").arg(id);
-        if (raw.count(QStringLiteral("SELECT count(*) FROM notification WHERE id LIKE ?"), {QStringLiteral("n%1-_").arg(n)})
-            != 3)
+        if (raw.count(QStringLiteral("SELECT count(*) FROM notification WHERE id LIKE ?"), {QStringLiteral("n%1-_").arg(n)}) != 3)
             return QStringLiteral("notifications of cycle %1").arg(n);
         if (raw.count(QStringLiteral("SELECT count(*) FROM HistoryDto WHERE query = ?"), {QStringLiteral("запрос %1").arg(n)})
             != 1)
@@ -164,7 +163,7 @@ private slots:
                                       60000);
             QTRY_COMPARE_WITH_TIMEOUT(writer.state(), QProcess::NotRunning, 30000);
             QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-            output.read();  // lines that were on their way when the kill landed
+            output.read(); // lines that were on their way when the kill landed
             const qint64 last = output.lastCycle;
 
             auto db = AppDatabase::openFile(path);
@@ -172,11 +171,9 @@ private slots:
             QCOMPARE(raw.column(QStringLiteral("PRAGMA integrity_check")), QStringList{QStringLiteral("ok")});
             QCOMPARE(raw.column(QStringLiteral("PRAGMA foreign_key_check")), QStringList());
             const QString missing = missingFromCycles(*db, raw, first, last);
-            QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("round %1, cycles %2..%3: %4 is missing")
-                                                      .arg(round)
-                                                      .arg(first)
-                                                      .arg(last)
-                                                      .arg(missing)));
+            QVERIFY2(missing.isEmpty(),
+                     qPrintable(
+                         QStringLiteral("round %1, cycles %2..%3: %4 is missing").arg(round).arg(first).arg(last).arg(missing)));
             // Transactions are whole, including the cycle the kill interrupted.
             QCOMPARE(raw.count(QStringLiteral("SELECT count(*) FROM WatchedPart wp JOIN MovieDto m ON m.id = wp.movieId "
                                               "WHERE m.watchedTimestamp = 0")),

@@ -8,8 +8,7 @@ class TestDownloadEntry : public QObject {
     static DownloadEntry sample()
     {
         DownloadEntry e;
-        e.id = DownloadEntry::makeId(QStringLiteral("42"), QStringLiteral("Дубляж"), QStringLiteral("1"),
-                                     QStringLiteral("2"));
+        e.id = DownloadEntry::makeId(QStringLiteral("42"), QStringLiteral("Дубляж"), QStringLiteral("1"), QStringLiteral("2"));
         e.movieId = QStringLiteral("42");
         e.movieTitle = QStringLiteral("Фильм \"x\"");
         e.voice = QStringLiteral("Дубляж");
@@ -51,7 +50,7 @@ private Q_SLOTS:
         e.totalBytes = 5;
         QCOMPARE(*e.progress(), 1.0);
         e.totalBytes = 200;
-        e.bytesReceived = 1;  // 0.5 % rounds away from zero
+        e.bytesReceived = 1; // 0.5 % rounds away from zero
         QCOMPARE(*e.progressPercent(), 1);
 
         QCOMPARE(e.displaySubtitle(), QStringLiteral("Дубляж · S1 E2"));
@@ -144,8 +143,7 @@ private Q_SLOTS:
 
     void statusNames()
     {
-        for (auto s : {DownloadStatus::downloading, DownloadStatus::completed, DownloadStatus::failed,
-                       DownloadStatus::canceled})
+        for (auto s : {DownloadStatus::downloading, DownloadStatus::completed, DownloadStatus::failed, DownloadStatus::canceled})
             QCOMPARE(downloadStatusFromName(downloadStatusName(s)), std::optional<DownloadStatus>(s));
     }
 

@@ -54,8 +54,7 @@ struct Fixture {
     DownloadStatus status(const QString &id) const { return manager.findById(id)->status; }
     bool settleAll()
     {
-        const bool settled =
-            QTest::qWaitFor([&] { return manager.runningCount() == 0 && manager.queue().isEmpty(); }, 30000);
+        const bool settled = QTest::qWaitFor([&] { return manager.runningCount() == 0 && manager.queue().isEmpty(); }, 30000);
         awaitTask(manager._persist());
         return settled;
     }
@@ -146,8 +145,7 @@ private Q_SLOTS:
 
         // The first slot that frees goes to d, the next to c; never more than two.
         int most = 0;
-        connect(&f.manager, &MovieDownloadManager::entriesChanged, this,
-                [&] { most = qMax(most, f.manager.runningCount()); });
+        connect(&f.manager, &MovieDownloadManager::entriesChanged, this, [&] { most = qMax(most, f.manager.runningCount()); });
         QVERIFY(f.settleAll());
         QCOMPARE(startOrder.mid(2), (QStringList{d, c}));
         QVERIFY(most <= 2);
@@ -200,9 +198,8 @@ private Q_SLOTS:
             MovieDownloadManager first([] { return RequestRules(); });
             first.setRegistryFile(registry);
             first.setMaxParallel(1);
-            first.setSaveFileChooser([&](QString name, QString) -> QCoro::Task<std::optional<QString>> {
-                co_return dir.filePath(name);
-            });
+            first.setSaveFileChooser(
+                [&](QString name, QString) -> QCoro::Task<std::optional<QString>> { co_return dir.filePath(name); });
             awaitTask(first.ensureLoaded());
             for (const QString &e : {QStringLiteral("1"), QStringLiteral("2")}) {
                 MovieDownloadManager::StartRequest r;
@@ -379,8 +376,7 @@ private Q_SLOTS:
         Fixture f;
         f.manager.setMaxParallel(1);
         const QString base = m_http.url(QString());
-        const MovieDto movie =
-            seriesWith({{"A"}, {"A", "B"}, {"B"}, {"A"}}, base);
+        const MovieDto movie = seriesWith({{"A"}, {"A", "B"}, {"B"}, {"A"}}, base);
         // Episode 1 is complete on disk, episode 2 runs.
         const QString folder = f.path(QStringLiteral("season"));
         const auto first = SeasonPlan::plan(movie, QStringLiteral("1"), QStringLiteral("A"), folder, {});
@@ -407,8 +403,7 @@ private Q_SLOTS:
 
         // A complete entry whose file is gone is offered again.
         QVERIFY(QFile::remove(done.savePath));
-        QCOMPARE(SeasonPlan::plan(movie, QStringLiteral("1"), QStringLiteral("A"), folder, {done}).at(0).skip,
-                 std::nullopt);
+        QCOMPARE(SeasonPlan::plan(movie, QStringLiteral("1"), QStringLiteral("A"), folder, {done}).at(0).skip, std::nullopt);
 
         MovieDownloadManager::SeasonRequest request;
         request.movieId = movie.id;

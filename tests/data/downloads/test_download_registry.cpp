@@ -106,8 +106,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("downloads.json"));
-        const QByteArray stored = DownloadEntry::encodeList({entry(QStringLiteral("a"), QStringLiteral("http://h/a")),
-                                                             entry(QStringLiteral("b"), QStringLiteral("http://h/b"))});
+        const QByteArray stored = DownloadEntry::encodeList(
+            {entry(QStringLiteral("a"), QStringLiteral("http://h/a")), entry(QStringLiteral("b"), QStringLiteral("http://h/b"))});
         writeFile(path, stored);
         auto first = std::make_unique<MovieDownloadManager>([] { return RequestRules(); });
         first->setRegistryFile(path);
@@ -150,18 +150,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("referer");
         QTest::addColumn<QString>("storedUrl");
         QTest::addColumn<QString>("storedReferer");
-        QTest::addRow("user and password")
-            << QStringLiteral("https://user:pass@cdn.example/film.mp4?t=1") << QString()
-            << QStringLiteral("https://cdn.example/film.mp4?t=1") << QString();
-        QTest::addRow("referer query")
-            << QStringLiteral("https://cdn.example/film.mp4") << QStringLiteral("https://player.example/p?userkey=SECRET#x")
-            << QStringLiteral("https://cdn.example/film.mp4") << QStringLiteral("https://player.example/p");
-        QTest::addRow("referer user")
-            << QStringLiteral("https://cdn.example/f") << QStringLiteral("https://u:p@player.example:8443/p")
-            << QStringLiteral("https://cdn.example/f") << QStringLiteral("https://player.example:8443/p");
-        QTest::addRow("nothing to remove")
-            << QStringLiteral("http://cdn.example/a%20b.mp4") << QStringLiteral("https://player.example/p/")
-            << QStringLiteral("http://cdn.example/a%20b.mp4") << QStringLiteral("https://player.example/p/");
+        QTest::addRow("user and password") << QStringLiteral("https://user:pass@cdn.example/film.mp4?t=1") << QString()
+                                           << QStringLiteral("https://cdn.example/film.mp4?t=1") << QString();
+        QTest::addRow("referer query") << QStringLiteral("https://cdn.example/film.mp4")
+                                       << QStringLiteral("https://player.example/p?userkey=SECRET#x")
+                                       << QStringLiteral("https://cdn.example/film.mp4")
+                                       << QStringLiteral("https://player.example/p");
+        QTest::addRow("referer user") << QStringLiteral("https://cdn.example/f")
+                                      << QStringLiteral("https://u:p@player.example:8443/p")
+                                      << QStringLiteral("https://cdn.example/f")
+                                      << QStringLiteral("https://player.example:8443/p");
+        QTest::addRow("nothing to remove") << QStringLiteral("http://cdn.example/a%20b.mp4")
+                                           << QStringLiteral("https://player.example/p/")
+                                           << QStringLiteral("http://cdn.example/a%20b.mp4")
+                                           << QStringLiteral("https://player.example/p/");
     }
     void addressesAreStoredWithoutSecrets()
     {

@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("part");
         QTest::addColumn<QByteArray>("meta");
-        QTest::addColumn<bool>("changed");  // the server now holds the second version
+        QTest::addColumn<bool>("changed"); // the server now holds the second version
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("contentRange");
         QTest::addColumn<QByteArray>("etag");
@@ -102,26 +102,22 @@ private Q_SLOTS:
         const QByteArray half = payload(200'000, 1).left(100'000);
         const QByteArray kept = "{\"validator\":\"\\\"v1\\\"\",\"total\":200000}";
         QTest::addRow("same file continues")
-            << half << kept << false << 206 << QByteArray("bytes 100000-199999/200000") << QByteArray("\"v1\"")
-            << 100'000 << 1;
+            << half << kept << false << 206 << QByteArray("bytes 100000-199999/200000") << QByteArray("\"v1\"") << 100'000 << 1;
         QTest::addRow("changed file comes whole")
             << half << kept << true << 200 << QByteArray() << QByteArray("\"v2\"") << 0 << 1;
-        QTest::addRow("range from zero")
-            << half << kept << false << 206 << QByteArray("bytes 0-199999/200000") << QByteArray("\"v1\"") << 0 << 2;
+        QTest::addRow("range from zero") << half << kept << false << 206 << QByteArray("bytes 0-199999/200000")
+                                         << QByteArray("\"v1\"") << 0 << 2;
         QTest::addRow("range 1000 bytes early")
-            << half << kept << false << 206 << QByteArray("bytes 99000-199999/200000") << QByteArray("\"v1\"")
-            << 99'000 << 2;
-        QTest::addRow("total disagrees")
-            << half << kept << true << 206 << QByteArray("bytes 100000-249999/250000") << QByteArray() << 100'000 << 2;
+            << half << kept << false << 206 << QByteArray("bytes 99000-199999/200000") << QByteArray("\"v1\"") << 99'000 << 2;
+        QTest::addRow("total disagrees") << half << kept << true << 206 << QByteArray("bytes 100000-249999/250000")
+                                         << QByteArray() << 100'000 << 2;
         QTest::addRow("no content-range") << half << kept << false << 206 << QByteArray() << QByteArray() << 100'000 << 2;
         QTest::addRow("other validator on 206")
-            << half << kept << true << 206 << QByteArray("bytes 100000-199999/200000") << QByteArray("\"v2\"")
-            << 100'000 << 2;
+            << half << kept << true << 206 << QByteArray("bytes 100000-199999/200000") << QByteArray("\"v2\"") << 100'000 << 2;
         QTest::addRow("416, partial file whole")
             << payload(200'000, 1) << kept << false << 416 << QByteArray("bytes */200000") << QByteArray() << 0 << 1;
-        QTest::addRow("416, partial file too long")
-            << payload(200'000, 1) + QByteArray(50'000, 'j') << QByteArray() << false << 416
-            << QByteArray("bytes */200000") << QByteArray() << 0 << 2;
+        QTest::addRow("416, partial file too long") << payload(200'000, 1) + QByteArray(50'000, 'j') << QByteArray() << false
+                                                    << 416 << QByteArray("bytes */200000") << QByteArray() << 0 << 2;
         QTest::addRow("416 without a total")
             << payload(200'000, 1) << kept << false << 416 << QByteArray() << QByteArray() << 0 << 2;
     }
@@ -314,8 +310,8 @@ private Q_SLOTS:
         QTest::addRow("end past total") << QByteArray("bytes 0-500/500") << qint64(0) << qint64(0) << qint64(0) << false;
         QTest::addRow("reversed") << QByteArray("bytes 9-1/500") << qint64(0) << qint64(0) << qint64(0) << false;
         QTest::addRow("negative") << QByteArray("bytes -1-9/500") << qint64(0) << qint64(0) << qint64(0) << false;
-        QTest::addRow("overflow") << QByteArray("bytes 0-9/99999999999999999999999") << qint64(0) << qint64(0)
-                                  << qint64(0) << false;
+        QTest::addRow("overflow") << QByteArray("bytes 0-9/99999999999999999999999") << qint64(0) << qint64(0) << qint64(0)
+                                  << false;
         QTest::addRow("other unit") << QByteArray("items 0-9/10") << qint64(0) << qint64(0) << qint64(0) << false;
         QTest::addRow("two stars") << QByteArray("bytes */*") << qint64(0) << qint64(0) << qint64(0) << false;
     }

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QFile src(m_source);
         QVERIFY(src.open(QIODevice::WriteOnly));
         QByteArray block(64 * 1024, Qt::Uninitialized);
-        for (int i = 0; i < 64; ++i) {  // 4 MiB of varied bytes
+        for (int i = 0; i < 64; ++i) { // 4 MiB of varied bytes
             for (int j = 0; j < block.size(); ++j)
                 block[j] = static_cast<char>((i * 131 + j * 7 + j / 97) & 0xff);
             src.write(block);
@@ -75,12 +75,11 @@ private Q_SLOTS:
         QFile c(conf);
         QVERIFY(c.open(QIODevice::WriteOnly));
         // Slow enough (2 MiB/s) to interrupt at about half.
-        c.write(QStringLiteral(
-                    "daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
-                    "error_log %1/error.log;\nevents { worker_connections 64; }\n"
-                    "http {\n access_log off;\n client_body_temp_path %1/tmp;\n proxy_temp_path %1/tmp;\n"
-                    " fastcgi_temp_path %1/tmp;\n uwsgi_temp_path %1/tmp;\n scgi_temp_path %1/tmp;\n"
-                    " server {\n  listen 127.0.0.1:%2;\n  root %1/www;\n  limit_rate 2m;\n }\n}\n")
+        c.write(QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\npid %1/nginx.pid;\n"
+                               "error_log %1/error.log;\nevents { worker_connections 64; }\n"
+                               "http {\n access_log off;\n client_body_temp_path %1/tmp;\n proxy_temp_path %1/tmp;\n"
+                               " fastcgi_temp_path %1/tmp;\n uwsgi_temp_path %1/tmp;\n scgi_temp_path %1/tmp;\n"
+                               " server {\n  listen 127.0.0.1:%2;\n  root %1/www;\n  limit_rate 2m;\n }\n}\n")
                     .arg(m_dir.path())
                     .arg(m_port)
                     .toUtf8());
@@ -89,11 +88,13 @@ private Q_SLOTS:
         m_nginx.start(nginx, {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), conf});
         QVERIFY(m_nginx.waitForStarted());
         QTcpSocket probe;
-        QVERIFY(QTest::qWaitFor([&] {
-            probe.abort();
-            probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), m_port);
-            return probe.waitForConnected(200);
-        }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                probe.abort();
+                probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), m_port);
+                return probe.waitForConnected(200);
+            },
+            10000));
     }
 
     void cleanupTestCase()
@@ -112,9 +113,7 @@ private Q_SLOTS:
         const qint64 size = QFileInfo(m_source).size();
         MovieDownloadManager manager([] { return RequestRules(); });
         manager.setRegistryFile(m_dir.filePath(QStringLiteral("downloads.json")));
-        manager.setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> {
-            co_return target;
-        });
+        manager.setSaveFileChooser([target](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return target; });
         MovieDownloadManager::StartRequest r;
         r.movieId = QStringLiteral("m");
         r.movieTitle = QStringLiteral("Film");

@@ -86,8 +86,7 @@ struct Fixture {
         return *manager.findById(id);
     }
 
-    DownloadEntry download(const QString &url, const QString &target,
-                           const std::optional<QString> &cookie = std::nullopt)
+    DownloadEntry download(const QString &url, const QString &target, const std::optional<QString> &cookie = std::nullopt)
     {
         const auto started = start(url, target, cookie);
         if (!started)
@@ -104,7 +103,7 @@ class TestMovieDownloadManager : public QObject {
     Q_OBJECT
 
     ScriptedHttpServer m_http;
-    ScriptedHttpServer m_other;  // a second origin
+    ScriptedHttpServer m_other; // a second origin
     ScriptedHttpServer m_https;
     TestCertificates m_certs;
     QTemporaryDir m_caDir;
@@ -186,8 +185,7 @@ private Q_SLOTS:
         Fixture f;
         const QString target = f.path(QStringLiteral("film.mp4"));
         // Right bytes for a 206, junk that must vanish for a 200.
-        writeFile(target + QStringLiteral(".part"),
-                  serverHonoursRange ? m_body.left(100) : QByteArray(100, 'x'));
+        writeFile(target + QStringLiteral(".part"), serverHonoursRange ? m_body.left(100) : QByteArray(100, 'x'));
 
         const auto started = f.start(m_http.url(QStringLiteral("/resume.bin")), target);
         QVERIFY(started);
@@ -379,8 +377,7 @@ private Q_SLOTS:
         client.setHeader("authorization", "Bearer t");
         client.setHeader("Range", "bytes=10-");
         CancelToken token;
-        QNetworkReply *reply =
-            awaitTask(checkedDownload(client, m_http.url(QStringLiteral("/hop1")), RequestRules(), &token));
+        QNetworkReply *reply = awaitTask(checkedDownload(client, m_http.url(QStringLiteral("/hop1")), RequestRules(), &token));
         QCOMPARE(DownloadHttpClient::statusOf(reply), 206);
         DownloadHttpClient::discard(reply);
 
@@ -513,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(f.manager.entries().at(1).id, a.id);
 
         int dialogs = f.dialogs;
-        QVERIFY(f.start(m_http.url(QStringLiteral("/file.bin")), first));  // file still there
+        QVERIFY(f.start(m_http.url(QStringLiteral("/file.bin")), first)); // file still there
         QCOMPARE(f.dialogs, dialogs);
         QVERIFY(QFile::remove(first));
         const auto again = f.start(m_http.url(QStringLiteral("/file.bin")), f.path(QStringLiteral("a2.mp4")));
@@ -564,9 +561,9 @@ private Q_SLOTS:
         Fixture f;
         f.chosen = f.path(QStringLiteral("x.mp4"));
         const QString url = m_http.url(QStringLiteral("/file.bin"));
-        const auto e = awaitTask(f.manager.startExternalUrlWithSaveDialog(
-            url, QStringLiteral("external"), QStringLiteral("Загрузка"), std::nullopt, std::nullopt,
-            QStringLiteral(""), std::nullopt));
+        const auto e =
+            awaitTask(f.manager.startExternalUrlWithSaveDialog(url, QStringLiteral("external"), QStringLiteral("Загрузка"),
+                                                               std::nullopt, std::nullopt, QStringLiteral(""), std::nullopt));
         QCOMPARE(e->voice, QStringLiteral("player-") + QString::number(MovieDownloadManager::stableHash(url)));
         QVERIFY(!e->cookie);
         f.settle(e->id);
@@ -593,10 +590,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("episode");
         QTest::addColumn<QString>("name");
         using O = std::optional<QString>;
-        QTest::addRow("episode") << "Сериал: пилот" << "Дубляж / HD" << O("1") << O("2") << "Сериал_ пилот_S1_E2_Дубляж _ HD.mp4";
-        QTest::addRow("blank title") << "   " << "" << O("1") << O("2") << "_S1_E2.mp4";
-        QTest::addRow("nothing") << "    " << "" << O() << O("2") << ".mp4";
-        QTest::addRow("controls and blanks") << "a\tb\x01  c?" << "v" << O() << O() << "a_b_ c__v.mp4";
+        QTest::addRow("episode") << "Сериал: пилот"
+                                 << "Дубляж / HD" << O("1") << O("2") << "Сериал_ пилот_S1_E2_Дубляж _ HD.mp4";
+        QTest::addRow("blank title") << "   "
+                                     << "" << O("1") << O("2") << "_S1_E2.mp4";
+        QTest::addRow("nothing") << "    "
+                                 << "" << O() << O("2") << ".mp4";
+        QTest::addRow("controls and blanks") << "a\tb\x01  c?"
+                                             << "v" << O() << O() << "a_b_ c__v.mp4";
     }
     void fileNames()
     {
@@ -634,14 +635,15 @@ private Q_SLOTS:
         const QString half = dir.filePath(QStringLiteral("half.mp4"));
         writeFile(done, QByteArray(300, 'd'));
         writeFile(half + QStringLiteral(".part"), QByteArray(70, 'h'));
-        const QByteArray file = QStringLiteral(
-            R"([{"id":"a","savePath":"%1","status":"downloading","bytesReceived":5,"totalBytes":9,"error":"x"},
+        const QByteArray file =
+            QStringLiteral(
+                R"([{"id":"a","savePath":"%1","status":"downloading","bytesReceived":5,"totalBytes":9,"error":"x"},
                 {"id":"b","savePath":"%2","status":"downloading","bytesReceived":5,"totalBytes":900,"speedBps":3.5},
                 {"id":"c","savePath":"%3","status":"downloading","bytesReceived":5,"totalBytes":900},
                 {"id":"d","status":"zzz","createdAt":"2020-01-01T00:00:00.000"},
                 {"id":"e","status":"completed","updatedAt":"2020-01-01T00:00:00.000"}])")
-                                   .arg(done, half, dir.filePath(QStringLiteral("gone.mp4")))
-                                   .toUtf8();
+                .arg(done, half, dir.filePath(QStringLiteral("gone.mp4")))
+                .toUtf8();
         const QString registry = dir.filePath(QStringLiteral("downloads.json"));
         writeFile(registry, file);
         MovieDownloadManager m([] { return RequestRules(); });
@@ -668,8 +670,7 @@ private Q_SLOTS:
         // "e" had no createdAt: the time of loading, stored by the next write.
         QVERIFY(list[4].createdAt >= before);
         const auto stored = DownloadEntry::decodeList(readFile(registry));
-        QCOMPARE(stored.at(4).createdAt.toString(Qt::ISODateWithMs),
-                 list[4].createdAt.toString(Qt::ISODateWithMs));
+        QCOMPARE(stored.at(4).createdAt.toString(Qt::ISODateWithMs), list[4].createdAt.toString(Qt::ISODateWithMs));
         QCOMPARE(stored.at(1).status, DownloadStatus::canceled);
 
         // Loading runs once.
@@ -721,7 +722,7 @@ private Q_SLOTS:
     {
         Fixture f;
         writeFile(f.path(QStringLiteral("downloads.json")), "[]");
-        struct stat before{};
+        struct stat before { };
         QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("downloads.json"))).constData(), &before), 0);
         awaitTask(f.manager.ensureLoaded());
         ScriptedResponse slow;
@@ -737,7 +738,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !f.manager.isRunning(e->id); }, 10000));
         awaitTask(f.manager._persist());
         QCOMPARE(f.registry(), QByteArray("[]"));
-        struct stat after{};
+        struct stat after { };
         QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("downloads.json"))).constData(), &after), 0);
         QVERIFY(before.st_ino != after.st_ino);
     }

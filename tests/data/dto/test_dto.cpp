@@ -101,7 +101,7 @@ QStringList split(const char *keys)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -114,7 +114,7 @@ private slots:
 
     void strReader_data()
     {
-        QTest::addColumn<QByteArray>("value");  // JSON of the value
+        QTest::addColumn<QByteArray>("value"); // JSON of the value
         QTest::addColumn<std::optional<QString>>("expected");
         QTest::addRow("null") << QByteArray("null") << std::optional<QString>();
         QTest::addRow("text") << QByteArray("\"abc\"") << std::optional<QString>(u"abc"_qs);
@@ -125,8 +125,7 @@ private slots:
         QTest::addRow("exponent") << QByteArray("1e2") << std::optional<QString>(u"100.0"_qs);
         QTest::addRow("shortest form") << QByteArray("0.1") << std::optional<QString>(u"0.1"_qs);
         QTest::addRow("small exponent") << QByteArray("2.5e-3") << std::optional<QString>(u"0.0025"_qs);
-        QTest::addRow("huge integer") << QByteArray("18446744073709551615")
-                                      << std::optional<QString>(u"18446744073709551615"_qs);
+        QTest::addRow("huge integer") << QByteArray("18446744073709551615") << std::optional<QString>(u"18446744073709551615"_qs);
         QTest::addRow("true") << QByteArray("true") << std::optional<QString>(u"true"_qs);
         QTest::addRow("false") << QByteArray("false") << std::optional<QString>(u"false"_qs);
         QTest::addRow("array") << QByteArray("[1, \"a\"]") << std::optional<QString>(u"[1,\"a\"]"_qs);
@@ -138,8 +137,8 @@ private slots:
         QTest::addRow("underflow") << QByteArray("1e-400") << std::optional<QString>(u"0.0"_qs);
         QTest::addRow("below the integers") << QByteArray("-9223372036854775809")
                                             << std::optional<QString>(u"-9223372036854775808.0"_qs);
-        QTest::addRow("beyond the unsigned") << QByteArray("18446744073709551616")
-                                             << std::optional<QString>(u"18446744073709551616.0"_qs);
+        QTest::addRow("beyond the unsigned")
+            << QByteArray("18446744073709551616") << std::optional<QString>(u"18446744073709551616.0"_qs);
     }
 
     void strReader()
@@ -222,7 +221,7 @@ private slots:
     void mapPickAndLists()
     {
         const Json m = parse("{\"a\": null, \"b\": 0, \"c\": \"x\", \"l\": [1, null, \"t\", 2.0]}");
-        QVERIFY(_pick(m, {"a", "b", "c"}) == Json(0));  // 0 is a value, only null is skipped
+        QVERIFY(_pick(m, {"a", "b", "c"}) == Json(0)); // 0 is a value, only null is skipped
         QVERIFY(_pick(m, {"a", "zz"}).is_null());
         QVERIFY(_map(parse("[1]")).is_object() && _map(parse("[1]")).empty());
         QVERIFY(&_map(m) == &m);
@@ -327,13 +326,12 @@ private slots:
         QTest::addRow("escapes") << QByteArray("\"\\/\\b\\f\\n\\r\\t\\\"\\\\\\u0000\\u00e9\\uD83D\\uDE00x\"");
         QTest::addRow("escapes among text") << QByteArray("[\"a\\\"\xD0\x91\\u0410b\\\\\", \"\", \"\\\"\"]");
         QTest::addRow("UTF-8 limits") << QByteArray("[\"\x7F\", \"\xC2\x80\", \"\xDF\xBF\", \"\xE0\xA0\x80\", \"\xED\x9F\xBF\", "
-                                                  "\"\xEF\xBF\xBF\", \"\xF0\x90\x80\x80\", \"\xF4\x8F\xBF\xBF\"]");
-        QTest::addRow("long Cyrillic text")
-            << (QByteArray("\"") + QByteArray("Тёмный лес, 2020 — драма; ").repeated(20) + "\"");
-        QTest::addRow("numbers kept apart")
-            << QByteArray("[0, -0, -0.0, 1E+2, 1e-2, 9223372036854775807, 9223372036854775808, -9223372036854775808, "
-                          "-9223372036854775809, 18446744073709551615, 18446744073709551616, 1e-400, -1e-400, 4.9e-324, "
-                          "2.4703282292062327e-324, 1.7976931348623157e308, 0.1, 123456789012345678901234567890]");
+                                                    "\"\xEF\xBF\xBF\", \"\xF0\x90\x80\x80\", \"\xF4\x8F\xBF\xBF\"]");
+        QTest::addRow("long Cyrillic text") << (QByteArray("\"") + QByteArray("Тёмный лес, 2020 — драма; ").repeated(20) + "\"");
+        QTest::addRow("numbers kept apart") << QByteArray(
+            "[0, -0, -0.0, 1E+2, 1e-2, 9223372036854775807, 9223372036854775808, -9223372036854775808, "
+            "-9223372036854775809, 18446744073709551615, 18446744073709551616, 1e-400, -1e-400, 4.9e-324, "
+            "2.4703282292062327e-324, 1.7976931348623157e308, 0.1, 123456789012345678901234567890]");
         QTest::addRow("repeated keys") << QByteArray("{\"b\":{\"x\":1},\"b\":[2],\"a\":null,\"a\":1,\"\":true}");
         QTest::addRow("256 arrays") << (QByteArray(256, '[') + QByteArray(256, ']'));
         QTest::addRow("256 objects") << (QByteArray("{\"a\":").repeated(256) + "1" + QByteArray(256, '}'));
@@ -356,7 +354,7 @@ private slots:
     void parseTvDate_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QDateTime>("expected");  // invalid: none
+        QTest::addColumn<QDateTime>("expected"); // invalid: none
         const QDateTime local(QDate(2026, 12, 14), QTime(9, 30));
         const QDateTime utc(QDate(2026, 12, 14), QTime(9, 30), Qt::UTC);
         QTest::addRow("T separator") << u"2026-12-14T09:30:00"_qs << local;
@@ -416,15 +414,15 @@ private slots:
         QCOMPARE(m.premiereRussia, u"2020-03-01"_qs);
         QCOMPARE(m.actors.size(), 3);
         QCOMPARE(m.actors[0], (CastBaseDto{7, u"Иван"_qs, u"a.jpg"_qs}));
-        QCOMPARE(m.actors[1], CastBaseDto{});  // a non-object element becomes an empty entry
+        QCOMPARE(m.actors[1], CastBaseDto{}); // a non-object element becomes an empty entry
         QCOMPARE(m.actors[2].id, 8);
         QCOMPARE(m.actorsDubbing.size(), 1);
         QVERIFY(m.directors.isEmpty());
         QCOMPARE(m.operator_.value(0).name, u"O"_qs);
         QCOMPARE(m.sequels.value(0).id, 77);
         QCOMPARE(m.sequels.value(0).overlRating, u"6.5"_qs);
-        QVERIFY(m.canceled);   // "canceled" null, "series_canceled" "1"
-        QVERIFY(!m.finished);  // "finished" "no" wins over "series_finished"
+        QVERIFY(m.canceled); // "canceled" null, "series_canceled" "1"
+        QVERIFY(!m.finished); // "finished" "no" wins over "series_finished"
         QVERIFY(!m.lgbt);
         QVERIFY(m.adver);
         QCOMPARE(m.seasons.size(), 2);
@@ -466,7 +464,8 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addRow("empty object") << QByteArray("{}");
         QTest::addRow("not an object") << QByteArray("[1,2]");
-        QTest::addRow("nulls") << QByteArray("{\"id\":null,\"title\":null,\"seasons\":null,\"actors\":\"x\",\"playerUrls\":null}");
+        QTest::addRow("nulls") << QByteArray(
+            "{\"id\":null,\"title\":null,\"seasons\":null,\"actors\":\"x\",\"playerUrls\":null}");
     }
 
     void movieDefaults()
@@ -502,7 +501,8 @@ private slots:
 
     void playerUrlsAsTextOrObject()
     {
-        const Json inner = parse("{\"iframe_url\":\"u\",\"voices\":[\"a\",1],\"seasons\":[{\"episodes\":[{\"voiceActing\":[\"v\"]}]}]}");
+        const Json inner =
+            parse("{\"iframe_url\":\"u\",\"voices\":[\"a\",1],\"seasons\":[{\"episodes\":[{\"voiceActing\":[\"v\"]}]}]}");
         Json asObject = Json::object();
         asObject["playerUrls"] = inner;
         Json asText = Json::object();
@@ -549,8 +549,7 @@ private slots:
         const MovieDto m = MovieDto::fromJson(fixture("movie_full.json"));
         const MovieDto same = m.copyWith({});
         QCOMPARE(same, m);
-        const MovieDto changed = m.copyWith({.ratingVyx = u"8.1"_qs, .votesVyx = u"121"_qs,
-                                             .torrentUrls = QList<TorrentUrl>{}});
+        const MovieDto changed = m.copyWith({.ratingVyx = u"8.1"_qs, .votesVyx = u"121"_qs, .torrentUrls = QList<TorrentUrl>{}});
         QCOMPARE(changed.ratingVyx, u"8.1"_qs);
         QCOMPARE(changed.votesVyx, u"121"_qs);
         QVERIFY(changed.torrentUrls.isEmpty());
@@ -561,7 +560,8 @@ private slots:
 
     void sequelMapsToMovie()
     {
-        const SequelDto s = SequelDto::fromJson(parse("{\"id\":\"77\",\"title\":\"T\",\"genres\":\"g\",\"overl_rating\":6,\"poster\":\"p\"}"));
+        const SequelDto s =
+            SequelDto::fromJson(parse("{\"id\":\"77\",\"title\":\"T\",\"genres\":\"g\",\"overl_rating\":6,\"poster\":\"p\"}"));
         MovieDto expected;
         expected.id = u"77"_qs;
         expected.title = u"T"_qs;
@@ -582,8 +582,8 @@ private slots:
                                          << std::optional<QString>(u"12ab"_qs);
         QTest::addRow("null falls back") << QByteArray("{\"link\":null,\"Link\":\"x btih:Zq\"}") << u"x btih:Zq"_qs
                                          << std::optional<QString>();
-        QTest::addRow("case-sensitive marker") << QByteArray("{\"link\":\"BTIH:abc\"}") << u"BTIH:abc"_qs
-                                               << std::optional<QString>();
+        QTest::addRow("case-sensitive marker")
+            << QByteArray("{\"link\":\"BTIH:abc\"}") << u"BTIH:abc"_qs << std::optional<QString>();
         QTest::addRow("no link") << QByteArray("{\"name\":\"n\"}") << u"???"_qs << std::optional<QString>();
     }
 
@@ -600,15 +600,15 @@ private slots:
 
     void moviesPage()
     {
-        const MoviesPage p = MoviesPage::fromJson(parse("{\"next_page\":\"/p/2\",\"items\":[{\"id\":1},\"x\",{\"title\":\"b\"}]}"));
+        const MoviesPage p =
+            MoviesPage::fromJson(parse("{\"next_page\":\"/p/2\",\"items\":[{\"id\":1},\"x\",{\"title\":\"b\"}]}"));
         QCOMPARE(p.nextPage, u"/p/2"_qs);
         QCOMPARE(p.items.size(), 3);
         QCOMPARE(p.items[0].id, u"1"_qs);
         QCOMPARE(p.items[1], MovieDto{});
         QVERIFY(MoviesPage::fromJson(parse("{\"items\":{\"a\":1}}")).items.isEmpty());
         QCOMPARE(sortedKeys(p.toJson()), split("next_page,items"));
-        QVERIFY_THROWS_EXCEPTION(JsonDecodeError,
-                                 MoviesPage::fromJson(parse("{\"items\":[{\"playerUrls\":\"{bad\"}]}")));
+        QVERIFY_THROWS_EXCEPTION(JsonDecodeError, MoviesPage::fromJson(parse("{\"items\":[{\"playerUrls\":\"{bad\"}]}")));
         QVERIFY_THROWS_EXCEPTION(JsonDecodeError,
                                  MoviesPage::fromJson(document("{\"items\":[{\"playerUrls\":\"{bad\"}]}").root()));
     }
@@ -640,8 +640,7 @@ private slots:
         QTest::addRow("SERIES") << 2 << u"Сериалы"_qs << u"series"_qs << false << u"Category.SERIES"_qs;
         QTest::addRow("TOONS") << 3 << u"Мультфильмы"_qs << u"toons"_qs << false << u"Category.TOONS"_qs;
         QTest::addRow("ANIME") << 4 << u"Аниме"_qs << u"anime"_qs << false << u"Category.ANIME"_qs;
-        QTest::addRow("DOCUMENTARY") << 5 << u"Документальные"_qs << u"documentary"_qs << false
-                                     << u"Category.DOCUMENTARY"_qs;
+        QTest::addRow("DOCUMENTARY") << 5 << u"Документальные"_qs << u"documentary"_qs << false << u"Category.DOCUMENTARY"_qs;
         QTest::addRow("TV_SHOW") << 6 << u"ТВ-Шоу"_qs << u"show"_qs << false << u"Category.TV_SHOW"_qs;
         QTest::addRow("ADULT") << 7 << u"Для взрослых"_qs << u"adult"_qs << true << u"Category.ADULT"_qs;
     }
@@ -669,7 +668,7 @@ private slots:
         QCOMPARE(p.timeout, 30);
         QCOMPARE(p.watchLink, u"https://127.0.0.3/video.watch.php"_qs);
         QCOMPARE(p.adverDomain, u"https://127.0.0.9/ad"_qs);
-        QCOMPARE(p.domainCcdn, u""_qs);  // "" stays as it is
+        QCOMPARE(p.domainCcdn, u""_qs); // "" stays as it is
         QCOMPARE(p.tvAlert, std::nullopt);
         QCOMPARE(p.proLink, u"http://127.0.0.1/pro?ref=app"_qs);
         QCOMPARE(p.servers.size(), 3);
@@ -695,8 +694,7 @@ private slots:
         QTest::addRow("no query") << u"https://h/p"_qs << u"a b"_qs << u"https://h/p?k=a+b"_qs;
         QTest::addRow("has query") << u"https://h/p?x=1"_qs << u"v"_qs << u"https://h/p?x=1&k=v"_qs;
         QTest::addRow("question mark anywhere") << u"https://h/p#?"_qs << u"v"_qs << u"https://h/p#?&k=v"_qs;
-        QTest::addRow("reserved and unicode") << u"u"_qs << u"Дуб+&=~._-!"_qs
-                                              << u"u?k=%D0%94%D1%83%D0%B1%2B%26%3D~._-%21"_qs;
+        QTest::addRow("reserved and unicode") << u"u"_qs << u"Дуб+&=~._-!"_qs << u"u?k=%D0%94%D1%83%D0%B1%2B%26%3D~._-%21"_qs;
     }
 
     void queryParams()
@@ -714,16 +712,15 @@ private slots:
         QTest::addColumn<std::optional<QString>>("voice");
         QTest::addColumn<QString>("expected");
         const std::optional<QString> none;
-        QTest::addRow("prefix, no voice") << std::optional<QString>(u"https://dl/?u="_qs) << u"https://p/a b?x=1"_qs
-                                          << none << u"https://dl/?u=https%3A%2F%2Fp%2Fa+b%3Fx%3D1"_qs;
+        QTest::addRow("prefix, no voice") << std::optional<QString>(u"https://dl/?u="_qs) << u"https://p/a b?x=1"_qs << none
+                                          << u"https://dl/?u=https%3A%2F%2Fp%2Fa+b%3Fx%3D1"_qs;
         QTest::addRow("prefix with voice") << std::optional<QString>(u"https://dl/?u="_qs) << u"https://p/v"_qs
                                            << std::optional<QString>(u"Дубляж (2)"_qs)
                                            << u"https://dl/?u=https%3A%2F%2Fp%2Fv%3FoneSound%3D%25D0%2594%25D1%2583"
                                               "%25D0%25B1%25D0%25BB%25D1%258F%25D0%25B6%2B%25282%2529"_qs;
-        QTest::addRow("java-safe characters") << std::optional<QString>(u"https:/dl/"_qs) << u"a!*'()~b"_qs << none
-                                              << u"https://dl/a!*'()~b"_qs;
-        QTest::addRow("no prefix") << none << u" https:/p/v "_qs << std::optional<QString>(u""_qs)
-                                   << u"https://p/v"_qs;
+        QTest::addRow("java-safe characters")
+            << std::optional<QString>(u"https:/dl/"_qs) << u"a!*'()~b"_qs << none << u"https://dl/a!*'()~b"_qs;
+        QTest::addRow("no prefix") << none << u" https:/p/v "_qs << std::optional<QString>(u""_qs) << u"https://p/v"_qs;
         QTest::addRow("no prefix, voice") << none << u"https://p/v"_qs << std::optional<QString>(u"A"_qs)
                                           << u"https://p/v?oneSound=A"_qs;
     }
@@ -743,7 +740,7 @@ private slots:
     {
         QTest::addColumn<QList<qint64>>("ids");
         QTest::addColumn<qint64>("saved");
-        QTest::addColumn<qint64>("expected");  // -1: none
+        QTest::addColumn<qint64>("expected"); // -1: none
         QTest::addRow("no saved choice") << QList<qint64>{5, 29, 35} << qint64(-1) << qint64(35);
         QTest::addRow("saved choice") << QList<qint64>{5, 29, 35} << qint64(5) << qint64(5);
         QTest::addRow("saved choice gone") << QList<qint64>{5, 29, 35} << qint64(7) << qint64(35);
@@ -768,8 +765,7 @@ private slots:
     void preferredTvServerFromSettings()
     {
         QTemporaryDir tmp;
-        auto prefs = awaitTask(Preferences::open(tmp.filePath(u"settings.json"_qs),
-                                                      std::make_unique<MemorySecretStore>()));
+        auto prefs = awaitTask(Preferences::open(tmp.filePath(u"settings.json"_qs), std::make_unique<MemorySecretStore>()));
         PlayerInfo p;
         for (const qint64 id : {5, 29, 35})
             p.servers.append(TvServer{id, u"s"_qs, u"d"_qs});
@@ -781,15 +777,14 @@ private slots:
 
     void accountRecords()
     {
-        const UserDto u = UserDto::fromJson(
-            parse("{\"id\":\"3\",\"name\":\"N\",\"group\":3,\"notif_email\":\"yes\",\"tvToken\":null,\"tv_token\":\"tt\",\"tvtoken\":\"x\"}"),
-            u"key"_qs);
+        const UserDto u = UserDto::fromJson(parse("{\"id\":\"3\",\"name\":\"N\",\"group\":3,\"notif_email\":\"yes\",\"tvToken\":"
+                                                  "null,\"tv_token\":\"tt\",\"tvtoken\":\"x\"}"),
+                                            u"key"_qs);
         QVERIFY(u.isPremium());
         QCOMPARE(u.tvToken, u"tt"_qs);
         QCOMPARE(u.userKey, u"key"_qs);
         QVERIFY(u.notifEmail && !u.notifTg);
-        QCOMPARE(sortedKeys(u.toJson()),
-                 split("id,name,group,mail,telegram_id,notif_email,notif_tg,user_key,tv_token"));
+        QCOMPARE(sortedKeys(u.toJson()), split("id,name,group,mail,telegram_id,notif_email,notif_tg,user_key,tv_token"));
         for (const char *group : {"{\"group\":4}", "{\"group\":0}", "{}"})
             QVERIFY(!UserDto::fromJson(parse(group), {}).isPremium());
         QVERIFY(UserDto::fromJson(parse("{\"group\":\"1\"}"), {}).isPremium());
@@ -811,8 +806,8 @@ private slots:
         QTest::addRow("empty overl_rating") << QByteArray("{\"overl_rating\":\"\",\"rating\":8.0}")
                                             << std::optional<QString>(u"8.0"_qs) << std::optional<QString>(u"8.0"_qs);
         QTest::addRow("only empty") << QByteArray("{\"rating\":\"\"}") << none << std::optional<QString>(u""_qs);
-        QTest::addRow("null rating") << QByteArray("{\"rating\":null,\"overl_rating\":5}")
-                                     << std::optional<QString>(u"5"_qs) << std::optional<QString>(u"5"_qs);
+        QTest::addRow("null rating") << QByteArray("{\"rating\":null,\"overl_rating\":5}") << std::optional<QString>(u"5"_qs)
+                                     << std::optional<QString>(u"5"_qs);
         QTest::addRow("none") << QByteArray("{}") << none << none;
     }
 
@@ -856,7 +851,7 @@ private slots:
     {
         const CollectionItems items = CollectionItems::fromJson(
             parse("{\"movies\":null,\"items\":[{\"id\":1},7,{\"id\":2,\"playerUrls\":\"{bad\"},{\"id\":3}]}"));
-        QCOMPARE(items.movies.size(), 2);  // the non-object and the undecodable film are skipped
+        QCOMPARE(items.movies.size(), 2); // the non-object and the undecodable film are skipped
         QCOMPARE(items.movies[1].id, u"3"_qs);
         QCOMPARE(sortedKeys(items.toJson()), split("movies"));
 

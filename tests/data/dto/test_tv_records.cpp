@@ -28,10 +28,10 @@ QStringList sortedKeys(const Json &j)
     return out;
 }
 
-constexpr qint64 kNowMs = 1797240000123;  // fixed clock: 1797240000 s
+constexpr qint64 kNowMs = 1797240000123; // fixed clock: 1797240000 s
 const QString kTemplate = QStringLiteral("http://{server}/play/101/{tv_token}/{user_token}/video.m3u8");
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -80,10 +80,8 @@ private slots:
         QTest::addRow("timeshift true") << QByteArray(R"({"timeshift":true})") << qint64(0) << true << false << false;
         QTest::addRow("timeshift 2") << QByteArray(R"({"timeshift":2})") << qint64(0) << true << false << false;
         QTest::addRow("timeshift on") << QByteArray(R"({"timeshift":" On"})") << qint64(0) << true << false << false;
-        QTest::addRow("timeshift 0.0 text") << QByteArray(R"({"timeshift":"0.0"})") << qint64(0) << false << false
-                                            << false;
-        QTest::addRow("timeshift word") << QByteArray(R"({"timeshift":"maybe"})") << qint64(0) << false << false
-                                        << false;
+        QTest::addRow("timeshift 0.0 text") << QByteArray(R"({"timeshift":"0.0"})") << qint64(0) << false << false << false;
+        QTest::addRow("timeshift word") << QByteArray(R"({"timeshift":"maybe"})") << qint64(0) << false << false << false;
         QTest::addRow("online true") << QByteArray(R"({"online":"true"})") << qint64(0) << false << true << false;
         QTest::addRow("online bool") << QByteArray(R"({"online":true})") << qint64(0) << false << true << false;
         QTest::addRow("online append") << QByteArray(R"({"online":"append"})") << qint64(0) << false << true << false;
@@ -93,8 +91,7 @@ private slots:
         QTest::addRow("guide id") << QByteArray(R"({"tvg-id":"x"})") << qint64(0) << false << false << true;
         QTest::addRow("one past entry") << QByteArray(R"({"past":[5]})") << qint64(0) << false << false << true;
         QTest::addRow("current only") << QByteArray(R"({"current":"now"})") << qint64(0) << false << false << true;
-        QTest::addRow("null current") << QByteArray(R"({"current":null,"future":{}})") << qint64(0) << false << false
-                                      << false;
+        QTest::addRow("null current") << QByteArray(R"({"current":null,"future":{}})") << qint64(0) << false << false << false;
         QTest::addRow("future entry") << QByteArray(R"({"future":[{}]})") << qint64(0) << false << false << true;
     }
 
@@ -146,7 +143,7 @@ private slots:
         QTest::addColumn<QString>("urlTemplate");
         QTest::addColumn<std::optional<QString>>("jumpto");
         QTest::addColumn<qint64>("offset");
-        QTest::addColumn<QString>("server");  // "" = no server
+        QTest::addColumn<QString>("server"); // "" = no server
         QTest::addColumn<QString>("tvToken");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("unresolved");
@@ -155,22 +152,20 @@ private slots:
                               << u"https://a.tv/play/101/tt/uu/video.m3u8"_qs << false;
         QTest::addRow("time-shifted") << kTemplate << none << qint64(-3600) << u"a.tv"_qs << u"tt"_qs
                                       << u"https://a.tv/play/101/tt/uu/video.m3u8?utc=1797236400"_qs << false;
-        QTest::addRow("positive offset is live") << kTemplate << none << qint64(60) << u"a.tv"_qs << u"tt"_qs
-                                                 << u"https://a.tv/play/101/tt/uu/video.m3u8"_qs << false;
-        QTest::addRow("relative jumpto") << kTemplate << std::optional<QString>(u" /video.m3u8?utc=100 "_qs)
-                                         << qint64(-50) << u"a.tv"_qs << u"tt"_qs
-                                         << u"https://a.tv/play/101/tt/uu/video.m3u8?utc=100"_qs << false;
-        QTest::addRow("absolute jumpto") << kTemplate << std::optional<QString>(u"http://b.tv/x/video.m3u8"_qs)
-                                         << qint64(0) << u"a.tv"_qs << u"tt"_qs << u"https://b.tv/x/video.m3u8"_qs
+        QTest::addRow("positive offset is live")
+            << kTemplate << none << qint64(60) << u"a.tv"_qs << u"tt"_qs << u"https://a.tv/play/101/tt/uu/video.m3u8"_qs << false;
+        QTest::addRow("relative jumpto") << kTemplate << std::optional<QString>(u" /video.m3u8?utc=100 "_qs) << qint64(-50)
+                                         << u"a.tv"_qs << u"tt"_qs << u"https://a.tv/play/101/tt/uu/video.m3u8?utc=100"_qs
                                          << false;
-        QTest::addRow("blank jumpto") << kTemplate << std::optional<QString>(u"  "_qs) << qint64(0) << u"a.tv"_qs
-                                      << u"tt"_qs << u"https://a.tv/play/101/tt/uu/video.m3u8"_qs << false;
+        QTest::addRow("absolute jumpto") << kTemplate << std::optional<QString>(u"http://b.tv/x/video.m3u8"_qs) << qint64(0)
+                                         << u"a.tv"_qs << u"tt"_qs << u"https://b.tv/x/video.m3u8"_qs << false;
+        QTest::addRow("blank jumpto") << kTemplate << std::optional<QString>(u"  "_qs) << qint64(0) << u"a.tv"_qs << u"tt"_qs
+                                      << u"https://a.tv/play/101/tt/uu/video.m3u8"_qs << false;
         QTest::addRow("capital playlist with query")
-            << u" https://{server}/play/7/{tv_token}/VIDEO.M3U8?token=abc "_qs << none << qint64(0) << u"a.tv"_qs
-            << u"tt"_qs << u"https://a.tv/play/7/tt/video.m3u8"_qs << false;
-        QTest::addRow("no playlist, no slash") << u"https://{server}/play/7/{tv_token}"_qs << none << qint64(0)
-                                               << u"a.tv"_qs << u"tt"_qs << u"https://a.tv/play/7/tt/video.m3u8"_qs
-                                               << false;
+            << u" https://{server}/play/7/{tv_token}/VIDEO.M3U8?token=abc "_qs << none << qint64(0) << u"a.tv"_qs << u"tt"_qs
+            << u"https://a.tv/play/7/tt/video.m3u8"_qs << false;
+        QTest::addRow("no playlist, no slash") << u"https://{server}/play/7/{tv_token}"_qs << none << qint64(0) << u"a.tv"_qs
+                                               << u"tt"_qs << u"https://a.tv/play/7/tt/video.m3u8"_qs << false;
         QTest::addRow("no server") << kTemplate << none << qint64(0) << QString() << u"tt"_qs
                                    << u"https:///play/101/tt/uu/video.m3u8"_qs << true;
         QTest::addRow("empty tv token") << kTemplate << none << qint64(0) << u"a.tv"_qs << QString()
@@ -179,12 +174,10 @@ private slots:
         QTest::addRow("placeholder inside the token")
             << kTemplate << none << qint64(0) << u"a.tv"_qs << u"{tv_token}{user_token}{server}"_qs
             << u"https://a.tv/play/101/{tv_token}{user_token}{server}/uu/video.m3u8"_qs << true;
-        QTest::addRow("placeholder inside the server")
-            << kTemplate << none << qint64(0) << u"{tv_token}.tv"_qs << u"tt"_qs
-            << u"https://{tv_token}.tv/play/101/tt/uu/video.m3u8"_qs << true;
-        QTest::addRow("start placeholder") << u"https://{server}/play/1/{start}/"_qs << none << qint64(0)
-                                           << u"a.tv"_qs << u"tt"_qs << u"https://a.tv/play/1/{start}/video.m3u8"_qs
-                                           << true;
+        QTest::addRow("placeholder inside the server") << kTemplate << none << qint64(0) << u"{tv_token}.tv"_qs << u"tt"_qs
+                                                       << u"https://{tv_token}.tv/play/101/tt/uu/video.m3u8"_qs << true;
+        QTest::addRow("start placeholder") << u"https://{server}/play/1/{start}/"_qs << none << qint64(0) << u"a.tv"_qs
+                                           << u"tt"_qs << u"https://a.tv/play/1/{start}/video.m3u8"_qs << true;
     }
 
     void streamUrl()
@@ -244,8 +237,7 @@ private slots:
     void tokensAndServerFromSettingsAndAccount()
     {
         QTemporaryDir tmp;
-        auto prefs = awaitTask(
-            Preferences::open(tmp.filePath(u"settings.json"_qs), std::make_unique<MemorySecretStore>()));
+        auto prefs = awaitTask(Preferences::open(tmp.filePath(u"settings.json"_qs), std::make_unique<MemorySecretStore>()));
         PlayerInfo info;
         info.servers = {TvServer{29, u"a"_qs, u"s29.tv"_qs}, TvServer{35, u"b"_qs, u"s35.tv"_qs}};
         UserDto user;

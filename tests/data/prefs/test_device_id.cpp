@@ -23,7 +23,7 @@ private slots:
     void storedIdentifier_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("expected");  // empty: a new one is generated
+        QTest::addColumn<QString>("expected"); // empty: a new one is generated
         QTest::addRow("trailing newline") << QByteArray("abc-123\n") << QStringLiteral("abc-123");
         QTest::addRow("surrounding blanks") << QByteArray("  id-7 \r\n") << QStringLiteral("id-7");
         QTest::addRow("blank") << QByteArray(" \n\t ") << QString();
@@ -46,7 +46,7 @@ private slots:
             return;
         }
         static const QRegularExpression uuid4(
-                QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+            QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
         QVERIFY2(uuid4.match(id).hasMatch(), qPrintable(id));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), id);

@@ -148,7 +148,9 @@ private slots:
     {
         const QString file = freshFile();
         writeAll(file, R"({"vyx.last_checked_update_version": "20400", "vyx.update_skip_session_only_v1": true})");
-        { auto p = open(file); }
+        {
+            auto p = open(file);
+        }
         const auto obj = QJsonDocument::fromJson(readAll(file)).object();
         QCOMPARE(obj.value(QStringLiteral("vyx.last_checked_update_version")).toString(), QStringLiteral("20400"));
     }
@@ -178,7 +180,8 @@ private slots:
         writeAll(file, R"({"vyx.userKey2": "user-key-123456"})");
         const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        auto p = open(file, std::make_unique<KeychainSecretStore>(QStringLiteral("VYX-test-%1").arg(QCoreApplication::applicationPid())));
+        auto p = open(
+            file, std::make_unique<KeychainSecretStore>(QStringLiteral("VYX-test-%1").arg(QCoreApplication::applicationPid())));
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
         QCOMPARE(p->userKey().value_or(QString()), QStringLiteral("user-key-123456"));
         awaitTask(p->flush());
@@ -221,7 +224,7 @@ private slots:
         auto p = open(file);
         p->setUserKey(QStringLiteral("secret-user-key"));
         p->setTvToken(QStringLiteral("secret-tv-token"));
-        p->setMinYear(2000);  // forces a file write after the secrets changed
+        p->setMinYear(2000); // forces a file write after the secrets changed
         awaitTask(p->flush());
         const QByteArray onDisk = readAll(file);
         QVERIFY(onDisk.contains("minYear"));
@@ -244,7 +247,7 @@ private slots:
         p->setMinYear(2000);
         awaitTask(p->flush());
         QVERIFY(!p->secretsPersist());
-        QCOMPARE(changed.count(), 3);  // the key, the year, and the store's loss
+        QCOMPARE(changed.count(), 3); // the key, the year, and the store's loss
         QCOMPARE(p->userKey(), std::optional<QString>(QStringLiteral("secret-user-key")));
         const QByteArray onDisk = readAll(file);
         QVERIFY(onDisk.contains("minYear"));

@@ -9,8 +9,7 @@ class RepositoryTestEnv : public StorageTestEnv {
 public:
     explicit RepositoryTestEnv(std::optional<QString> userKey = std::nullopt)
         : StorageTestEnv({"127.0.0.1", "127.0.0.2", "127.0.0.4"}, {}, userKey)
-    {
-    }
+    { }
 
     /// "127.0.0.4:<port>": a main domain whose torrent lists this server answers.
     QString torrentDomain() const { return QStringLiteral("127.0.0.4:%1").arg(server.port()); }

@@ -37,7 +37,9 @@ private slots:
         m_env = std::make_unique<RepositoryTestEnv>(QStringLiteral("secret-key"));
         m_events.clear();
         connect(m_env->repository.get(), &MainRepository::moviesFlow, this,
-                [this](Category c, const std::optional<QList<MovieDto>> &items) { m_events.append({c, items}); });
+                [this](Category c, const std::optional<QList<MovieDto>> &items) {
+                    m_events.append({c, items});
+                });
     }
     void cleanup() { m_env.reset(); }
 
@@ -49,7 +51,7 @@ private slots:
         repo().request(Category::MOVIES, {});
         repo().request(Category::MOVIES, {});
         QVERIFY(repo().isLoading(Category::MOVIES));
-        repo().request(Category::SERIES, {});  // other categories load beside it
+        repo().request(Category::SERIES, {}); // other categories load beside it
         QTRY_COMPARE(m_events.size(), 2);
         QTest::qWait(400);
         QCOMPARE(m_events.size(), 2);

@@ -19,8 +19,7 @@ void writeFile(const QString &path, const QByteArray &data, bool executable = fa
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(data);
     f.close();
-    f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                : QFile::ReadOwner | QFile::WriteOwner);
+    f.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QByteArray readFile(const QString &path)
@@ -34,10 +33,11 @@ QByteArray readFile(const QString &path)
 /// restored one also records that it was told so.
 QByteArray program(const QByteArray &version)
 {
-    return "#!/bin/sh\necho \"" + version + " $(pwd)\" > \"$VYX_E2E_MARKER\"\n"
-           "[ -n \"$VYX_UPDATE_RESTORED\" ] && echo restored > \"$VYX_E2E_MARKER.restored\"\n"
-           "[ -n \"$VYX_UPDATE_START_MARKER\" ] && echo $$ > \"$VYX_UPDATE_START_MARKER\"\n"
-           "exit 0\n";
+    return "#!/bin/sh\necho \"" + version
+        + " $(pwd)\" > \"$VYX_E2E_MARKER\"\n"
+          "[ -n \"$VYX_UPDATE_RESTORED\" ] && echo restored > \"$VYX_E2E_MARKER.restored\"\n"
+          "[ -n \"$VYX_UPDATE_START_MARKER\" ] && echo $$ > \"$VYX_UPDATE_START_MARKER\"\n"
+          "exit 0\n";
 }
 
 /// New versions that never get as far as their window.
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_tmp.isValid());
         const QString test = QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('-')
-                             + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+            + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         const QString local = m_tmp.filePath(QStringLiteral("local-") + test);
         qputenv("LOCALAPPDATA", local.toUtf8());
         m_base = local + QStringLiteral("/VYX");
@@ -83,7 +83,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(QStringLiteral(VYX_HELPER_PROGRAM), pkgDir.filePath(UpdatePlatform::helperFileName())));
         writeFile(m_tmp.filePath(QStringLiteral("stub.exe")), "MZ stub");
         const QString package = m_tmp.filePath(QStringLiteral("DAVEZ-Setup.exe"));
-        VyxPackageBuilder::buildVyxPackage(m_tmp.filePath(QStringLiteral("stub.exe")), pkgDir.path(), QStringLiteral("2.5.4 (20504)"), package);
+        VyxPackageBuilder::buildVyxPackage(m_tmp.filePath(QStringLiteral("stub.exe")), pkgDir.path(),
+                                           QStringLiteral("2.5.4 (20504)"), package);
 
         QProcess app;
         app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -172,10 +173,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stagingArg");
         QTest::addColumn<QString>("runtimeArg");
-        QTest::addRow("runtime elsewhere") << "base:runtime_staging" << "outside:runtime";
-        QTest::addRow("staging elsewhere") << "outside:runtime_staging" << "base:runtime";
-        QTest::addRow("other name in base") << "base:runtime_staging" << "base:other";
-        QTest::addRow("dot-dot escape") << "base:runtime_staging" << "base:../outside/runtime";
+        QTest::addRow("runtime elsewhere") << "base:runtime_staging"
+                                           << "outside:runtime";
+        QTest::addRow("staging elsewhere") << "outside:runtime_staging"
+                                           << "base:runtime";
+        QTest::addRow("other name in base") << "base:runtime_staging"
+                                            << "base:other";
+        QTest::addRow("dot-dot escape") << "base:runtime_staging"
+                                        << "base:../outside/runtime";
     }
 
     void foldersOutsideTheBaseAreRefused()
@@ -189,8 +194,10 @@ private Q_SLOTS:
         writeFile(staging() + QStringLiteral("/vyx"), program("new"), true);
         auto resolve = [&](const QString &arg) {
             const QString rest = arg.section(QLatin1Char(':'), 1);
-            return (arg.startsWith(QLatin1String("base:")) ? m_base : outside.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/outside"))
-                   + QLatin1Char('/') + rest;
+            return (arg.startsWith(QLatin1String("base:"))
+                        ? m_base
+                        : outside.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/outside"))
+                + QLatin1Char('/') + rest;
         };
         const QString helper = m_base + QLatin1Char('/') + UpdatePlatform::helperFileName();
         QFile::remove(helper);

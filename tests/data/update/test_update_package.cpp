@@ -30,22 +30,28 @@ struct RawEntry {
     quint32 offset = 0;
 };
 
-QByteArray le16(quint16 v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); }
-QByteArray le32(quint32 v) { return le16(quint16(v & 0xffff)) + le16(quint16(v >> 16)); }
+QByteArray le16(quint16 v)
+{
+    return QByteArray(1, char(v & 0xff)) + char(v >> 8);
+}
+QByteArray le32(quint32 v)
+{
+    return le16(quint16(v & 0xffff)) + le16(quint16(v >> 16));
+}
 
 QByteArray localHeader(const RawEntry &e)
 {
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
-    return le32(0x04034b50) + le16(20) + le16(0) + le16(0) + le16(0) + le16(0x21) + le32(crc)
-        + le32(quint32(e.data.size())) + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0) + e.name;
+    return le32(0x04034b50) + le16(20) + le16(0) + le16(0) + le16(0) + le16(0x21) + le32(crc) + le32(quint32(e.data.size()))
+        + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0) + e.name;
 }
 
 QByteArray centralRecord(const RawEntry &e)
 {
     const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
     return le32(0x02014b50) + le16(20) + le16(20) + le16(0) + le16(0) + le16(0) + le16(0x21) + le32(crc)
-        + le32(quint32(e.data.size())) + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0)
-        + le16(0) + le16(0) + le16(0) + le32(0) + le32(e.offset) + e.name;
+        + le32(quint32(e.data.size())) + le32(quint32(e.data.size())) + le16(quint16(e.name.size())) + le16(0) + le16(0) + le16(0)
+        + le16(0) + le32(0) + le32(e.offset) + e.name;
 }
 
 // Entries whose data share bytes: "outer" holds "inner"'s header and data,
@@ -97,7 +103,12 @@ QString extract(const QString &dest, const QString &package, QList<double> *prog
 {
     try {
         return awaitTask(VyxPackageInstaller::extractPackage(
-            dest, [progress](double p) { if (progress) progress->append(p); }, package));
+            dest,
+            [progress](double p) {
+                if (progress)
+                    progress->append(p);
+            },
+            package));
     } catch (const StateError &e) {
         return QStringLiteral("refused: ") + e.message();
     } catch (const std::exception &e) {
@@ -152,24 +163,23 @@ private Q_SLOTS:
                                       << "refused: Пакет обновления повреждён (stamp)";
         const QByteArray body = kStub + zip + stamp;
         const qint64 length = body.size() + VyxPackageTrailer::kSize;
-        QTest::addRow("zip offset = length") << body + VyxPackageTrailer::encode(stamp.size(), length)
-                                             << "refused: Пакет обновления повреждён (zip offset)";
-        QTest::addRow("zip offset negative") << body + VyxPackageTrailer::encode(stamp.size(), -1)
-                                             << "refused: Пакет обновления повреждён (zip offset)";
+        QTest::addRow("zip offset = length")
+            << body + VyxPackageTrailer::encode(stamp.size(), length) << "refused: Пакет обновления повреждён (zip offset)";
+        QTest::addRow("zip offset negative")
+            << body + VyxPackageTrailer::encode(stamp.size(), -1) << "refused: Пакет обновления повреждён (zip offset)";
         QTest::addRow("stamp before zip") << body + VyxPackageTrailer::encode(stamp.size(), length - 20 - stamp.size() + 1)
                                           << "refused: Пакет обновления повреждён (stamp pos)";
         QTest::addRow("empty payload") << VyxPackageBuilder::assemble(kStub, {}, stamp)
                                        << "refused: Пакет обновления повреждён (пустой zip)";
-        QTest::addRow("smallest: 1-byte stamp, 21 bytes") << VyxPackageBuilder::assemble({}, {}, "s")
-                                                          << "refused: Пакет обновления повреждён (пустой zip)";
+        QTest::addRow("smallest: 1-byte stamp, 21 bytes")
+            << VyxPackageBuilder::assemble({}, {}, "s") << "refused: Пакет обновления повреждён (пустой zip)";
         QTest::addRow("damaged zip") << VyxPackageBuilder::assemble(kStub, "not a zip at all", stamp)
                                      << "error: cannot open the package archive: Not a zip archive";
         QTest::addRow("stamp not UTF-8") << VyxPackageBuilder::assemble(kStub, zip, "\xff\xfe")
                                          << "error: FormatException: the package stamp is not valid UTF-8";
         QTest::addRow("stampLen 512") << VyxPackageBuilder::assemble(kStub, zip, QByteArray(512, 'x'))
                                       << QString(512, QLatin1Char('x'));
-        QTest::addRow("trimmed stamp") << VyxPackageBuilder::assemble(kStub, zip, " \t2.5.4 (20504)\r\n ")
-                                       << "2.5.4 (20504)";
+        QTest::addRow("trimmed stamp") << VyxPackageBuilder::assemble(kStub, zip, " \t2.5.4 (20504)\r\n ") << "2.5.4 (20504)";
         QTest::addRow("stub empty: zip at offset 0") << VyxPackageBuilder::assemble({}, zip, stamp) << "stamp-1";
     }
 
@@ -185,8 +195,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("symlink");
-        for (const char *n : {"/abs.txt", "\\abs.txt", "C:/Windows/x.dll", "C:x.dll", "a:b.txt", "../up.txt",
-                              "sub/../../up.txt", "a..b", "sub\\..\\..\\up.txt"})
+        for (const char *n : {"/abs.txt", "\\abs.txt", "C:/Windows/x.dll", "C:x.dll", "a:b.txt", "../up.txt", "sub/../../up.txt",
+                              "a..b", "sub\\..\\..\\up.txt"})
             QTest::addRow("%s", n) << QString::fromUtf8(n) << false;
         QTest::addRow("symlink entry") << QStringLiteral("link") << true;
     }
@@ -211,7 +221,8 @@ private Q_SLOTS:
     void foldersOnlyAreEmpty()
     {
         using K = ZipFixtureEntry::Kind;
-        const QByteArray zip = makeZip({{QStringLiteral("dir/"), {}, K::Directory}, {QStringLiteral("dir/sub/"), {}, K::Directory}});
+        const QByteArray zip =
+            makeZip({{QStringLiteral("dir/"), {}, K::Directory}, {QStringLiteral("dir/sub/"), {}, K::Directory}});
         QTemporaryDir dest;
         QCOMPARE(extract(dest.path(), packageFile(QStringLiteral("dirs.exe"), VyxPackageBuilder::assemble(kStub, zip, "s"))),
                  QStringLiteral("refused: Пакет обновления пуст"));
@@ -231,7 +242,8 @@ private Q_SLOTS:
         writeFile(src.filePath(QStringLiteral("assets/js/empty.js")), {});
         writeFile(m_tmp.filePath(QStringLiteral("stub.exe")), kStub);
         const QString pkg = m_tmp.filePath(QStringLiteral("built.exe"));
-        VyxPackageBuilder::buildVyxPackage(m_tmp.filePath(QStringLiteral("stub.exe")), src.path(), QStringLiteral(" 20504 "), pkg);
+        VyxPackageBuilder::buildVyxPackage(m_tmp.filePath(QStringLiteral("stub.exe")), src.path(), QStringLiteral(" 20504 "),
+                                           pkg);
         QCOMPARE(readFile(pkg).left(kStub.size()), kStub);
 
         QTemporaryDir dest;
@@ -259,20 +271,19 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<QString>("expected");
         const qint64 big = VyxPackageInstaller::maxUnpackedBytes;
-        QByteArray damaged = makeZip({{QStringLiteral("vyx"), "program"},
-                                      {QStringLiteral("lib/data.bin"), QByteArray(3000, 'd'), ZipFixtureEntry::Kind::File,
-                                       false, true}});
+        QByteArray damaged =
+            makeZip({{QStringLiteral("vyx"), "program"},
+                     {QStringLiteral("lib/data.bin"), QByteArray(3000, 'd'), ZipFixtureEntry::Kind::File, false, true}});
         damaged[damaged.indexOf(QByteArray(3000, 'd')) + 1500] = 'X';
         QTest::addRow("crc error after a good entry") << damaged << big << "error";
         QTest::addRow("unsafe name after a good entry")
             << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("../up.txt"), "x"}}) << big
             << "refused: Небезопасный путь в пакете: ../up.txt";
-        QTest::addRow("duplicate names")
-            << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("lib/a.dll"), "1"},
-                        {QStringLiteral("lib\\a.dll"), "2"}})
-            << big << "refused: Пакет обновления повреждён (повторяющееся имя: lib\\a.dll)";
-        QTest::addRow("entries sharing data") << overlappingZip() << big
-                                              << "refused: Пакет обновления повреждён (пересекающиеся записи)";
+        QTest::addRow("duplicate names") << makeZip(
+            {{QStringLiteral("vyx"), "program"}, {QStringLiteral("lib/a.dll"), "1"}, {QStringLiteral("lib\\a.dll"), "2"}})
+                                         << big << "refused: Пакет обновления повреждён (повторяющееся имя: lib\\a.dll)";
+        QTest::addRow("entries sharing data")
+            << overlappingZip() << big << "refused: Пакет обновления повреждён (пересекающиеся записи)";
         QTest::addRow("more than the limit")
             << makeZip({{QStringLiteral("vyx"), "program"}, {QStringLiteral("zeros.bin"), QByteArray(5000, '\0')}})
             << qint64(4096) << "refused: Пакет обновления слишком велик (больше 4096 байт после распаковки)";
@@ -342,10 +353,13 @@ private Q_SLOTS:
         QTest::addRow("line break forging a line") << QStringLiteral("2.5.4\nfake: ok") << QStringLiteral("2.5.4\\nfake: ok");
         QTest::addRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("a\\rb");
         QTest::addRow("terminal escape") << QStringLiteral("\x1b[31mred") << QStringLiteral("\\e[31mred");
-        QTest::addRow("other C0 and DEL") << QStringLiteral("a\x01" "b\x7f") << QStringLiteral("a\\x01b\\x7f");
+        QTest::addRow("other C0 and DEL") << QStringLiteral("a\x01"
+                                                            "b\x7f")
+                                          << QStringLiteral("a\\x01b\\x7f");
         QTest::addRow("C1") << QString(QChar(0x9b)) + QStringLiteral("2J") << QStringLiteral("\\x9b2J");
         QTest::addRow("line separator") << QString(QChar(0x2028)) << QStringLiteral("\\u2028");
-        QTest::addRow("plain text stays") << QStringLiteral("Новости 20:00 \\ tab-free") << QStringLiteral("Новости 20:00 \\ tab-free");
+        QTest::addRow("plain text stays") << QStringLiteral("Новости 20:00 \\ tab-free")
+                                          << QStringLiteral("Новости 20:00 \\ tab-free");
     }
     void controlCharactersAreEscaped()
     {
@@ -360,8 +374,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addRow("no program") << makeZip({{QStringLiteral("other"), "x"}, {QStringLiteral("sub/vyx"), "x"}})
                                     << "После распаковки не найден vyx.exe";
-        QTest::addRow("no helper anywhere") << makeZip({{UpdatePlatform::programFileName(), "x"}})
-                                            << "VYXApplyUpdate.exe не найден в пакете обновления. Залейте свежий VYX_*.exe на сервер.";
+        QTest::addRow("no helper anywhere") << makeZip(
+            {{UpdatePlatform::programFileName(),
+              "x"}}) << "VYXApplyUpdate.exe не найден в пакете обновления. Залейте свежий VYX_*.exe на сервер.";
     }
 
     void installErrors()
@@ -402,8 +417,10 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([] { UpdateSignature::setTrustedKey({}); });
         QDir(m_base).removeRecursively();
         writeFile(m_base + QStringLiteral("/runtime_staging/stale.txt"), "left by an earlier attempt");
-        writeFile(m_base + QLatin1Char('/') + UpdatePlatform::helperFileName(), fakeHelperScript(m_tmp.filePath(QStringLiteral("s.txt"))), true);
-        const QByteArray bytes = VyxPackageBuilder::assemble(kStub, makeZip({{UpdatePlatform::programFileName(), "x", ZipFixtureEntry::Kind::File, true}}), "s");
+        writeFile(m_base + QLatin1Char('/') + UpdatePlatform::helperFileName(),
+                  fakeHelperScript(m_tmp.filePath(QStringLiteral("s.txt"))), true);
+        const QByteArray bytes = VyxPackageBuilder::assemble(
+            kStub, makeZip({{UpdatePlatform::programFileName(), "x", ZipFixtureEntry::Kind::File, true}}), "s");
         const QString pkg = packageFile(QStringLiteral("signed.exe"), bytes);
         if (signatureCase == QLatin1String("valid"))
             UpdateSignature::writeDetached(pkg, signer.sign(bytes));
@@ -455,7 +472,8 @@ private Q_SLOTS:
         writeFile(m_base + QStringLiteral("/runtime_staging/stale.txt"), "old");
         writeFile(m_base + QStringLiteral("/update.log"), "previous installation\n");
 
-        const QString pkg = packageFile(QStringLiteral("h.exe"), VyxPackageBuilder::assemble(kStub, makeZip(entries), "  pkg-20504 \n"));
+        const QString pkg =
+            packageFile(QStringLiteral("h.exe"), VyxPackageBuilder::assemble(kStub, makeZip(entries), "  pkg-20504 \n"));
         awaitTask(VyxPackageInstaller::installAndRelaunch([](double) {}, pkg));
 
         const QString staging = m_base + QStringLiteral("/runtime_staging");
@@ -470,10 +488,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(readFile(record).count('\n'), 4, 5000);
         const QStringList ran = QString::fromUtf8(readFile(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(ran, QStringList({QFileInfo(m_base).canonicalFilePath(), staging, m_base + QStringLiteral("/runtime"),
-                                   QString::number(QCoreApplication::applicationPid())}));
+        QCOMPARE(ran,
+                 QStringList({QFileInfo(m_base).canonicalFilePath(), staging, m_base + QStringLiteral("/runtime"),
+                              QString::number(QCoreApplication::applicationPid())}));
 
-        const QStringList log = QString::fromUtf8(readFile(m_base + QStringLiteral("/update.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList log =
+            QString::fromUtf8(readFile(m_base + QStringLiteral("/update.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(log.size() >= 3);
         static const QRegularExpression line(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] (.*)$"));
         QStringList messages;

@@ -127,7 +127,11 @@ private Q_SLOTS:
         });
     }
 
-    void init() { wipeUpdates(); m_server.clearRequests(); }
+    void init()
+    {
+        wipeUpdates();
+        m_server.clearRequests();
+    }
 
     void downloads_data()
     {
@@ -151,8 +155,8 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QList<double> progress;
         const QString digest = upperCaseDigest ? sha(m_installer).toUpper() : sha(m_installer);
-        const QString file = awaitTask(WindowsUpdate::download(std::make_shared<CancelToken>(), digest,
-                                                             [&](double p) { progress.append(p); }, m_server.url(path), 20504));
+        const QString file = awaitTask(WindowsUpdate::download(
+            std::make_shared<CancelToken>(), digest, [&](double p) { progress.append(p); }, m_server.url(path), 20504));
         QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("DAVEZ-Setup.exe"));
         QVERIFY(QFileInfo(file).absolutePath().startsWith(updatesDir() + QStringLiteral("/release-")));
         QFile f(file);
@@ -166,8 +170,8 @@ private Q_SLOTS:
     void withoutTotalProgressStaysZeroUntilTheEnd()
     {
         QList<double> progress;
-        awaitTask(WindowsUpdate::download({}, sha(m_installer), [&](double p) { progress.append(p); },
-                                        m_server.url(QStringLiteral("/nolength")), 20504));
+        awaitTask(WindowsUpdate::download(
+            {}, sha(m_installer), [&](double p) { progress.append(p); }, m_server.url(QStringLiteral("/nolength")), 20504));
         // Qt learns the total only when the body has ended.
         QVERIFY(progress.size() >= 2);
         for (double p : progress.first(progress.size() - 1))
@@ -207,7 +211,7 @@ private Q_SLOTS:
         const QString full = url.startsWith(QLatin1Char('/')) ? m_server.url(url) : url;
         try {
             awaitTask(WindowsUpdate::download({}, digest.isNull() ? std::nullopt : std::optional(digest), {}, full,
-                                            version < 0 ? std::nullopt : std::optional(version)));
+                                              version < 0 ? std::nullopt : std::optional(version)));
             QFAIL("download succeeded");
         } catch (const StateError &e) {
             QCOMPARE(e.message(), expected);
@@ -273,7 +277,9 @@ private Q_SLOTS:
         QTest::addRow("empty") << QByteArray() << sha({}) << kNotMz;
         QTest::addRow("reversed") << reversed << sha(reversed) << kNotMz;
         // A package built for the other platform.
-        const QByteArray other = kMagic == "MZ" ? QByteArray("\x7f" "ELF stub") : QByteArray("MZ stub");
+        const QByteArray other = kMagic == "MZ" ? QByteArray("\x7f"
+                                                             "ELF stub")
+                                                : QByteArray("MZ stub");
         QTest::addRow("other platform") << other << sha(other) << kNotMz;
         QTest::addRow("bad digest") << exe << QStringLiteral("abc") << kBadHash;
         QTest::addRow("digest with white space") << exe << QStringLiteral(" ") + sha(exe) + QStringLiteral("\n") << QString();
@@ -307,8 +313,8 @@ private Q_SLOTS:
     void signatureChecks_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<QString>("signature");  // "" = none given
-        QTest::addColumn<int>("keyCase");        // 0 none configured, 1 the signer's, 2 another key, 3 configured but unreadable
+        QTest::addColumn<QString>("signature"); // "" = none given
+        QTest::addColumn<int>("keyCase"); // 0 none configured, 1 the signer's, 2 another key, 3 configured but unreadable
         QTest::addColumn<bool>("accepted");
         const TestSigningKey &signer = m_signer;
         const QByteArray file = kMagic + QByteArray(4096, 'p');
@@ -380,8 +386,8 @@ private Q_SLOTS:
         QString refused;
         QString file;
         try {
-            file = awaitTask(WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/r/1/302")), 20504,
-                                                     signature));
+            file = awaitTask(
+                WindowsUpdate::download({}, sha(m_installer), {}, m_server.url(QStringLiteral("/r/1/302")), 20504, signature));
         } catch (const StateError &e) {
             refused = e.message();
         }
@@ -412,7 +418,7 @@ private Q_SLOTS:
             got = e.message();
         }
         QCOMPARE(got, expected);
-        QVERIFY(QFile::exists(path));  // verifying alone never deletes
+        QVERIFY(QFile::exists(path)); // verifying alone never deletes
     }
 };
 

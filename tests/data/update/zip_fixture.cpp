@@ -13,7 +13,7 @@ QByteArray makeZip(const QList<ZipFixtureEntry> &entries)
     if (!za)
         throw std::runtime_error("zip_open_from_source failed");
     zip_source_keep(buffer);
-    std::list<QByteArray> keep;  // libzip reads the contents only at zip_close
+    std::list<QByteArray> keep; // libzip reads the contents only at zip_close
     for (const auto &e : entries) {
         const QByteArray name = e.name.toUtf8();
         zip_int64_t index = -1;
@@ -29,8 +29,9 @@ QByteArray makeZip(const QList<ZipFixtureEntry> &entries)
         if (e.stored)
             zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_STORE, 0);
         zip_uint32_t mode = e.kind == ZipFixtureEntry::Kind::Symlink ? 0120777
-                            : e.kind == ZipFixtureEntry::Kind::Directory ? 040755
-                            : e.executable ? 0100755 : 0100644;
+            : e.kind == ZipFixtureEntry::Kind::Directory             ? 040755
+            : e.executable                                           ? 0100755
+                                                                     : 0100644;
         zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16);
     }
     if (zip_close(za) != 0)

@@ -35,8 +35,7 @@ Result runCli(const QStringList &args, const QProcessEnvironment &env = QProcess
 
 /// Runs vyx-cli while this process keeps its event loop turning, so that a
 /// loopback server living here can answer it.
-Result runCliServing(const QStringList &args, const QProcessEnvironment &env,
-                     const std::function<void()> &inChild = {})
+Result runCliServing(const QStringList &args, const QProcessEnvironment &env, const std::function<void()> &inChild = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -89,19 +88,25 @@ private slots:
     void homeQuery_data()
     {
         QTest::addColumn<QByteArray>("settings");
-        QTest::addColumn<QByteArray>("filter");  // empty: none
-        QTest::addColumn<QByteArray>("then");    // empty: none
+        QTest::addColumn<QByteArray>("filter"); // empty: none
+        QTest::addColumn<QByteArray>("then"); // empty: none
         QTest::addColumn<QStringList>("lines");
-        QTest::addRow("saved filters") << QByteArray("{\"vyx.hideTelesync\":true,\"vyx.minRating\":6.5,\"vyx.minYear\":1990,\"vyx.hideNSFW\":true}")
+        QTest::addRow("saved filters") << QByteArray(
+            "{\"vyx.hideTelesync\":true,\"vyx.minRating\":6.5,\"vyx.minYear\":1990,\"vyx.hideNSFW\":true}")
                                        << QByteArray() << QByteArray()
-                                       << QStringList{"{\"chips\":[],\"query\":{\"age\":\"true\",\"exclude_quality\":\"TS\",\"exclude_rating\":\"6.5\",\"exclude_year\":\"1990\"}}"};
+                                       << QStringList{"{\"chips\":[],\"query\":{\"age\":\"true\",\"exclude_quality\":\"TS\","
+                                                      "\"exclude_rating\":\"6.5\",\"exclude_year\":\"1990\"}}"};
         QTest::addRow("nothing saved") << QByteArray("{}") << QByteArray() << QByteArray()
                                        << QStringList{"{\"chips\":[],\"query\":{}}"};
         QTest::addRow("dialog apart from the settings")
             << QByteArray("{\"vyx.hideTelesync\":true}")
-            << QByteArray("{\"years\":[1990,2000],\"genres\":[\"Драма\"],\"countries\":[\"США\",\"Франция\"],\"minRating\":\"7\",\"hideTelesync\":false,\"hideFunDubbing\":true}")
+            << QByteArray("{\"years\":[1990,2000],\"genres\":[\"Драма\"],\"countries\":[\"США\",\"Франция\"],\"minRating\":\"7\","
+                          "\"hideTelesync\":false,\"hideFunDubbing\":true}")
             << QByteArray()
-            << QStringList{"{\"chips\":[\"по году (1990 – 2000)\",\"по странам (2 шт)\",\"по жанрам (1 шт)\",\"по рейтингу (7)\",\"оригинальная озвука\"],\"query\":{\"country\":\"США,Франция\",\"exclude_rating\":\"7\",\"genre\":\"Драма\",\"original_audio\":\"true\",\"toyear\":\"2000\",\"year\":\"1990\"}}"};
+            << QStringList{"{\"chips\":[\"по году (1990 – 2000)\",\"по странам (2 шт)\",\"по жанрам (1 шт)\",\"по рейтингу "
+                           "(7)\",\"оригинальная "
+                           "озвука\"],\"query\":{\"country\":\"США,Франция\",\"exclude_rating\":\"7\",\"genre\":\"Драма\","
+                           "\"original_audio\":\"true\",\"toyear\":\"2000\",\"year\":\"1990\"}}"};
         QTest::addRow("profile changes the same setting")
             << QByteArray("{\"vyx.hideTelesync\":false}") << QByteArray("{\"hideTelesync\":true}")
             << QByteArray("{\"vyx.hideTelesync\":true,\"vyx.hideFunDubbing\":true}")
@@ -152,7 +157,8 @@ private slots:
         QString settings = writeFile(dir, QStringLiteral("settings.json"), "{}");
         QStringList args{QStringLiteral("home-query")};
         if (which == QLatin1String("settings"))
-            settings = text.isEmpty() ? dir.filePath(QStringLiteral("absent.json")) : writeFile(dir, QStringLiteral("bad.json"), text);
+            settings =
+                text.isEmpty() ? dir.filePath(QStringLiteral("absent.json")) : writeFile(dir, QStringLiteral("bad.json"), text);
         args << QStringLiteral("--settings") << settings;
         if (which == QLatin1String("filter"))
             args << QStringLiteral("--filter") << writeFile(dir, QStringLiteral("filter.json"), text);
@@ -233,7 +239,9 @@ private slots:
         QTemporaryDir dir;
         const TestSigningKey key;
         // An installer of this platform: an ELF executable here.
-        const QByteArray installer = QByteArray("\x7f" "ELF") + QByteArray(1000, 'e');
+        const QByteArray installer = QByteArray("\x7f"
+                                                "ELF")
+            + QByteArray(1000, 'e');
         const QString file = dir.filePath(QStringLiteral("DAVEZ-Setup.exe"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -254,7 +262,8 @@ private slots:
         if (code == 0)
             QCOMPARE(r.out.trimmed(), QStringLiteral("ok"));
         else
-            QVERIFY2(r.err.contains(QStringLiteral("Подпись обновления не подтверждена. Обновление отменено.")), qPrintable(r.err));
+            QVERIFY2(r.err.contains(QStringLiteral("Подпись обновления не подтверждена. Обновление отменено.")),
+                     qPrintable(r.err));
     }
 
     void verifyUpdateRefusesAMalformedKey()
@@ -325,9 +334,10 @@ private slots:
         const QString registry = dir.filePath(QStringLiteral("downloads.json"));
         for (const char *name : {"film.mp4", "gone.mp4"}) {
             const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.port()) + QLatin1String(name);
-            const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QLatin1String(name)),
-                                          QStringLiteral("--cookie"), cookie, QStringLiteral("--registry"), registry},
-                                         env);
+            const auto r =
+                runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QLatin1String(name)),
+                               QStringLiteral("--cookie"), cookie, QStringLiteral("--registry"), registry},
+                              env);
             QVERIFY2(!r.err.contains(QStringLiteral("cookie-secret")), qPrintable(r.err));
             QVERIFY(!r.out.contains(QStringLiteral("cookie-secret")));
         }
@@ -351,10 +361,11 @@ private slots:
         QFETCH(rlim_t, limit);
         QTemporaryDir dir;
         const QString registry = dir.filePath(QStringLiteral("downloads.json"));
-        const QByteArray old = R"([{"id":"old||","movieId":"old","movieTitle":"Старый","poster":null,"voice":"v",)"
-                               R"("season":null,"episode":null,"url":"https://a.example/f.mp4","savePath":"/tmp/f.mp4",)"
-                               R"("referer":null,"cookie":null,"status":"completed","bytesReceived":1,"totalBytes":1,)"
-                               R"("speedBps":0.0,"error":null,"updatedAt":"2026-01-01T10:00:00.000","createdAt":"2026-01-01T10:00:00.000"}])";
+        const QByteArray old =
+            R"([{"id":"old||","movieId":"old","movieTitle":"Старый","poster":null,"voice":"v",)"
+            R"("season":null,"episode":null,"url":"https://a.example/f.mp4","savePath":"/tmp/f.mp4",)"
+            R"("referer":null,"cookie":null,"status":"completed","bytesReceived":1,"totalBytes":1,)"
+            R"("speedBps":0.0,"error":null,"updatedAt":"2026-01-01T10:00:00.000","createdAt":"2026-01-01T10:00:00.000"}])";
         {
             QFile f(registry);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -367,8 +378,8 @@ private slots:
         env.insert(QStringLiteral("LOCALAPPDATA"), dir.filePath(QStringLiteral("local")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
         const QString url = QStringLiteral("http://127.0.0.1:%1/film.mp4").arg(server.port());
-        const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"), dir.filePath(QStringLiteral("f.mp4")),
-                                      QStringLiteral("--registry"), registry},
+        const auto r = runCliServing({QStringLiteral("download"), url, QStringLiteral("--to"),
+                                      dir.filePath(QStringLiteral("f.mp4")), QStringLiteral("--registry"), registry},
                                      env, [limit] {
                                          // A file size limit stands in for a full disk: writes past it fail with EFBIG.
                                          std::signal(SIGXFSZ, SIG_IGN);
@@ -390,18 +401,17 @@ private slots:
         QTemporaryDir dir;
         ScriptedHttpServer server;
         ScriptedResponse huge;
-        huge.headers = {{"Content-Length", "1125899906842624"}};  // 1 PiB
+        huge.headers = {{"Content-Length", "1125899906842624"}}; // 1 PiB
         huge.body = QByteArray(64 * 1024, 'h');
         server.route(QStringLiteral("/huge.mp4"), huge);
         QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("share")));
         const QString target = dir.filePath(QStringLiteral("huge.mp4"));
-        const auto r = runCliServing({QStringLiteral("download"), server.url(QStringLiteral("/huge.mp4")),
-                                      QStringLiteral("--to"), target}, env);
+        const auto r = runCliServing(
+            {QStringLiteral("download"), server.url(QStringLiteral("/huge.mp4")), QStringLiteral("--to"), target}, env);
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Недостаточно места на диске: нужно 1048576.1 GB, свободно ")),
-                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("Недостаточно места на диске: нужно 1048576.1 GB, свободно ")), qPrintable(r.err));
         QVERIFY(!QFile::exists(target));
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
     }
@@ -436,7 +446,8 @@ private slots:
         QCOMPARE(bad.code, 1);
         QVERIFY2(bad.err.contains(QStringLiteral("--max-parallel wants a number from 1 to 5")), qPrintable(bad.err));
         const auto unpaired = runCli({QStringLiteral("download"), QStringLiteral("http://127.0.0.1:1/a"),
-                                      QStringLiteral("http://127.0.0.1:1/b"), QStringLiteral("--to"), QStringLiteral("x")}, env);
+                                      QStringLiteral("http://127.0.0.1:1/b"), QStringLiteral("--to"), QStringLiteral("x")},
+                                     env);
         QCOMPARE(unpaired.code, 1);
         QVERIFY2(unpaired.err.contains(QStringLiteral("usage: vyx-cli download URL --to PATH")), qPrintable(unpaired.err));
     }

@@ -84,10 +84,12 @@ private slots:
     {
         QTemporaryDir dir;
         const QString registry = write(dir, QStringLiteral("downloads.json"),
-            "[{\"id\":\"77|Дубляж|1|05\",\"movieId\":\"77\",\"movieTitle\":\"С\",\"voice\":\"Дубляж\",\"season\":\"1\",\"episode\":\"05\","
-            "\"url\":\"https://d.test/f.mp4\",\"savePath\":\"/tmp/f.mp4\",\"status\":\"completed\",\"bytesReceived\":10,\"totalBytes\":10}]");
-        const Result r = run({QStringLiteral("watch-links"), kSeries, QStringLiteral("--watched"),
-                              QStringLiteral("1:5"), QStringLiteral("--registry"), registry});
+                                       "[{\"id\":\"77|Дубляж|1|05\",\"movieId\":\"77\",\"movieTitle\":\"С\",\"voice\":\"Дубляж\","
+                                       "\"season\":\"1\",\"episode\":\"05\","
+                                       "\"url\":\"https://d.test/f.mp4\",\"savePath\":\"/tmp/"
+                                       "f.mp4\",\"status\":\"completed\",\"bytesReceived\":10,\"totalBytes\":10}]");
+        const Result r = run({QStringLiteral("watch-links"), kSeries, QStringLiteral("--watched"), QStringLiteral("1:5"),
+                              QStringLiteral("--registry"), registry});
         QCOMPARE(r.code, 0);
         const QJsonArray video = r.json.value(QStringLiteral("video")).toArray();
         QCOMPARE(labels(video), QStringList{"Сезон №1"});
@@ -108,8 +110,7 @@ private slots:
         QCOMPARE(labels(r.json.value(QStringLiteral("torrents"))), (QStringList{"Северный сигнал 1080p", "Без имени"}));
         QCOMPARE(texts(r.json.value(QStringLiteral("torrents")).toArray().at(0)[QStringLiteral("lines")]),
                  (QStringList{"MKV", "4 ГБ"}));
-        QCOMPARE(labels(r.json.value(QStringLiteral("trailers"))),
-                 (QStringList{"Трейлер. (Сезон 1)", "Безымянный трейлер"}));
+        QCOMPARE(labels(r.json.value(QStringLiteral("trailers"))), (QStringList{"Трейлер. (Сезон 1)", "Безымянный трейлер"}));
     }
 
     void badInputFailsClearly_data()
@@ -143,8 +144,10 @@ private slots:
     void oddValuesDoNotCrash()
     {
         QTemporaryDir dir;
-        const QString path = write(dir, QStringLiteral("odd.json"),
-            "{\"id\":[1],\"title\":{\"a\":1},\"seasons\":\"x\",\"actors\":[1,null,\"a\"],\"playerUrls\":{\"seasons\":[{\"episodes\":[null,{\"voices\":[3]}]}],\"trailers\":{}},\"torrents\":[null,7]}");
+        const QString path =
+            write(dir, QStringLiteral("odd.json"),
+                  "{\"id\":[1],\"title\":{\"a\":1},\"seasons\":\"x\",\"actors\":[1,null,\"a\"],\"playerUrls\":{\"seasons\":[{"
+                  "\"episodes\":[null,{\"voices\":[3]}]}],\"trailers\":{}},\"torrents\":[null,7]}");
         for (const QString &command : {QStringLiteral("film-page"), QStringLiteral("watch-links")}) {
             const Result r = run({command, path});
             QCOMPARE(r.code, 0);
@@ -158,13 +161,18 @@ private slots:
     {
         QTemporaryDir dir;
         const QString done = write(dir, QStringLiteral("done.mp4"), "x");
-        const QString registry = write(dir, QStringLiteral("downloads.json"),
-            "[{\"id\":\"77|Дубляж|1|05\",\"movieId\":\"77\",\"movieTitle\":\"С\",\"voice\":\"Дубляж\",\"season\":\"1\","
-            "\"episode\":\"05\",\"url\":\"https://d.test/f.mp4\",\"savePath\":\"" + done.toUtf8() + "\",\"status\":\"completed\","
-            "\"bytesReceived\":1,\"totalBytes\":1}]");
+        const QString registry =
+            write(dir, QStringLiteral("downloads.json"),
+                  "[{\"id\":\"77|Дубляж|1|05\",\"movieId\":\"77\",\"movieTitle\":\"С\",\"voice\":\"Дубляж\",\"season\":\"1\","
+                  "\"episode\":\"05\",\"url\":\"https://d.test/f.mp4\",\"savePath\":\""
+                      + done.toUtf8()
+                      + "\",\"status\":\"completed\","
+                        "\"bytesReceived\":1,\"totalBytes\":1}]");
         const QString folder = dir.filePath(QStringLiteral("season 1"));
-        const QStringList base{QStringLiteral("season-plan"), kSeries, QStringLiteral("--season"), QStringLiteral("1"),
-                               QStringLiteral("--voice"), QStringLiteral("Дубляж"), QStringLiteral("--to"), folder};
+        const QStringList base{QStringLiteral("season-plan"), kSeries,
+                               QStringLiteral("--season"),    QStringLiteral("1"),
+                               QStringLiteral("--voice"),     QStringLiteral("Дубляж"),
+                               QStringLiteral("--to"),        folder};
         for (const bool withRegistry : {false, true}) {
             QProcess p;
             p.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"),
@@ -179,7 +187,8 @@ private slots:
             QCOMPARE(line.value(QStringLiteral("id")).toString(), QStringLiteral("77|Дубляж|1|05"));
             QCOMPARE(line.value(QStringLiteral("episode")).toString(), QStringLiteral("05"));
             QCOMPARE(line.value(QStringLiteral("fileName")).toString(), QStringLiteral("Северный сигнал_S1_E05_Дубляж.mp4"));
-            QVERIFY(line.value(QStringLiteral("url")).toString().startsWith(QStringLiteral("https://p.test/embed/movie/1?s=1&e=5")));
+            QVERIFY(
+                line.value(QStringLiteral("url")).toString().startsWith(QStringLiteral("https://p.test/embed/movie/1?s=1&e=5")));
             if (withRegistry)
                 QCOMPARE(line.value(QStringLiteral("skip")).toString(), QStringLiteral("downloaded"));
             else

@@ -51,17 +51,21 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QStringList>("expected");
-        QTest::addRow("list order") << QStringList{} << QStringList{
-            R"({"id":1,"name":"Первый","pinned":false})", R"({"id":2,"name":"Новости 24","pinned":false})",
-            R"({"id":3,"name":"СПОРТ","pinned":false})", R"({"id":4,"name":"Спорт плюс","pinned":false})",
-            R"({"id":5,"name":"Музыка","pinned":false})"};
+        QTest::addRow("list order") << QStringList{}
+                                    << QStringList{R"({"id":1,"name":"Первый","pinned":false})",
+                                                   R"({"id":2,"name":"Новости 24","pinned":false})",
+                                                   R"({"id":3,"name":"СПОРТ","pinned":false})",
+                                                   R"({"id":4,"name":"Спорт плюс","pinned":false})",
+                                                   R"({"id":5,"name":"Музыка","pinned":false})"};
         QTest::addRow("pinned and searched")
             << QStringList{QStringLiteral("--pinned"), QStringLiteral("5,4"), QStringLiteral("--query"), QStringLiteral("спорт")}
             << QStringList{R"({"id":4,"name":"Спорт плюс","pinned":true})", R"({"id":3,"name":"СПОРТ","pinned":false})"};
-        QTest::addRow("pins first") << QStringList{QStringLiteral("--pinned"), QStringLiteral("5")} << QStringList{
-            R"({"id":5,"name":"Музыка","pinned":true})", R"({"id":1,"name":"Первый","pinned":false})",
-            R"({"id":2,"name":"Новости 24","pinned":false})", R"({"id":3,"name":"СПОРТ","pinned":false})",
-            R"({"id":4,"name":"Спорт плюс","pinned":false})"};
+        QTest::addRow("pins first") << QStringList{QStringLiteral("--pinned"), QStringLiteral("5")}
+                                    << QStringList{R"({"id":5,"name":"Музыка","pinned":true})",
+                                                   R"({"id":1,"name":"Первый","pinned":false})",
+                                                   R"({"id":2,"name":"Новости 24","pinned":false})",
+                                                   R"({"id":3,"name":"СПОРТ","pinned":false})",
+                                                   R"({"id":4,"name":"Спорт плюс","pinned":false})"};
     }
     void channelOrder()
     {
@@ -76,23 +80,24 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("message");
-        QTest::addRow("pinned not a number") << QStringList{QStringLiteral("tv-channels"), data("channels.json"),
-                                                            QStringLiteral("--pinned"), QStringLiteral("x")}
-                                             << QStringLiteral("--pinned takes channel ids");
+        QTest::addRow("pinned not a number")
+            << QStringList{QStringLiteral("tv-channels"), data("channels.json"), QStringLiteral("--pinned"), QStringLiteral("x")}
+            << QStringLiteral("--pinned takes channel ids");
         QTest::addRow("missing file") << QStringList{QStringLiteral("tv-channels"), data("nope.json")}
                                       << QStringLiteral("cannot read");
         QTest::addRow("not a list") << QStringList{QStringLiteral("tv-channels"), data("user.json")}
                                     << QStringLiteral("not a list of channels");
-        QTest::addRow("guide grid without now") << QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"),
-                                                                data("guide_channels.json")}
-                                                << QStringLiteral("--now");
+        QTest::addRow("guide grid without now")
+            << QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"), data("guide_channels.json")}
+            << QStringLiteral("--now");
         QTest::addRow("guide grid hours") << QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"),
-                                                          data("guide_channels.json"), QStringLiteral("--now"),
-                                                          QStringLiteral("1"), QStringLiteral("--hours"), QStringLiteral("0")}
+                                                         data("guide_channels.json"),  QStringLiteral("--now"),
+                                                         QStringLiteral("1"),          QStringLiteral("--hours"),
+                                                         QStringLiteral("0")}
                                           << QStringLiteral("--hours needs a whole number");
-        QTest::addRow("open without user file") << QStringList{QStringLiteral("tv-open"), data("channel_guide.json"),
-                                                               QStringLiteral("--user"), data("nope.json")}
-                                                << QStringLiteral("cannot read");
+        QTest::addRow("open without user file")
+            << QStringList{QStringLiteral("tv-open"), data("channel_guide.json"), QStringLiteral("--user"), data("nope.json")}
+            << QStringLiteral("cannot read");
     }
     void badInputIsRefused()
     {
@@ -109,26 +114,31 @@ private slots:
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<QStringList>("expected");
         // Now is 12:10 UTC: the window starts at 11:40.
-        QTest::addRow("three hours") << QStringList{} << QStringList{
-            R"({"id":1,"name":"Один","cells":[)"
-            R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
-            R"({"title":"C","start":1767268800,"end":1767272400,"state":"now","catchup":false},)"
-            R"({"title":"D","start":1767272400,"end":1767278400,"state":"future","catchup":false}]})",
-            R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
-            R"({"id":3,"name":"Три","cells":[]})"};
-        QTest::addRow("one hour") << QStringList{QStringLiteral("--hours"), QStringLiteral("1")} << QStringList{
-            R"({"id":1,"name":"Один","cells":[)"
-            R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
-            R"({"title":"C","start":1767268800,"end":1767271200,"state":"now","catchup":false}]})",
-            R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
-            R"({"id":3,"name":"Три","cells":[]})"};
+        QTest::addRow("three hours")
+            << QStringList{}
+            << QStringList{
+                   R"({"id":1,"name":"Один","cells":[)"
+                   R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
+                   R"({"title":"C","start":1767268800,"end":1767272400,"state":"now","catchup":false},)"
+                   R"({"title":"D","start":1767272400,"end":1767278400,"state":"future","catchup":false}]})",
+                   R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
+                   R"({"id":3,"name":"Три","cells":[]})"};
+        QTest::addRow("one hour")
+            << QStringList{QStringLiteral("--hours"), QStringLiteral("1")}
+            << QStringList{
+                   R"({"id":1,"name":"Один","cells":[)"
+                   R"({"title":"B","start":1767267600,"end":1767268800,"state":"past","catchup":true},)"
+                   R"({"title":"C","start":1767268800,"end":1767271200,"state":"now","catchup":false}]})",
+                   R"({"id":2,"name":"Два","cells":[{"title":"E","start":1767267600,"end":1767269100,"state":"past","catchup":false}]})",
+                   R"({"id":3,"name":"Три","cells":[]})"};
     }
     void guideGridWindow()
     {
         QFETCH(QStringList, extra);
         QFETCH(QStringList, expected);
-        const Result r = runCli(QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"), data("guide_channels.json"),
-                                            QStringLiteral("--now"), QStringLiteral("1767269400")} + extra);
+        const Result r = runCli(QStringList{QStringLiteral("guide-grid"), QStringLiteral("--channels"),
+                                            data("guide_channels.json"), QStringLiteral("--now"), QStringLiteral("1767269400")}
+                                + extra);
         QCOMPARE(r.code, 0);
         QCOMPARE(r.lines.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
@@ -139,32 +149,44 @@ private slots:
     {
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("storage"));
-        const auto cli = [&db](QStringList args) { return runCli(QStringList{QStringLiteral("reminders"), QStringLiteral("--db"), db} + args); };
+        const auto cli = [&db](QStringList args) {
+            return runCli(QStringList{QStringLiteral("reminders"), QStringLiteral("--db"), db} + args);
+        };
         // Bad arguments change nothing: the database is not even created.
-        for (const QStringList &bad : {QStringList{QStringLiteral("add"), QStringLiteral("x"), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("2")},
-                                       QStringList{QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("5"), QStringLiteral("5")},
-                                       QStringList{QStringLiteral("due")},
-                                       QStringList{QStringLiteral("snooze")}}) {
+        for (const QStringList &bad : {QStringList{QStringLiteral("add"), QStringLiteral("x"), QStringLiteral("T"),
+                                                   QStringLiteral("1"), QStringLiteral("2")},
+                                       QStringList{QStringLiteral("add"), QStringLiteral("1"), QStringLiteral("T"),
+                                                   QStringLiteral("5"), QStringLiteral("5")},
+                                       QStringList{QStringLiteral("due")}, QStringList{QStringLiteral("snooze")}}) {
             const Result r = cli(bad);
             QCOMPARE(r.code, 1);
             QVERIFY(!r.err.isEmpty());
         }
         QVERIFY(!QFile::exists(db));
 
-        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Поздно"), QStringLiteral("3000"), QStringLiteral("4000")}).code, 0);
-        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Рано"), QStringLiteral("1000"), QStringLiteral("2000"),
-                      QStringLiteral("--name"), QStringLiteral("Семь")}).code, 0);
+        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Поздно"), QStringLiteral("3000"),
+                      QStringLiteral("4000")})
+                     .code,
+                 0);
+        QCOMPARE(cli({QStringLiteral("add"), QStringLiteral("7"), QStringLiteral("Рано"), QStringLiteral("1000"),
+                      QStringLiteral("2000"), QStringLiteral("--name"), QStringLiteral("Семь")})
+                     .code,
+                 0);
         const Result list = cli({QStringLiteral("list")});
-        QCOMPARE(list.lines, QStringList{QStringLiteral(
-            R"([{"channelId":7,"channelName":"Семь","end":2000,"start":1000,"title":"Рано"},)"
-            R"({"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
+        QCOMPARE(list.lines,
+                 QStringList{QStringLiteral(R"([{"channelId":7,"channelName":"Семь","end":2000,"start":1000,"title":"Рано"},)"
+                                            R"({"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
         // Due from a minute before the start until the start; the passed one goes.
-        QCOMPARE(cli({QStringLiteral("due"), QStringLiteral("--now"), QStringLiteral("2939")}).lines, QStringList{QStringLiteral("[]")});
+        QCOMPARE(cli({QStringLiteral("due"), QStringLiteral("--now"), QStringLiteral("2939")}).lines,
+                 QStringList{QStringLiteral("[]")});
         const Result due = cli({QStringLiteral("due"), QStringLiteral("--now"), QStringLiteral("2940")});
-        QCOMPARE(due.lines, QStringList{QStringLiteral(R"([{"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
+        QCOMPARE(due.lines,
+                 QStringList{QStringLiteral(R"([{"channelId":7,"channelName":"","end":4000,"start":3000,"title":"Поздно"}])")});
         QCOMPARE(cli({QStringLiteral("list")}).lines.first().count(QStringLiteral("channelId")), 1);
-        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines, QStringList{QStringLiteral(R"({"removed":true})")});
-        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines, QStringList{QStringLiteral(R"({"removed":false})")});
+        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines,
+                 QStringList{QStringLiteral(R"({"removed":true})")});
+        QCOMPARE(cli({QStringLiteral("remove"), QStringLiteral("7"), QStringLiteral("3000")}).lines,
+                 QStringList{QStringLiteral(R"({"removed":false})")});
         QCOMPARE(cli({QStringLiteral("list")}).lines, QStringList{QStringLiteral("[]")});
     }
 
@@ -172,26 +194,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        const QStringList account{QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"),
-                                  data("user.json"), QStringLiteral("--user-key"), QStringLiteral("ukey")};
+        const QStringList account{QStringLiteral("--player-info"), data("player_info.json"),
+                                  QStringLiteral("--user"),        data("user.json"),
+                                  QStringLiteral("--user-key"),    QStringLiteral("ukey")};
         QTest::addRow("opens") << account
                                << R"({"open":"https://tv.example/play/7/tvtok/ukey/video.m3u8","storedTvToken":"tvtok"})";
         QTest::addRow("external") << account + QStringList{QStringLiteral("--external")}
                                   << R"({"external":"https://tv.example/play/7/tvtok/ukey/video.m3u8","storedTvToken":"tvtok"})";
-        QTest::addRow("login") << QStringList{QStringLiteral("--player-info"), data("player_info.json")}
-                               << R"({"login":true})";
+        QTest::addRow("login") << QStringList{QStringLiteral("--player-info"), data("player_info.json")} << R"({"login":true})";
         QTest::addRow("stored token") << QStringList{QStringLiteral("--player-info"), data("player_info.json"),
-                                                     QStringLiteral("--user"), data("user_without_token.json"),
-                                                     QStringLiteral("--user-key"), QStringLiteral("ukey"),
-                                                     QStringLiteral("--tv-token"), QStringLiteral(" kept ")}
+                                                     QStringLiteral("--user"),        data("user_without_token.json"),
+                                                     QStringLiteral("--user-key"),    QStringLiteral("ukey"),
+                                                     QStringLiteral("--tv-token"),    QStringLiteral(" kept ")}
                                       << R"({"open":"https://tv.example/play/7/kept/ukey/video.m3u8","storedTvToken":"kept"})";
         QTest::addRow("no token") << QStringList{QStringLiteral("--player-info"), data("player_info.json"),
-                                                 QStringLiteral("--user"), data("user_without_token.json"),
-                                                 QStringLiteral("--user-key"), QStringLiteral("ukey")}
+                                                 QStringLiteral("--user"),        data("user_without_token.json"),
+                                                 QStringLiteral("--user-key"),    QStringLiteral("ukey")}
                                   << R"({"refused":"Нет TV-токена у аккаунта. Войдите снова или проверьте подписку."})";
         QTest::addRow("no servers") << QStringList{QStringLiteral("--player-info"), data("player_info_no_servers.json"),
-                                                   QStringLiteral("--user"), data("user.json"), QStringLiteral("--user-key"),
-                                                   QStringLiteral("ukey")}
+                                                   QStringLiteral("--user"),        data("user.json"),
+                                                   QStringLiteral("--user-key"),    QStringLiteral("ukey")}
                                     << R"({"refused":"Не удалось получить ТВ-сервер","storedTvToken":"tvtok"})";
     }
     void openChannel()
@@ -199,7 +221,8 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(QString, expected);
         const Result r = runCli(QStringList{QStringLiteral("tv-open"), data("channel_guide.json"), QStringLiteral("--now"),
-                                            QStringLiteral("1772366400")} + args);
+                                            QStringLiteral("1772366400")}
+                                + args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.lines, QStringList{expected});
     }
@@ -218,19 +241,20 @@ private slots:
 
     void liveSession()
     {
-        const QByteArray events = "key Left\nkey Left\nkey Left\n"     // -60
-                                  "key Space\nwait 30\nkey Space\n"      // paused 30 s: -90
-                                  "pick 0\n"                             // the morning's catch-up playlist
-                                  "key K\n"                              // live
-                                  "pick 3\n"                             // a future programme: live
-                                  "double-tap left\n"                    // -10
+        const QByteArray events = "key Left\nkey Left\nkey Left\n" // -60
+                                  "key Space\nwait 30\nkey Space\n" // paused 30 s: -90
+                                  "pick 0\n" // the morning's catch-up playlist
+                                  "key K\n" // live
+                                  "pick 3\n" // a future programme: live
+                                  "double-tap left\n" // -10
                                   "key Escape\nkey Escape\nkey Escape\n" // guide, controls, leave
-                                  "refresh " + data("channel_refreshed.json").toUtf8() + "\n";
-        const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
-                                 QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"),
-                                 data("user.json"), QStringLiteral("--user-key"), QStringLiteral("ukey"),
-                                 QStringLiteral("--now"), QStringLiteral("1772366400")},
-                                events);
+                                  "refresh "
+            + data("channel_refreshed.json").toUtf8() + "\n";
+        const Result r =
+            runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
+                    QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"), data("user.json"),
+                    QStringLiteral("--user-key"), QStringLiteral("ukey"), QStringLiteral("--now"), QStringLiteral("1772366400")},
+                   events);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.lines.size(), 14);
         const QString base = QStringLiteral("https://tv.example/play/7/tvtok/ukey/");
@@ -261,7 +285,7 @@ private slots:
         QVERIFY(live.value("jumpto").isNull());
         QCOMPARE(live.value("status").toString(), QStringLiteral("Онлайн"));
         QCOMPARE(live.value("url").toString(), base + QStringLiteral("video.m3u8"));
-        QCOMPARE(object(r.lines[8]).value("offset").toInt(), 0);  // the future programme stays live
+        QCOMPARE(object(r.lines[8]).value("offset").toInt(), 0); // the future programme stays live
         QCOMPARE(object(r.lines[9]).value("offset").toInt(), -10);
 
         QVERIFY(!object(r.lines[10]).value("guideOpen").toBool());
@@ -279,11 +303,11 @@ private slots:
     void liveSessionKeepsSecretsOffTheConsole()
     {
         const QString key = QStringLiteral("secret-user-key-4711");
-        const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
-                                 QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"),
-                                 data("user.json"), QStringLiteral("--user-key"), key, QStringLiteral("--now"),
-                                 QStringLiteral("1772366400")},
-                                "key Left\npick 0\nkey K\n", true);
+        const Result r =
+            runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
+                    QStringLiteral("--player-info"), data("player_info.json"), QStringLiteral("--user"), data("user.json"),
+                    QStringLiteral("--user-key"), key, QStringLiteral("--now"), QStringLiteral("1772366400")},
+                   "key Left\npick 0\nkey K\n", true);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("NativePlayer: load")), qPrintable(r.err));
         QVERIFY2(!r.err.contains(key), qPrintable(r.err));
@@ -293,25 +317,25 @@ private slots:
     // Zapping through a category list: keys, numbers, the previous channel, refusals and the timeline.
     void liveSessionZaps()
     {
-        const QByteArray events = "key PageUp\n"   // 0: channel 8
-                                  "key Plus\n"     // 1: 9 is offline: refused, 8 plays on
-                                  "key 1\n"        // 2: typing
-                                  "key Enter\n"    // 3: channel 7
-                                  "key 0\n"        // 4: back to 8
-                                  "key 5\n"        // 5
-                                  "wait 2\n"       // 6: no channel 5
-                                  "key Minus\n"    // 7: channel 7
-                                  "key Space\n"    // 8: paused
-                                  "key Home\n"     // 9: the programme from its start
-                                  "key End\n"      // 10: live
-                                  "wait 3\n"       // 11: the overlay is gone
+        const QByteArray events = "key PageUp\n" // 0: channel 8
+                                  "key Plus\n" // 1: 9 is offline: refused, 8 plays on
+                                  "key 1\n" // 2: typing
+                                  "key Enter\n" // 3: channel 7
+                                  "key 0\n" // 4: back to 8
+                                  "key 5\n" // 5
+                                  "wait 2\n" // 6: no channel 5
+                                  "key Minus\n" // 7: channel 7
+                                  "key Space\n" // 8: paused
+                                  "key Home\n" // 9: the programme from its start
+                                  "key End\n" // 10: live
+                                  "wait 3\n" // 11: the overlay is gone
                                   "key PageDown\nkey PageDown\n"; // 12, 13: wraps to 10
-        const Result r = runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
-                                 QStringLiteral("--channels"), data("lineup.json"), QStringLiteral("--player-info"),
-                                 data("player_info.json"), QStringLiteral("--user"), data("user.json"),
-                                 QStringLiteral("--user-key"), QStringLiteral("ukey"), QStringLiteral("--now"),
-                                 QStringLiteral("1772366400")},
-                                events);
+        const Result r =
+            runCli({QStringLiteral("live-session"), QStringLiteral("--channel"), data("channel_guide.json"),
+                    QStringLiteral("--channels"), data("lineup.json"), QStringLiteral("--player-info"), data("player_info.json"),
+                    QStringLiteral("--user"), data("user.json"), QStringLiteral("--user-key"), QStringLiteral("ukey"),
+                    QStringLiteral("--now"), QStringLiteral("1772366400")},
+                   events);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.lines.size(), 14);
         const auto at = [&](int i) { return object(r.lines[i]); };
@@ -336,7 +360,7 @@ private slots:
         QVERIFY(at(8).value("videoPaused").toBool());
         QCOMPARE(QJsonDocument(at(9).value("timeline").toObject()).toJson(QJsonDocument::Compact),
                  QByteArray(R"({"end":1772367600,"live":1772366402,"position":1772365800,"start":1772365800})"));
-        QCOMPARE(at(9).value("offset").toInt(), -602);  // two seconds were waited
+        QCOMPARE(at(9).value("offset").toInt(), -602); // two seconds were waited
         QCOMPARE(at(10).value("offset").toInt(), 0);
         QVERIFY(!at(10).value("videoPaused").toBool());
         QVERIFY(at(11).value("osd").isNull());

@@ -46,8 +46,7 @@ private slots:
     {
         const auto r = session({QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1")},
                                {QStringLiteral("message-from https://evil.example {\"vyx\":\"escape\"}"),
-                                QStringLiteral("navigate https://evil.example/"),
-                                QStringLiteral("message {\"vyx\":\"escape\"}"),
+                                QStringLiteral("navigate https://evil.example/"), QStringLiteral("message {\"vyx\":\"escape\"}"),
                                 QStringLiteral("navigate https://p.example/video.watch.php?c=1"),
                                 QStringLiteral("message-from https://cdn.p.example {\"vyx\":\"escape\"}")});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -60,30 +59,39 @@ private slots:
 
     void transcript()
     {
-        const auto r = session({QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1"),
-                                QStringLiteral("--selected-film"), QStringLiteral("{\"id\":\"42\",\"title\":\"Фильм\",\"poster\":\"https://i.example/42.jpg\"}")},
-                               {QStringLiteral("key Right"),
-                                QStringLiteral("message {\"vyx\":\"controls\",\"active\":true}"),
-                                QStringLiteral("key Escape"),
-                                QStringLiteral("key F"),
-                                QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"),
-                                QStringLiteral("offer https://dl.example/f.mp4 f.mp4 a=1; b=2"),
-                                QStringLiteral("window fullscreen-left"),
-                                QStringLiteral("message-json {\"vyx\":\"controls\",\"active\":false}"),
-                                QStringLiteral("key Escape")});
+        const auto r = session(
+            {QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1"), QStringLiteral("--selected-film"),
+             QStringLiteral("{\"id\":\"42\",\"title\":\"Фильм\",\"poster\":\"https://i.example/42.jpg\"}")},
+            {QStringLiteral("key Right"), QStringLiteral("message {\"vyx\":\"controls\",\"active\":true}"),
+             QStringLiteral("key Escape"), QStringLiteral("key F"),
+             QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"),
+             QStringLiteral("offer https://dl.example/f.mp4 f.mp4 a=1; b=2"), QStringLiteral("window fullscreen-left"),
+             QStringLiteral("message-json {\"vyx\":\"controls\",\"active\":false}"), QStringLiteral("key Escape")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.err, QString());
         QCOMPARE(r.states.size(), 9);
         const QList<QJsonObject> expected{
-            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[\"right\"],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[\"back\"],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":{\"collapseId\":\"7\",\"season\":\"1\",\"episode\":\"2\"},\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null," "\"download\":{\"movieId\":\"42\",\"title\":\"Фильм\",\"poster\":\"https://i.example/42.jpg\",\"referer\":\"https://p.example/video.watch.php?c=1\"," "\"fileName\":\"f.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":\"a=1; b=2\"}," "\"left\":false,\"snack\":\"Скачивание началось — смотрите в «Загрузки»\"}"),
-            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":null,\"left\":false,\"snack\":null}"),
-            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":null,\"left\":true,\"snack\":null}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[\"right\"],\"marked\":null,"
+                 "\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,"
+                 "\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[\"back\"],\"marked\":null,"
+                 "\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,\"download\":"
+                 "null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":{\"collapseId\":"
+                 "\"7\",\"season\":\"1\",\"episode\":\"2\"},\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":true,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,"
+                 "\"download\":{\"movieId\":\"42\",\"title\":\"Фильм\",\"poster\":\"https://i.example/"
+                 "42.jpg\",\"referer\":\"https://p.example/video.watch.php?c=1\","
+                 "\"fileName\":\"f.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":\"a=1; b=2\"},"
+                 "\"left\":false,\"snack\":\"Скачивание началось — смотрите в «Загрузки»\"}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":true,\"adActive\":false,\"commands\":[],\"marked\":null,"
+                 "\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[],\"marked\":null,"
+                 "\"download\":null,\"left\":false,\"snack\":null}"),
+            json("{\"osFullscreen\":false,\"controlsActive\":false,\"adActive\":false,\"commands\":[],\"marked\":null,"
+                 "\"download\":null,\"left\":true,\"snack\":null}"),
         };
         // The position fields have their own cases below.
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -98,8 +106,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString db = dir.filePath(QStringLiteral("p.db"));
-        const QStringList args{QStringLiteral("--db"), db, QStringLiteral("--url"),
-                               QStringLiteral("https://p.example/video.watch.php?c=1"), QStringLiteral("--selected-film"),
+        const QStringList args{QStringLiteral("--db"),
+                               db,
+                               QStringLiteral("--url"),
+                               QStringLiteral("https://p.example/video.watch.php?c=1"),
+                               QStringLiteral("--selected-film"),
                                QStringLiteral("{\"id\":\"42\",\"title\":\"Фильм\",\"collapse_id\":\"7\"}")};
         {
             QProcess p;
@@ -113,20 +124,22 @@ private slots:
                 out += p.readAllStandardOutput();
             const QJsonObject saved = QJsonDocument::fromJson(out.split('\n').at(1)).object().value("saved").toObject();
             QCOMPARE(saved.value("position").toDouble(), 754.0);
-            p.kill();  // SIGKILL: nothing runs on the way out
+            p.kill(); // SIGKILL: nothing runs on the way out
             QVERIFY(p.waitForFinished(30000));
         }
         QProcess row;
-        row.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"), {QStringLiteral("continue-row"), QStringLiteral("--db"), db});
+        row.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"),
+                  {QStringLiteral("continue-row"), QStringLiteral("--db"), db});
         QVERIFY(row.waitForFinished(60000));
         QCOMPARE(row.exitCode(), 0);
         QCOMPARE(row.readAllStandardOutput().trimmed(),
                  QByteArray("{\"collapseId\":\"7\",\"title\":\"Фильм\",\"season\":\"1\",\"episode\":\"3\",\"voice\":\"VO\","
                             "\"position\":754.0,\"duration\":1440.0,\"progress\":0.5236111111111111}"));
 
-        const auto r = session(args, {QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}"),
-                                      QStringLiteral("position 0 1440"), QStringLiteral("position 750 1440"),
-                                      QStringLiteral("position 770 1440"), QStringLiteral("key Escape")});
+        const auto r = session(args,
+                               {QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}"),
+                                QStringLiteral("position 0 1440"), QStringLiteral("position 750 1440"),
+                                QStringLiteral("position 770 1440"), QStringLiteral("key Escape")});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.states.at(0).value("resumeAt").toDouble(), 749.0);
         QCOMPARE(r.states.at(0).value("resumeMessage").toString(), QStringLiteral("Продолжаем с 12:29 — «Начать сначала»"));
@@ -136,10 +149,12 @@ private slots:
         QVERIFY(r.states.at(4).value("left").toBool());
 
         // Leaving saves the last report; 90 % finishes the item, which leaves the row.
-        const auto finished = session(args, {QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}"),
-                                             QStringLiteral("position 1300 1440")});
+        const auto finished = session(args,
+                                      {QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}"),
+                                       QStringLiteral("position 1300 1440")});
         QCOMPARE(finished.states.at(1).value("saved").toObject().value("position").toDouble(), 0.0);
-        row.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"), {QStringLiteral("continue-row"), QStringLiteral("--db"), db});
+        row.start(QStringLiteral(VYX_BINARY_DIR "/tools/cli/vyx-cli"),
+                  {QStringLiteral("continue-row"), QStringLiteral("--db"), db});
         QVERIFY(row.waitForFinished(60000));
         QCOMPARE(row.readAllStandardOutput(), QByteArray());
     }
@@ -158,7 +173,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, url);
         const QString film = QStringLiteral(
-            "{\"id\":\"5\",\"title\":\"Сериал\",\"collapse_id\":\"9\",\"playerUrls\":{\"seasons\":[{\"season\":\"1\",\"episodes\":["
+            "{\"id\":\"5\",\"title\":\"Сериал\",\"collapse_id\":\"9\",\"playerUrls\":{\"seasons\":[{\"season\":\"1\","
+            "\"episodes\":["
             "{\"episode\":\"1\",\"iframe_url\":\"https://p.example/embed/movie/9?season=1&episode=1\",\"voices\":[\"A\",\"B\"]},"
             "{\"episode\":\"2\",\"iframe_url\":\"https://p.example/embed/movie/9?season=1&episode=2\",\"voices\":[\"B\"]}]}]}}");
         QStringList events{QStringLiteral("poll {\"collapse_id\":\"9\",\"season\":\"1\",\"episode\":\"1\",\"voice\":\"B\"}"),
@@ -169,18 +185,20 @@ private slots:
         if (key != QLatin1String("countdown"))
             events << key;
         const auto r = session({QStringLiteral("--url"), QStringLiteral("https://p.example/video.watch.php?c=1"),
-                                QStringLiteral("--selected-film"), film}, events);
+                                QStringLiteral("--selected-film"), film},
+                               events);
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.states.at(2).value("nextOffer").toObject(),
-                 json("{\"season\":\"1\",\"episode\":\"2\",\"seconds\":10}"));
+        QCOMPARE(r.states.at(2).value("nextOffer").toObject(), json("{\"season\":\"1\",\"episode\":\"2\",\"seconds\":10}"));
         const QJsonObject last = r.states.last();
         QVERIFY(last.value("nextOffer").isNull());
         QVERIFY(!last.value("left").toBool());
         if (url.isEmpty()) {
             QCOMPARE(last.value("url").toString(), QStringLiteral("https://p.example/video.watch.php?c=1"));
         } else {
-            QVERIFY2(last.value("url").toString().contains(QStringLiteral("episode%3D2")), qPrintable(last.value("url").toString()));
-            QVERIFY(last.value("url").toString().contains(QStringLiteral("oneSound=B")) || last.value("url").toString().contains(QStringLiteral("oneSound%3DB")));
+            QVERIFY2(last.value("url").toString().contains(QStringLiteral("episode%3D2")),
+                     qPrintable(last.value("url").toString()));
+            QVERIFY(last.value("url").toString().contains(QStringLiteral("oneSound=B"))
+                    || last.value("url").toString().contains(QStringLiteral("oneSound%3DB")));
         }
     }
 
@@ -200,11 +218,11 @@ private slots:
         QTest::addColumn<int>("printed");
         QTest::addColumn<QString>("error");
         QTest::addRow("unknown event after a good one")
-            << QStringList() << QStringList{QStringLiteral("key Left"), QStringLiteral("teleport"), QStringLiteral("key Left")} << 1
-            << "line 2: unknown event: teleport";
-        QTest::addRow("film that is no record") << QStringList{QStringLiteral("--selected-film"), QStringLiteral("[1]")}
-                                                << QStringList{QStringLiteral("key Left")} << 0
-                                                << "--selected-film needs a JSON record";
+            << QStringList() << QStringList{QStringLiteral("key Left"), QStringLiteral("teleport"), QStringLiteral("key Left")}
+            << 1 << "line 2: unknown event: teleport";
+        QTest::addRow("film that is no record")
+            << QStringList{QStringLiteral("--selected-film"), QStringLiteral("[1]")} << QStringList{QStringLiteral("key Left")}
+            << 0 << "--selected-film needs a JSON record";
         QTest::addRow("position without numbers") << QStringList() << QStringList{QStringLiteral("position 1:20 3600")} << 0
                                                   << "line 1: position needs SECONDS DURATION: 1:20 3600";
     }

@@ -22,8 +22,7 @@ const QByteArray kToken = "vyxdemo4k7q2m9x3p8r1t6w5z";
 const QByteArray kPremium = "vyxprem7demo2user4key9a1";
 const QByteArray kFree = "vyxfree3demo8user5key6b2";
 
-struct Answer
-{
+struct Answer {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
@@ -35,8 +34,7 @@ struct Answer
 
 } // namespace
 
-class TestDemoService : public QObject
-{
+class TestDemoService : public QObject {
     Q_OBJECT
 
 private:
@@ -83,8 +81,8 @@ private:
         return finish(send(address, headers, method, body));
     }
 
-    Answer api(const QString &pathAndQuery, QList<QPair<QByteArray, QByteArray>> headers = {},
-               const QByteArray &method = "GET", const QByteArray &body = {})
+    Answer api(const QString &pathAndQuery, QList<QPair<QByteArray, QByteArray>> headers = {}, const QByteArray &method = "GET",
+               const QByteArray &body = {})
     {
         headers.prepend({"Authorization", "Bearer " + kToken});
         return fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/api-vyx/") + pathAndQuery), headers, method, body);
@@ -125,7 +123,8 @@ private slots:
         QTest::addColumn<QByteArray>("authorization");
         QTest::addColumn<QByteArray>("userKey");
         QTest::addColumn<int>("status");
-        QTest::addRow("bearer token") << "domain/" << "Bearer " + kToken << QByteArray() << 200;
+        QTest::addRow("bearer token") << "domain/"
+                                      << "Bearer " + kToken << QByteArray() << 200;
         QTest::addRow("bare token") << "domain/" << kToken << QByteArray() << 200;
         QTest::addRow("wrong token") << "domain/" << QByteArray("Bearer nottherighttoken0000000") << QByteArray() << 401;
         QTest::addRow("no token") << "content/" << QByteArray() << QByteArray() << 401;
@@ -183,14 +182,15 @@ private slots:
             const json page = a.asJson();
             QVERIFY(page["items"].is_array());
             for (const auto &item : page["items"]) {
-                const std::string id = item["id"].is_string() ? item["id"].get<std::string>() : std::to_string(item["id"].get<int>());
+                const std::string id =
+                    item["id"].is_string() ? item["id"].get<std::string>() : std::to_string(item["id"].get<int>());
                 QVERIFY2(!ids.contains(id), id.c_str());
                 ids.insert(id);
             }
             ++pages;
             next = page.contains("next_page") && page["next_page"].is_string()
-                       ? QString::fromStdString(page["next_page"].get<std::string>())
-                       : QString();
+                ? QString::fromStdString(page["next_page"].get<std::string>())
+                : QString();
         }
         QVERIFY(pages >= 2);
         QVERIFY(next.isEmpty());
@@ -205,7 +205,8 @@ private slots:
         QTest::addRow("adult without age") << QByteArray("adult") << QString() << QByteArray("false") << false;
         QTest::addRow("adult with age") << QByteArray("adult") << QStringLiteral("age=true") << QByteArray("false") << true;
         QTest::addRow("adult with header") << QByteArray("adult") << QString() << QByteArray("true") << true;
-        QTest::addRow("search") << QByteArray("all") << QStringLiteral("search=%D0%A2%D0%B8%D1%85%D0%B8%D0%B9") << QByteArray("false") << false;
+        QTest::addRow("search") << QByteArray("all") << QStringLiteral("search=%D0%A2%D0%B8%D1%85%D0%B8%D0%B9")
+                                << QByteArray("false") << false;
         QTest::addRow("search nothing") << QByteArray("all") << QStringLiteral("search=zzzzqqq") << QByteArray("false") << true;
         QTest::addRow("years") << QByteArray("movies") << QStringLiteral("year=2000&toyear=2005") << QByteArray("false") << false;
         QTest::addRow("impossible years") << QByteArray("movies") << QStringLiteral("year=2030") << QByteArray("false") << true;
@@ -234,8 +235,9 @@ private slots:
     void commentTextsSurviveQueryEncoding()
     {
         const QList<QPair<QByteArray, QByteArray>> headers = {{"Authorization", kToken}, {"userkey", kPremium}};
-        const Answer added = fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/api-vyx/comments/1001/?add=A%20%26%20B%20%23%20C%2B")),
-                                   headers, "POST");
+        const Answer added =
+            fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/api-vyx/comments/1001/?add=A%20%26%20B%20%23%20C%2B")),
+                  headers, "POST");
         QCOMPARE(added.asJson().value("success", false), true);
         const json list = api(QStringLiteral("comments/1001/")).asJson();
         QVERIFY(list.is_array() && !list.empty());
@@ -254,12 +256,18 @@ private slots:
         QTest::addColumn<bool>("hasCurrent");
         QTest::addColumn<bool>("hasPast");
         QTest::addColumn<bool>("hasTvgId");
-        QTest::addRow("full guide") << "channels/1/101" << "true" << true << true << true;
-        QTest::addRow("no guide") << "channels/2/102" << "true" << false << false << false;
-        QTest::addRow("append without current") << "channels/3/103" << "append" << false << true << false;
-        QTest::addRow("offline") << "channels/4/104" << "false" << true << true << false;
-        QTest::addRow("online absent") << "channels/1/105" << "-" << true << true << false;
-        QTest::addRow("secondary guide only") << "channels/1/106" << "true" << false << false << true;
+        QTest::addRow("full guide") << "channels/1/101"
+                                    << "true" << true << true << true;
+        QTest::addRow("no guide") << "channels/2/102"
+                                  << "true" << false << false << false;
+        QTest::addRow("append without current") << "channels/3/103"
+                                                << "append" << false << true << false;
+        QTest::addRow("offline") << "channels/4/104"
+                                 << "false" << true << true << false;
+        QTest::addRow("online absent") << "channels/1/105"
+                                       << "-" << true << true << false;
+        QTest::addRow("secondary guide only") << "channels/1/106"
+                                              << "true" << false << false << true;
     }
 
     void channelRecordsVary()
@@ -303,19 +311,45 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("mustContain");
-        QTest::addRow("franchise") << "127.0.0.2" "|/franchise/details?token=ccdn-demo-token-42&id=703030" << 200 << QByteArray("iframe_url");
-        QTest::addRow("franchise bad token") << "127.0.0.2" "|/franchise/details?token=wrong&id=703030" << 403 << QByteArray("error");
-        QTest::addRow("torrents") << "127.0.0.4" "|/t/data/1001.json" << 200 << QByteArray("magnet:");
-        QTest::addRow("watch page") << "127.0.0.3" "|/video.watch.php?conclusion=https%3A%2F%2F127.0.0.3%3A8443%2Fembed%2Fmovie%2F703030" << 200 << QByteArray("<iframe");
-        QTest::addRow("watch page without conclusion") << "127.0.0.3" "|/video.watch.php" << 400 << QByteArray("conclusion");
-        QTest::addRow("player page") << "127.0.0.3" "|/embed/movie/703030?season=1&episode=1" << 200 << QByteArray("<video");
-        QTest::addRow("player page offers a download") << "127.0.0.3" "|/embed/movie/703030" << 200 << QByteArray("/video.download.php?link=");
-        QTest::addRow("player page loads advertising") << "127.0.0.3" "|/embed/movie/703030" << 200 << QByteArray("127.0.0.8");
-        QTest::addRow("guide") << "127.0.0.7" "|/channels/api/data/channels/demo-first.json" << 200 << QByteArray("programs");
-        QTest::addRow("guide unknown") << "127.0.0.7" "|/channels/api/data/channels/nope.json" << 404 << QByteArray("unknown");
-        QTest::addRow("advertising") << "127.0.0.8" "|/ads/banner.js" << 200 << QByteArray("vyx-ad");
-        QTest::addRow("poster") << "127.0.0.1" "|/img/poster/1001.png" << 200 << QByteArray("PNG");
-        QTest::addRow("qr") << "127.0.0.1" "|/img/qr/reg1x1.png" << 200 << QByteArray("PNG");
+        QTest::addRow("franchise") << "127.0.0.2"
+                                      "|/franchise/details?token=ccdn-demo-token-42&id=703030"
+                                   << 200 << QByteArray("iframe_url");
+        QTest::addRow("franchise bad token") << "127.0.0.2"
+                                                "|/franchise/details?token=wrong&id=703030"
+                                             << 403 << QByteArray("error");
+        QTest::addRow("torrents") << "127.0.0.4"
+                                     "|/t/data/1001.json"
+                                  << 200 << QByteArray("magnet:");
+        QTest::addRow("watch page") << "127.0.0.3"
+                                       "|/video.watch.php?conclusion=https%3A%2F%2F127.0.0.3%3A8443%2Fembed%2Fmovie%2F703030"
+                                    << 200 << QByteArray("<iframe");
+        QTest::addRow("watch page without conclusion") << "127.0.0.3"
+                                                          "|/video.watch.php"
+                                                       << 400 << QByteArray("conclusion");
+        QTest::addRow("player page") << "127.0.0.3"
+                                        "|/embed/movie/703030?season=1&episode=1"
+                                     << 200 << QByteArray("<video");
+        QTest::addRow("player page offers a download") << "127.0.0.3"
+                                                          "|/embed/movie/703030"
+                                                       << 200 << QByteArray("/video.download.php?link=");
+        QTest::addRow("player page loads advertising") << "127.0.0.3"
+                                                          "|/embed/movie/703030"
+                                                       << 200 << QByteArray("127.0.0.8");
+        QTest::addRow("guide") << "127.0.0.7"
+                                  "|/channels/api/data/channels/demo-first.json"
+                               << 200 << QByteArray("programs");
+        QTest::addRow("guide unknown") << "127.0.0.7"
+                                          "|/channels/api/data/channels/nope.json"
+                                       << 404 << QByteArray("unknown");
+        QTest::addRow("advertising") << "127.0.0.8"
+                                        "|/ads/banner.js"
+                                     << 200 << QByteArray("vyx-ad");
+        QTest::addRow("poster") << "127.0.0.1"
+                                   "|/img/poster/1001.png"
+                                << 200 << QByteArray("PNG");
+        QTest::addRow("qr") << "127.0.0.1"
+                               "|/img/qr/reg1x1.png"
+                            << 200 << QByteArray("PNG");
     }
 
     void outsideServicesAnswer()
@@ -354,8 +388,15 @@ private slots:
         QCOMPARE(catchUp.status, 200);
         QVERIFY(catchUp.body.contains("#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(utc / 4) + '\n'));
 
-        QCOMPARE(fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/wrong/%1/video.m3u8").arg(QString::fromLatin1(kPremium)))).status, 403);
-        QCOMPARE(fetch(url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/104/%1/%2/video.m3u8").arg(QString::fromLatin1(tv), QString::fromLatin1(kPremium)))).status, 404);
+        QCOMPARE(fetch(url(QStringLiteral("127.0.0.1"),
+                           QStringLiteral("/play/101/wrong/%1/video.m3u8").arg(QString::fromLatin1(kPremium))))
+                     .status,
+                 403);
+        QCOMPARE(
+            fetch(url(QStringLiteral("127.0.0.1"),
+                      QStringLiteral("/play/104/%1/%2/video.m3u8").arg(QString::fromLatin1(tv), QString::fromLatin1(kPremium))))
+                .status,
+            404);
     }
 
     void updatePackageMatchesItsAnnouncement()
@@ -375,8 +416,10 @@ private slots:
         const auto key = UpdateSignature::decodeKey(QString::fromLatin1(keyFile.readAll()));
         const auto signature = UpdateSignature::decodeSignature(QString::fromStdString(offer["signature"].get<std::string>()));
         QVERIFY(key && signature);
-        QVERIFY(UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()), size_t(file.body.size()), *signature));
-        QVERIFY(!UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()), size_t(file.body.size() - 1), *signature));
+        QVERIFY(UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()), size_t(file.body.size()),
+                                        *signature));
+        QVERIFY(!UpdateSignature::verify(*key, reinterpret_cast<const uchar *>(file.body.constData()),
+                                         size_t(file.body.size() - 1), *signature));
         QVERIFY(file.body.endsWith("VYXPKG1\n"));
         const qsizetype size = file.body.size();
         const qint32 stampLen = qFromLittleEndian<qint32>(file.body.constData() + size - 20);
@@ -399,14 +442,16 @@ private slots:
         const Answer whole = fetch(url(QStringLiteral("127.0.0.5"), QStringLiteral("/download/703030/film.mp4")));
         QCOMPARE(whole.status, 200);
         QVERIFY(whole.header("content-disposition").contains("attachment"));
-        const Answer tail = fetch(url(QStringLiteral("127.0.0.5"), QStringLiteral("/download/703030/film.mp4")), {{"Range", "bytes=100-"}});
+        const Answer tail =
+            fetch(url(QStringLiteral("127.0.0.5"), QStringLiteral("/download/703030/film.mp4")), {{"Range", "bytes=100-"}});
         QCOMPARE(tail.status, 206);
         QCOMPARE(tail.body, whole.body.mid(100));
         const Answer past = fetch(url(QStringLiteral("127.0.0.5"), QStringLiteral("/download/703030/film.mp4")),
                                   {{"Range", "bytes=" + QByteArray::number(whole.body.size()) + "-"}});
         QCOMPARE(past.status, 416);
-        const Answer viaOffer = fetch(url(QStringLiteral("127.0.0.6"),
-                                          QStringLiteral("/video.download.php?link=https%3A%2F%2F127.0.0.3%3A8443%2Fembed%2Fmovie%2F703030")));
+        const Answer viaOffer =
+            fetch(url(QStringLiteral("127.0.0.6"),
+                      QStringLiteral("/video.download.php?link=https%3A%2F%2F127.0.0.3%3A8443%2Fembed%2Fmovie%2F703030")));
         QCOMPARE(viaOffer.status, 200); // after the redirect to the file host
         QCOMPARE(viaOffer.body.size(), whole.body.size());
     }

@@ -9,8 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestLocalCa : public QObject
-{
+class TestLocalCa : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,8 +60,8 @@ private slots:
 
     void coverageFollowsTheSubjectAltNames()
     {
-        const auto ca = LocalCa::generate({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")},
-                                          {QStringLiteral("localhost")});
+        const auto ca =
+            LocalCa::generate({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")}, {QStringLiteral("localhost")});
         QVERIFY(ca);
         QVERIFY(ca->serverCovers({QStringLiteral("127.0.0.3")}, {QStringLiteral("localhost")}));
         QVERIFY(!ca->serverCovers({QStringLiteral("127.0.0.9")}, {}));
@@ -90,8 +89,7 @@ private slots:
         const auto again = LocalCa::loadOrCreate(dir.path(), {QStringLiteral("127.0.0.1")}, {});
         QVERIFY(again);
         QCOMPARE(again->serverCertificatePem(), first->serverCertificatePem());
-        const auto wider = LocalCa::loadOrCreate(dir.path(),
-                                                 {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.7")}, {});
+        const auto wider = LocalCa::loadOrCreate(dir.path(), {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.7")}, {});
         QVERIFY(wider);
         QCOMPARE(wider->caCertificatePem(), first->caCertificatePem());
         QVERIFY(wider->serverCovers({QStringLiteral("127.0.0.7")}, {}));

@@ -12,33 +12,29 @@
 #include <algorithm>
 
 /// The window the screen tests load: the real shell with the shared objects.
-inline const QByteArray kScreenTestShell =
-    "import QtQuick\n"
-    "import QtQuick.Controls\n"
-    "import Vyx\n"
-    "ApplicationWindow {\n"
-    "    id: win\n"
-    "    width: 1280; height: 800; visible: true\n"
-    "    property var router\n"
-    "    property var repository\n"
-    "    property var appViewModel\n"
-    "    property var preferences\n"
-    "    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n"
-    "    AppShell {\n"
-    "        objectName: \"shell\"\n"
-    "        anchors.fill: parent\n"
-    "        router: win.router; repository: win.repository\n"
-    "        appViewModel: win.appViewModel; preferences: win.preferences\n"
-    "    }\n"
-    "}\n";
+inline const QByteArray kScreenTestShell = "import QtQuick\n"
+                                           "import QtQuick.Controls\n"
+                                           "import Vyx\n"
+                                           "ApplicationWindow {\n"
+                                           "    id: win\n"
+                                           "    width: 1280; height: 800; visible: true\n"
+                                           "    property var router\n"
+                                           "    property var repository\n"
+                                           "    property var appViewModel\n"
+                                           "    property var preferences\n"
+                                           "    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n"
+                                           "    AppShell {\n"
+                                           "        objectName: \"shell\"\n"
+                                           "        anchors.fill: parent\n"
+                                           "        router: win.router; repository: win.repository\n"
+                                           "        appViewModel: win.appViewModel; preferences: win.preferences\n"
+                                           "    }\n"
+                                           "}\n";
 
 /// The real shell offscreen over a ScreenTestEnv, driven with the keyboard.
 class ScreenUi {
 public:
-    explicit ScreenUi(ScreenTestEnv &env) : m_env(env)
-    {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-    }
+    explicit ScreenUi(ScreenTestEnv &env) : m_env(env) { engine.addImportPath(QStringLiteral("qrc:/")); }
 
     /// The window is 1280x800, or VYX_SCREENSHOT_SIZE ("600x900") when set.
     bool load()
@@ -62,8 +58,9 @@ public:
             return;
         // A picture still loading after 10 s is taken as it is.
         (void)QTest::qWaitFor([&] { return !imagesLoading(sceneRoot()); }, 10000);
-        QTest::qWait(300);  // animations of focus markers settle
-        const QString file = dir + QLatin1Char('/') + name + qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX") + QStringLiteral(".png");
+        QTest::qWait(300); // animations of focus markers settle
+        const QString file =
+            dir + QLatin1Char('/') + name + qEnvironmentVariable("VYX_SCREENSHOT_SUFFIX") + QStringLiteral(".png");
         if (!harness.window()->grabWindow().save(file))
             qWarning().noquote() << "cannot write" << file;
     }
@@ -76,10 +73,12 @@ public:
     /// Waits until an item called objectName is visible.
     bool waitVisible(const QString &objectName, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] {
-            QQuickItem *item = find(objectName);
-            return item && item->isVisible();
-        }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem *item = find(objectName);
+                return item && item->isVisible();
+            },
+            timeoutMs);
     }
     /// Presses key until the focused item is called name (at most max presses).
     bool moveTo(int key, const QString &name, int max = 20)
@@ -104,10 +103,7 @@ public:
         return out;
     }
     /// A visible item showing exactly text, popups included.
-    QQuickItem *findText(const QString &text) const
-    {
-        return QmlHarness::findTextIn(sceneRoot(), text);
-    }
+    QQuickItem *findText(const QString &text) const { return QmlHarness::findTextIn(sceneRoot(), text); }
     static QString describe(QQuickItem *item) { return QmlHarness::describe(item); }
 
     QQmlEngine engine;
@@ -150,7 +146,7 @@ class ScreenTestCase : public QObject {
 protected:
     /// loadShell: whether each test starts with the shell loaded; tests that
     /// prepare data first load it themselves.
-    explicit ScreenTestCase(bool loadShell = true) : m_loadShell(loadShell) {}
+    explicit ScreenTestCase(bool loadShell = true) : m_loadShell(loadShell) { }
 
     DemoServiceProcess demo;
     std::unique_ptr<ScreenTestEnv> env;

@@ -13,8 +13,7 @@ Q_LOGGING_CATEGORY(lcAbout, "vyx.about")
 
 AboutViewModel::AboutViewModel(QObject *parent)
     : QObject(parent), m_inAppUpdates(UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
-{
-}
+{ }
 
 MainRepository *AboutViewModel::repositoryObject() const
 {
@@ -103,10 +102,8 @@ QCoro::Task<void> AboutViewModel::_checkUpdate()
     if (!result) {
         m_message = QStringLiteral("Не удалось проверить обновления (pcversion/). Проверьте API.");
     } else {
-        qCInfo(lcAbout).noquote() << QStringLiteral("About: server=%1 local=%2 url=%3")
-                                         .arg(result->version)
-                                         .arg(AppVersion::kBuild)
-                                         .arg(result->url);
+        qCInfo(lcAbout).noquote()
+            << QStringLiteral("About: server=%1 local=%2 url=%3").arg(result->version).arg(AppVersion::kBuild).arg(result->url);
         if (result->version <= AppVersion::kBuild) {
             m_message = QStringLiteral("Установлена последняя версия!");
         } else if (!m_inAppUpdates) {

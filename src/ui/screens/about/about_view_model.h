@@ -11,7 +11,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-
 /// The About screen's controller: the version and terms texts, and the
 /// update check on demand.
 class AboutViewModel : public QObject {

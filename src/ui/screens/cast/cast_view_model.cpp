@@ -3,12 +3,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CastViewModel::CastViewModel(QObject *parent) : RepositoryViewModel(parent) {}
+CastViewModel::CastViewModel(QObject *parent) : RepositoryViewModel(parent) { }
 
 CastViewModel::CastViewModel(MainRepository *repository, qint64 personId, QObject *parent)
     : RepositoryViewModel(parent, repository), m_id(personId)
-{
-}
+{ }
 
 void CastViewModel::setPersonId(qint64 id)
 {
@@ -40,9 +39,18 @@ QCoro::Task<void> CastViewModel::load()
     emit changed();
 }
 
-QString CastViewModel::name() const { return m_person ? m_person->title : QString(); }
-QString CastViewModel::originalName() const { return m_person ? m_person->titleOrig.value_or(QString()) : QString(); }
-QString CastViewModel::poster() const { return m_person ? m_person->poster.value_or(QString()) : QString(); }
+QString CastViewModel::name() const
+{
+    return m_person ? m_person->title : QString();
+}
+QString CastViewModel::originalName() const
+{
+    return m_person ? m_person->titleOrig.value_or(QString()) : QString();
+}
+QString CastViewModel::poster() const
+{
+    return m_person ? m_person->poster.value_or(QString()) : QString();
+}
 QString CastViewModel::description() const
 {
     return m_person ? m_person->description.value_or(QString()) : QString();
@@ -68,9 +76,8 @@ QList<std::pair<QString, QList<MovieDto>>> CastViewModel::roles() const
     if (!m_person)
         return out;
     const std::pair<const char *, const QList<MovieDto> *> all[] = {
-        {"Актёр", &m_person->actors},       {"Дублёр ролей", &m_person->actorsDubl},
-        {"Режиссер", &m_person->directors}, {"Сценарист", &m_person->scenario},
-        {"Оператор", &m_person->operator_}, {"Продюсер", &m_person->producers},
+        {"Актёр", &m_person->actors},        {"Дублёр ролей", &m_person->actorsDubl}, {"Режиссер", &m_person->directors},
+        {"Сценарист", &m_person->scenario},  {"Оператор", &m_person->operator_},      {"Продюсер", &m_person->producers},
         {"Композитор", &m_person->composer},
     };
     for (const auto &[heading, films] : all) {

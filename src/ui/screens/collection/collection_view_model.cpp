@@ -3,12 +3,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionViewModel::CollectionViewModel(QObject *parent) : RepositoryViewModel(parent) {}
+CollectionViewModel::CollectionViewModel(QObject *parent) : RepositoryViewModel(parent) { }
 
 CollectionViewModel::CollectionViewModel(MainRepository *repository, qint64 collectionId, QObject *parent)
     : RepositoryViewModel(parent, repository), m_id(collectionId)
-{
-}
+{ }
 
 void CollectionViewModel::setCollectionId(qint64 id)
 {

@@ -3,12 +3,10 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionsViewModel::CollectionsViewModel(QObject *parent) : RepositoryViewModel(parent) {}
+CollectionsViewModel::CollectionsViewModel(QObject *parent) : RepositoryViewModel(parent) { }
 
-CollectionsViewModel::CollectionsViewModel(MainRepository *repository, QObject *parent)
-    : RepositoryViewModel(parent, repository)
-{
-}
+CollectionsViewModel::CollectionsViewModel(MainRepository *repository, QObject *parent) : RepositoryViewModel(parent, repository)
+{ }
 
 void CollectionsViewModel::start()
 {

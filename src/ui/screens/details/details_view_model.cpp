@@ -117,8 +117,7 @@ void DetailsViewModel::setDownloadManager(MovieDownloadManager *downloadManager)
     m_downloads = downloadManager;
     // Voice rows follow the engine live.
     if (m_downloads)
-        m_downloadsConnection =
-            connect(m_downloads, &MovieDownloadManager::entriesChanged, this, [this] { rebuildLists(); });
+        m_downloadsConnection = connect(m_downloads, &MovieDownloadManager::entriesChanged, this, [this] { rebuildLists(); });
     emit dependenciesChanged();
     rebuildLists();
 }
@@ -377,8 +376,7 @@ QCoro::Task<void> DetailsViewModel::rateMovie(int rating)
     const std::optional<MovieRatingResponse> response = co_await m_repository->rateMovie(id, rating);
     if (!self || !alive(generation) || !response || !m_movie)
         co_return;
-    setMovie(m_movie->copyWith({.ratingVyx = response->newRating.rating.global,
-                                .votesVyx = response->newRating.voteNum}));
+    setMovie(m_movie->copyWith({.ratingVyx = response->newRating.rating.global, .votesVyx = response->newRating.voteNum}));
 }
 
 void DetailsViewModel::startAddComment(const QString &text)
@@ -459,8 +457,8 @@ std::optional<QString> DetailsViewModel::watchAddress(const QString &url, const 
     }
 }
 
-void DetailsViewModel::_playUrl(const QString &url, const std::optional<QString> &voice,
-                                const std::optional<QString> &season, const std::optional<QString> &episode)
+void DetailsViewModel::_playUrl(const QString &url, const std::optional<QString> &voice, const std::optional<QString> &season,
+                                const std::optional<QString> &episode)
 {
     const std::optional<QString> address = watchAddress(url, voice);
     if (!address)
@@ -493,8 +491,7 @@ void DetailsViewModel::addRowToPlaylist(const QString &key)
     entry.voice = item->voice;
     try {
         const bool added = m_repository->addToPlaylist(entry);
-        emit transientMessage(added ? QStringLiteral("Добавлено в плейлист") : QStringLiteral("Уже в плейлисте"),
-                              kTransientMs);
+        emit transientMessage(added ? QStringLiteral("Добавлено в плейлист") : QStringLiteral("Уже в плейлисте"), kTransientMs);
     } catch (const std::exception &e) {
         qCWarning(lcDetails).noquote() << "DetailsViewModel: addToPlaylist " + QString::fromUtf8(e.what());
         emit transientMessage(QStringLiteral("Не удалось добавить в плейлист"), kTransientMs);
@@ -540,8 +537,7 @@ QCoro::Task<void> DetailsViewModel::_onDownloadAction(MovieUrlItem item)
     }
     const std::optional<PlayerInfo> info = m_appViewModel ? m_appViewModel->playerInfo() : std::nullopt;
     if (!info) {
-        emit transientMessage(QStringLiteral("Не удалось получить ссылку для скачивания. Попробуйте позже."),
-                              kTransientMs);
+        emit transientMessage(QStringLiteral("Не удалось получить ссылку для скачивания. Попробуйте позже."), kTransientMs);
         co_return;
     }
     MovieDownloadManager::StartRequest request;
@@ -608,8 +604,7 @@ QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QStrin
     }
     const std::optional<PlayerInfo> info = m_appViewModel ? m_appViewModel->playerInfo() : std::nullopt;
     if (!info) {
-        emit transientMessage(QStringLiteral("Не удалось получить ссылку для скачивания. Попробуйте позже."),
-                              kTransientMs);
+        emit transientMessage(QStringLiteral("Не удалось получить ссылку для скачивания. Попробуйте позже."), kTransientMs);
         co_return QStringList();
     }
     QPointer<DetailsViewModel> self(this);
@@ -624,10 +619,9 @@ QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QStrin
     request.poster = movie.poster;
     request.season = season;
     request.voice = voice;
-    request.items = SeasonPlan::plan(movie, season, voice, QDir::cleanPath(folder.trimmed()), engine->entries(),
-                                     [info](const QString &url, const std::optional<QString> &v) {
-                                         return info->createDownloadLink(url, v);
-                                     });
+    request.items = SeasonPlan::plan(
+        movie, season, voice, QDir::cleanPath(folder.trimmed()), engine->entries(),
+        [info](const QString &url, const std::optional<QString> &v) { return info->createDownloadLink(url, v); });
     QStringList added;
     try {
         added = co_await engine->startSeason(request);
@@ -684,20 +678,28 @@ bool DetailsViewModel::selectTab(int index)
 QList<MovieUrlItem> *DetailsViewModel::listItems(int list)
 {
     switch (list) {
-    case Video: return &m_videoItems;
-    case Torrents: return &m_torrentItems;
-    case Trailers: return &m_trailerItems;
-    default: return nullptr;
+    case Video:
+        return &m_videoItems;
+    case Torrents:
+        return &m_torrentItems;
+    case Trailers:
+        return &m_trailerItems;
+    default:
+        return nullptr;
     }
 }
 
 MovieUrlRowsModel *DetailsViewModel::listRows(int list)
 {
     switch (list) {
-    case Video: return &m_videoRows;
-    case Torrents: return &m_torrentRows;
-    case Trailers: return &m_trailerRows;
-    default: return nullptr;
+    case Video:
+        return &m_videoRows;
+    case Torrents:
+        return &m_torrentRows;
+    case Trailers:
+        return &m_trailerRows;
+    default:
+        return nullptr;
     }
 }
 
@@ -783,12 +785,11 @@ void DetailsViewModel::rebuildLists()
         QList<MovieUrlsBuilder::SeasonAndEpisode> watched;
         for (const WatchedPart &w : m_watchedParts)
             watched << MovieUrlsBuilder::SeasonAndEpisode(w.season, w.episode);
-        m_videoItems = MovieUrlsBuilder::createMovieUrlItems(MovieUrlsBuilder::lookupIn(m_downloads.data()),
-                                                             m_movie->id, m_movie->playerUrls, m_movie->seasons,
-                                                             watched);
+        m_videoItems = MovieUrlsBuilder::createMovieUrlItems(MovieUrlsBuilder::lookupIn(m_downloads.data()), m_movie->id,
+                                                             m_movie->playerUrls, m_movie->seasons, watched);
         m_torrentItems = MovieUrlsBuilder::createTorrentUrlItems(m_movie->torrentUrls);
-        m_trailerItems = MovieUrlsBuilder::createMovieUrlTrailersItems(
-            m_movie->playerUrls ? m_movie->playerUrls->trailers : QList<PlayerTrailer>{});
+        m_trailerItems = MovieUrlsBuilder::createMovieUrlTrailersItems(m_movie->playerUrls ? m_movie->playerUrls->trailers
+                                                                                           : QList<PlayerTrailer>{});
     }
     rebuildRows();
 }
@@ -797,8 +798,7 @@ void DetailsViewModel::rebuildRows()
 {
     const QString fallback = fallbackThumbnail();
     std::function<void(const QList<MovieUrlItem> &, const QString &, int, bool, QList<QVariantMap> &)> flatten;
-    flatten = [&](const QList<MovieUrlItem> &items, const QString &prefix, int depth, bool chainLast,
-                  QList<QVariantMap> &out) {
+    flatten = [&](const QList<MovieUrlItem> &items, const QString &prefix, int depth, bool chainLast, QList<QVariantMap> &out) {
         if (items.isEmpty()) {
             // A disabled row that no key reaches.
             out << QVariantMap{{QStringLiteral("key"), prefix + QStringLiteral("/-")},
@@ -866,14 +866,15 @@ void DetailsViewModel::rebuildRows()
                 {QStringLiteral("season"), optionalText(item.season)},
                 {QStringLiteral("episode"), optionalText(item.episode)},
                 {QStringLiteral("lines"), item.lines()},
-                {QStringLiteral("download"), item.type == MovieUrlItem::Type::voice && item.voice
-                                                 ? MovieUrlItem::downloadStateName(item.downloadState)
-                                                 : QStringLiteral("unavailable")},
+                {QStringLiteral("download"),
+                 item.type == MovieUrlItem::Type::voice && item.voice ? MovieUrlItem::downloadStateName(item.downloadState)
+                                                                      : QStringLiteral("unavailable")},
                 {QStringLiteral("downloadPercent"), item.downloadPercent.value_or(-1)},
                 {QStringLiteral("downloadId"), item.downloadId.value_or(QString())},
-                {QStringLiteral("remembered"), item.type == MovieUrlItem::Type::voice && chosenVoice && item.voice == chosenVoice},
-                {QStringLiteral("seasonDownload"), item.type == MovieUrlItem::Type::season && item.season && m_downloads
-                                                       && !seasonVoices(*item.season).isEmpty()},
+                {QStringLiteral("remembered"),
+                 item.type == MovieUrlItem::Type::voice && chosenVoice && item.voice == chosenVoice},
+                {QStringLiteral("seasonDownload"),
+                 item.type == MovieUrlItem::Type::season && item.season && m_downloads && !seasonVoices(*item.season).isEmpty()},
             };
             out << row;
             if (expanded)
@@ -889,15 +890,42 @@ void DetailsViewModel::rebuildRows()
     emit tabsChanged();
 }
 
-QString DetailsViewModel::movieId() const { return m_movie ? m_movie->id : QString(); }
-QString DetailsViewModel::title() const { return m_movie ? m_movie->title : QString(); }
-QString DetailsViewModel::titleEnglish() const { return m_movie ? m_movie->titleEnglish.value_or(QString()) : QString(); }
-QString DetailsViewModel::poster() const { return m_movie ? m_movie->poster.value_or(QString()) : QString(); }
-QString DetailsViewModel::rating() const { return m_movie ? m_movie->rating.value_or(QString()) : QString(); }
-QString DetailsViewModel::quality() const { return m_movie ? m_movie->collapseQuality.value_or(QString()) : QString(); }
-QString DetailsViewModel::season() const { return m_movie ? m_movie->season.value_or(QString()) : QString(); }
-QString DetailsViewModel::series() const { return m_movie ? m_movie->series.value_or(QString()) : QString(); }
-QString DetailsViewModel::description() const { return m_movie ? m_movie->description : QString(); }
+QString DetailsViewModel::movieId() const
+{
+    return m_movie ? m_movie->id : QString();
+}
+QString DetailsViewModel::title() const
+{
+    return m_movie ? m_movie->title : QString();
+}
+QString DetailsViewModel::titleEnglish() const
+{
+    return m_movie ? m_movie->titleEnglish.value_or(QString()) : QString();
+}
+QString DetailsViewModel::poster() const
+{
+    return m_movie ? m_movie->poster.value_or(QString()) : QString();
+}
+QString DetailsViewModel::rating() const
+{
+    return m_movie ? m_movie->rating.value_or(QString()) : QString();
+}
+QString DetailsViewModel::quality() const
+{
+    return m_movie ? m_movie->collapseQuality.value_or(QString()) : QString();
+}
+QString DetailsViewModel::season() const
+{
+    return m_movie ? m_movie->season.value_or(QString()) : QString();
+}
+QString DetailsViewModel::series() const
+{
+    return m_movie ? m_movie->series.value_or(QString()) : QString();
+}
+QString DetailsViewModel::description() const
+{
+    return m_movie ? m_movie->description : QString();
+}
 
 QVariantList DetailsViewModel::ratings() const
 {
@@ -912,10 +940,22 @@ QVariantList DetailsViewModel::ratings() const
     return out;
 }
 
-QStringList DetailsViewModel::tags() const { return m_movie ? FilmPage::tags(*m_movie) : QStringList(); }
-QStringList DetailsViewModel::facts() const { return m_movie ? FilmPage::facts(*m_movie) : QStringList(); }
-QStringList DetailsViewModel::lines() const { return m_movie ? FilmPage::lines(*m_movie) : QStringList(); }
-QVariantList DetailsViewModel::actors() const { return m_movie ? people(m_movie->actors) : QVariantList(); }
+QStringList DetailsViewModel::tags() const
+{
+    return m_movie ? FilmPage::tags(*m_movie) : QStringList();
+}
+QStringList DetailsViewModel::facts() const
+{
+    return m_movie ? FilmPage::facts(*m_movie) : QStringList();
+}
+QStringList DetailsViewModel::lines() const
+{
+    return m_movie ? FilmPage::lines(*m_movie) : QStringList();
+}
+QVariantList DetailsViewModel::actors() const
+{
+    return m_movie ? people(m_movie->actors) : QVariantList();
+}
 QVariantList DetailsViewModel::actorsDubbing() const
 {
     return m_movie ? people(m_movie->actorsDubbing) : QVariantList();
@@ -947,8 +987,7 @@ QVariantList DetailsViewModel::sequels() const
 QVariantList DetailsViewModel::tabs() const
 {
     QVariantList out;
-    for (const FilmPage::Tab &t :
-         FilmPage::tabs(!m_videoItems.isEmpty(), !m_torrentItems.isEmpty(), !m_trailerItems.isEmpty()))
+    for (const FilmPage::Tab &t : FilmPage::tabs(!m_videoItems.isEmpty(), !m_torrentItems.isEmpty(), !m_trailerItems.isEmpty()))
         out << QVariantMap{{QStringLiteral("label"), t.label}, {QStringLiteral("enabled"), t.enabled}};
     return out;
 }
@@ -963,8 +1002,7 @@ QVariantList DetailsViewModel::commentsVariant() const
     QVariantList out;
     // Newest first: the service lists them oldest first.
     for (auto it = m_comments.crbegin(); it != m_comments.crend(); ++it)
-        out << QVariantMap{{QStringLiteral("text"), it->text},
-                           {QStringLiteral("autor"), it->autor},
-                           {QStringLiteral("date"), it->date}};
+        out << QVariantMap{
+            {QStringLiteral("text"), it->text}, {QStringLiteral("autor"), it->autor}, {QStringLiteral("date"), it->date}};
     return out;
 }

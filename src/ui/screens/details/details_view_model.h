@@ -24,7 +24,6 @@
 #include <memory>
 #include <optional>
 
-
 /// State and service traffic of the film page: the film with its full
 /// record, favourite, subscription, rating, comments, the watched episodes
 /// and the three watch-link lists. The screen creates it, sets the shared
@@ -36,8 +35,7 @@ class DetailsViewModel : public QObject {
     Q_PROPERTY(MainRepository *repository READ repository WRITE setRepository NOTIFY dependenciesChanged)
     Q_PROPERTY(AppViewModel *appViewModel READ appViewModel WRITE setAppViewModel NOTIFY dependenciesChanged)
     Q_PROPERTY(Preferences *preferences READ preferences WRITE setPreferences NOTIFY dependenciesChanged)
-    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY
-                   dependenciesChanged)
+    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY dependenciesChanged)
 
     // The film as shown.
     Q_PROPERTY(bool hasMovie READ hasMovie NOTIFY movieChanged)
@@ -129,8 +127,7 @@ public:
     /// Builds the watch address, marks the film (and episode) watched and
     /// asks for the player; a refused address becomes a transient message.
     void _playUrl(const QString &url, const std::optional<QString> &voice = std::nullopt,
-                  const std::optional<QString> &season = std::nullopt,
-                  const std::optional<QString> &episode = std::nullopt);
+                  const std::optional<QString> &season = std::nullopt, const std::optional<QString> &episode = std::nullopt);
     void _onTorrentMagnet(const QString &link);
     QCoro::Task<void> _onDownloadAction(MovieUrlItem item);
 

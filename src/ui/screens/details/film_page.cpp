@@ -36,8 +36,7 @@ QList<FilmPage::Rating> FilmPage::ratings(const MovieDto &movie)
     const auto votes = [](const std::optional<QString> &v) { return present(v) ? v : std::nullopt; };
     QList<Rating> out;
     const QString vyx = QStringLiteral("VYX");
-    out << Rating{vyx, present(movie.ratingVyx) ? *movie.ratingVyx : QStringLiteral("—"), votes(movie.votesVyx),
-                  ratingIcon(vyx)};
+    out << Rating{vyx, present(movie.ratingVyx) ? *movie.ratingVyx : QStringLiteral("—"), votes(movie.votesVyx), ratingIcon(vyx)};
     const struct {
         QString label;
         const std::optional<QString> &value;

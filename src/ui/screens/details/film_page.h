@@ -18,9 +18,9 @@ public:
     };
     struct Rating {
         QString label;
-        QString value;                 ///< "—" for an absent VYX rating
-        std::optional<QString> votes;  ///< none when absent
-        QString icon;                  ///< asset path of the source's mark
+        QString value; ///< "—" for an absent VYX rating
+        std::optional<QString> votes; ///< none when absent
+        QString icon; ///< asset path of the source's mark
     };
     struct CrewMember {
         CastBaseDto person;

@@ -37,11 +37,16 @@ QStringList MovieUrlItem::lines() const
 QString MovieUrlItem::typeName(Type type)
 {
     switch (type) {
-    case Type::season: return QStringLiteral("season");
-    case Type::episode: return QStringLiteral("episode");
-    case Type::voice: return QStringLiteral("voice");
-    case Type::torrent: return QStringLiteral("torrent");
-    case Type::trailer: return QStringLiteral("trailer");
+    case Type::season:
+        return QStringLiteral("season");
+    case Type::episode:
+        return QStringLiteral("episode");
+    case Type::voice:
+        return QStringLiteral("voice");
+    case Type::torrent:
+        return QStringLiteral("torrent");
+    case Type::trailer:
+        return QStringLiteral("trailer");
     }
     return {};
 }
@@ -49,10 +54,14 @@ QString MovieUrlItem::typeName(Type type)
 QString MovieUrlItem::downloadStateName(DownloadVoiceState state)
 {
     switch (state) {
-    case DownloadVoiceState::unavailable: return QStringLiteral("unavailable");
-    case DownloadVoiceState::available: return QStringLiteral("available");
-    case DownloadVoiceState::inProgress: return QStringLiteral("inProgress");
-    case DownloadVoiceState::downloaded: return QStringLiteral("downloaded");
+    case DownloadVoiceState::unavailable:
+        return QStringLiteral("unavailable");
+    case DownloadVoiceState::available:
+        return QStringLiteral("available");
+    case DownloadVoiceState::inProgress:
+        return QStringLiteral("inProgress");
+    case DownloadVoiceState::downloaded:
+        return QStringLiteral("downloaded");
     }
     return {};
 }

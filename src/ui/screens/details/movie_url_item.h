@@ -14,8 +14,8 @@ struct MovieUrlItem {
     enum class Type { season, episode, voice, torrent, trailer };
 
     Type type = Type::voice;
-    std::optional<QString> season;   ///< season, episode's season, voice, trailer
-    std::optional<QString> episode;  ///< episode and voice
+    std::optional<QString> season; ///< season, episode's season, voice, trailer
+    std::optional<QString> episode; ///< episode and voice
 
     // Episode
     std::optional<QString> thumbnail;
@@ -25,12 +25,12 @@ struct MovieUrlItem {
     bool watched = false;
 
     // Voice
-    std::optional<QString> voice;  ///< none: chosen during playback
+    std::optional<QString> voice; ///< none: chosen during playback
     DownloadVoiceState downloadState = DownloadVoiceState::unavailable;
     std::optional<QString> downloadFolder;
     std::optional<QString> downloadFileName;
     std::optional<QString> downloadId;
-    std::optional<int> downloadPercent;  ///< while in progress, when the size is known
+    std::optional<int> downloadPercent; ///< while in progress, when the size is known
 
     /// Player address of a voice or trailer; the link of a torrent.
     QString url;

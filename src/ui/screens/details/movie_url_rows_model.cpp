@@ -2,15 +2,18 @@
 
 #include <QSet>
 
-MovieUrlRowsModel::MovieUrlRowsModel(QObject *parent) : QAbstractListModel(parent) {}
+MovieUrlRowsModel::MovieUrlRowsModel(QObject *parent) : QAbstractListModel(parent) { }
 
 const QList<QByteArray> &MovieUrlRowsModel::roleKeys()
 {
-    static const QList<QByteArray> keys = {
-        "key", "type", "label", "depth", "available", "expandable", "expanded", "lastInChain",
-        "date", "description", "hasDescription", "descriptionShown", "watched", "thumbnail",
-        "voice", "url", "season", "episode", "lines", "download", "downloadPercent", "downloadId", "remembered",
-        "seasonDownload"};
+    static const QList<QByteArray> keys = {"key",         "type",           "label",
+                                           "depth",       "available",      "expandable",
+                                           "expanded",    "lastInChain",    "date",
+                                           "description", "hasDescription", "descriptionShown",
+                                           "watched",     "thumbnail",      "voice",
+                                           "url",         "season",         "episode",
+                                           "lines",       "download",       "downloadPercent",
+                                           "downloadId",  "remembered",     "seasonDownload"};
     return keys;
 }
 

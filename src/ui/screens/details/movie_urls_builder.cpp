@@ -35,8 +35,7 @@ MovieUrlsBuilder::DownloadLookup MovieUrlsBuilder::lookupIn(const MovieDownloadM
 
 MovieUrlsBuilder::DownloadLookup MovieUrlsBuilder::lookupIn(QList<DownloadEntry> registry)
 {
-    return [registry = std::move(registry)](const QString &movieId, const QString &voice,
-                                            const std::optional<QString> &season,
+    return [registry = std::move(registry)](const QString &movieId, const QString &voice, const std::optional<QString> &season,
                                             const std::optional<QString> &episode) -> std::optional<DownloadEntry> {
         const QString id = DownloadEntry::makeId(movieId, voice, season, episode);
         for (const DownloadEntry &e : registry)
@@ -67,8 +66,7 @@ QList<MovieUrlItem> MovieUrlsBuilder::createMovieUrlItems(const DownloadLookup &
     if (!playerUrls->seasons.isEmpty())
         return _createSeasonsButtons(downloads, movieId, *playerUrls, filmSeasons, watched);
     if (playerUrls->iframeUrl && !playerUrls->iframeUrl->isEmpty())
-        return _createVoicesButtons(downloads, std::nullopt, movieId, std::nullopt, *playerUrls->iframeUrl,
-                                    playerUrls->voices);
+        return _createVoicesButtons(downloads, std::nullopt, movieId, std::nullopt, *playerUrls->iframeUrl, playerUrls->voices);
     return {};
 }
 
@@ -97,9 +95,8 @@ QList<MovieUrlItem> MovieUrlsBuilder::_createSeasonsButtons(const DownloadLookup
 
 QList<MovieUrlItem> MovieUrlsBuilder::_createEpisodesButtons(const DownloadLookup &downloads,
                                                              const QList<PlayerEpisode> &playerEpisodes,
-                                                             const QList<MovieEpisode> &descriptive,
-                                                             const QString &movieId, const QString &season,
-                                                             const QList<SeasonAndEpisode> &watched)
+                                                             const QList<MovieEpisode> &descriptive, const QString &movieId,
+                                                             const QString &season, const QList<SeasonAndEpisode> &watched)
 {
     QList<MovieUrlItem> out;
     for (const PlayerEpisode &episode : playerEpisodes) {
@@ -115,8 +112,7 @@ QList<MovieUrlItem> MovieUrlsBuilder::_createEpisodesButtons(const DownloadLooku
         item.season = season;
         item.episode = episode.episode;
         if (episode.iframeUrl && !episode.iframeUrl->isEmpty())
-            item.items = _createVoicesButtons(downloads, episode.episode, movieId, season, *episode.iframeUrl,
-                                              episode.voices);
+            item.items = _createVoicesButtons(downloads, episode.episode, movieId, season, *episode.iframeUrl, episode.voices);
         const auto snap = info ? nonEmpty(info->snap) : std::nullopt;
         item.thumbnail = snap ? snap : nonEmpty(episode.iframePoster);
         const auto title = info ? nonEmpty(info->title) : std::nullopt;
@@ -136,10 +132,8 @@ QList<MovieUrlItem> MovieUrlsBuilder::_createEpisodesButtons(const DownloadLooku
     return out;
 }
 
-QList<MovieUrlItem> MovieUrlsBuilder::_createVoicesButtons(const DownloadLookup &downloads,
-                                                           const std::optional<QString> &episode,
-                                                           const QString &movieId,
-                                                           const std::optional<QString> &season,
+QList<MovieUrlItem> MovieUrlsBuilder::_createVoicesButtons(const DownloadLookup &downloads, const std::optional<QString> &episode,
+                                                           const QString &movieId, const std::optional<QString> &season,
                                                            const QString &playerUrl, const QStringList &voices)
 {
     QList<MovieUrlItem> out;
@@ -156,8 +150,7 @@ QList<MovieUrlItem> MovieUrlsBuilder::_createVoicesButtons(const DownloadLookup 
     for (const QString &voice : voices) {
         MovieUrlItem item = base();
         item.voice = voice;
-        const std::optional<DownloadEntry> entry =
-            downloads ? downloads(movieId, voice, season, episode) : std::nullopt;
+        const std::optional<DownloadEntry> entry = downloads ? downloads(movieId, voice, season, episode) : std::nullopt;
         item.downloadState = DownloadEntry::voiceState(entry);
         if (entry) {
             item.downloadId = entry->id;

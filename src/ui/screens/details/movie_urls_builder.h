@@ -19,9 +19,9 @@ class MovieDownloadManager;
 class MovieUrlsBuilder {
 public:
     /// The registry's entry for film, voice, season and episode, or none.
-    using DownloadLookup = std::function<std::optional<DownloadEntry>(
-        const QString &movieId, const QString &voice, const std::optional<QString> &season,
-        const std::optional<QString> &episode)>;
+    using DownloadLookup =
+        std::function<std::optional<DownloadEntry>(const QString &movieId, const QString &voice,
+                                                   const std::optional<QString> &season, const std::optional<QString> &episode)>;
     using SeasonAndEpisode = QPair<QString, QString>;
 
     static DownloadLookup lookupIn(const MovieDownloadManager *engine);
@@ -29,8 +29,7 @@ public:
 
     static QList<MovieUrlItem> createMovieUrlItems(const DownloadLookup &downloads, const QString &movieId,
                                                    const std::optional<MoviePlayerUrls> &playerUrls,
-                                                   const QList<MovieSeason> &filmSeasons,
-                                                   const QList<SeasonAndEpisode> &watched);
+                                                   const QList<MovieSeason> &filmSeasons, const QList<SeasonAndEpisode> &watched);
     static QList<MovieUrlItem> createTorrentUrlItems(const QList<TorrentUrl> &torrentUrls);
     static QList<MovieUrlItem> createMovieUrlTrailersItems(const QList<PlayerTrailer> &trailers);
 
@@ -39,15 +38,12 @@ public:
 
 private:
     static QList<MovieUrlItem> _createSeasonsButtons(const DownloadLookup &downloads, const QString &movieId,
-                                                     const MoviePlayerUrls &playerUrls,
-                                                     const QList<MovieSeason> &filmSeasons,
+                                                     const MoviePlayerUrls &playerUrls, const QList<MovieSeason> &filmSeasons,
                                                      const QList<SeasonAndEpisode> &watched);
-    static QList<MovieUrlItem> _createEpisodesButtons(const DownloadLookup &downloads,
-                                                      const QList<PlayerEpisode> &playerEpisodes,
+    static QList<MovieUrlItem> _createEpisodesButtons(const DownloadLookup &downloads, const QList<PlayerEpisode> &playerEpisodes,
                                                       const QList<MovieEpisode> &descriptive, const QString &movieId,
                                                       const QString &season, const QList<SeasonAndEpisode> &watched);
-    static QList<MovieUrlItem> _createVoicesButtons(const DownloadLookup &downloads,
-                                                    const std::optional<QString> &episode, const QString &movieId,
-                                                    const std::optional<QString> &season, const QString &playerUrl,
-                                                    const QStringList &voices);
+    static QList<MovieUrlItem> _createVoicesButtons(const DownloadLookup &downloads, const std::optional<QString> &episode,
+                                                    const QString &movieId, const std::optional<QString> &season,
+                                                    const QString &playerUrl, const QStringList &voices);
 };

@@ -28,7 +28,7 @@ QString forStatus(int status)
 }
 
 struct Known {
-    const char *needle;  // lower case
+    const char *needle; // lower case
     const char *text;
 };
 

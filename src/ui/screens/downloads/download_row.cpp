@@ -98,14 +98,22 @@ DownloadRow DownloadRow::fromEntry(const DownloadEntry &e, QueuePlace place)
 QString DownloadRow::actionKey(Action action)
 {
     switch (action) {
-    case Action::OpenMovie: return QStringLiteral("open");
-    case Action::Watch: return QStringLiteral("watch");
-    case Action::MoveUp: return QStringLiteral("up");
-    case Action::MoveDown: return QStringLiteral("down");
-    case Action::Reveal: return QStringLiteral("reveal");
-    case Action::Retry: return QStringLiteral("retry");
-    case Action::Cancel: return QStringLiteral("cancel");
-    case Action::Delete: return QStringLiteral("delete");
+    case Action::OpenMovie:
+        return QStringLiteral("open");
+    case Action::Watch:
+        return QStringLiteral("watch");
+    case Action::MoveUp:
+        return QStringLiteral("up");
+    case Action::MoveDown:
+        return QStringLiteral("down");
+    case Action::Reveal:
+        return QStringLiteral("reveal");
+    case Action::Retry:
+        return QStringLiteral("retry");
+    case Action::Cancel:
+        return QStringLiteral("cancel");
+    case Action::Delete:
+        return QStringLiteral("delete");
     }
     return {};
 }
@@ -113,14 +121,22 @@ QString DownloadRow::actionKey(Action action)
 QString DownloadRow::actionTooltip(Action action)
 {
     switch (action) {
-    case Action::OpenMovie: return QStringLiteral("Открыть фильм");
-    case Action::Watch: return QStringLiteral("Смотреть");
-    case Action::MoveUp: return QStringLiteral("Раньше в очереди");
-    case Action::MoveDown: return QStringLiteral("Позже в очереди");
-    case Action::Reveal: return QStringLiteral("Показать в папке");
-    case Action::Retry: return QStringLiteral("Повторить");
-    case Action::Cancel: return QStringLiteral("Отменить");
-    case Action::Delete: return QStringLiteral("Удалить");
+    case Action::OpenMovie:
+        return QStringLiteral("Открыть фильм");
+    case Action::Watch:
+        return QStringLiteral("Смотреть");
+    case Action::MoveUp:
+        return QStringLiteral("Раньше в очереди");
+    case Action::MoveDown:
+        return QStringLiteral("Позже в очереди");
+    case Action::Reveal:
+        return QStringLiteral("Показать в папке");
+    case Action::Retry:
+        return QStringLiteral("Повторить");
+    case Action::Cancel:
+        return QStringLiteral("Отменить");
+    case Action::Delete:
+        return QStringLiteral("Удалить");
     }
     return {};
 }
@@ -140,9 +156,15 @@ nlohmann::ordered_json DownloadRow::toJson() const
     out["subtitle"] = subtitle.toStdString();
     out["error"] = error ? nlohmann::ordered_json(error->toStdString()) : nlohmann::ordered_json(nullptr);
     switch (bar) {
-    case Bar::None: out["progress"] = nullptr; break;
-    case Bar::Value: out["progress"] = progress; break;
-    case Bar::Indeterminate: out["progress"] = "indeterminate"; break;
+    case Bar::None:
+        out["progress"] = nullptr;
+        break;
+    case Bar::Value:
+        out["progress"] = progress;
+        break;
+    case Bar::Indeterminate:
+        out["progress"] = "indeterminate";
+        break;
     }
     auto list = nlohmann::ordered_json::array();
     for (const QString &t : actionTooltips())

@@ -19,11 +19,11 @@ struct DownloadRow {
     enum class Action { OpenMovie, Watch, MoveUp, MoveDown, Reveal, Retry, Cancel, Delete };
     enum class Bar { None, Value, Indeterminate };
 
-    QString status;                ///< the status line
-    QString subtitle;              ///< voice, season and episode
-    std::optional<QString> error;  ///< shown below the status line, in Russian
+    QString status; ///< the status line
+    QString subtitle; ///< voice, season and episode
+    std::optional<QString> error; ///< shown below the status line, in Russian
     Bar bar = Bar::None;
-    double progress = 0;           ///< 0..1 when bar is Value
+    double progress = 0; ///< 0..1 when bar is Value
     QList<Action> actions;
 
     using QueuePlace = DownloadQueuePlace;

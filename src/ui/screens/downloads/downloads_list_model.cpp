@@ -22,23 +22,33 @@ DownloadRow::QueuePlace DownloadsListModel::placeOf(const QString &id) const
 QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role) const
 {
     switch (role) {
-    case Id: return e.id;
-    case MovieTitle: return e.movieTitle;
-    case Subtitle: return e.displaySubtitle();
-    case SavePath: return e.savePath;
-    case Poster: return e.poster.value_or(QString());
-    case Status: return downloadStatusName(e.status);
-    case StatusLine: return DownloadRow::statusLine(e, placeOf(e.id));
-    default: break;
+    case Id:
+        return e.id;
+    case MovieTitle:
+        return e.movieTitle;
+    case Subtitle:
+        return e.displaySubtitle();
+    case SavePath:
+        return e.savePath;
+    case Poster:
+        return e.poster.value_or(QString());
+    case Status:
+        return downloadStatusName(e.status);
+    case StatusLine:
+        return DownloadRow::statusLine(e, placeOf(e.id));
+    default:
+        break;
     }
     const DownloadRow row = DownloadRow::fromEntry(e, placeOf(e.id));
     switch (role) {
-    case ErrorText: return row.error.value_or(QString());
+    case ErrorText:
+        return row.error.value_or(QString());
     case BarKind:
         return row.bar == DownloadRow::Bar::Value        ? QStringLiteral("value")
-               : row.bar == DownloadRow::Bar::Indeterminate ? QStringLiteral("indeterminate")
-                                                            : QStringLiteral("none");
-    case Progress: return row.progress;
+            : row.bar == DownloadRow::Bar::Indeterminate ? QStringLiteral("indeterminate")
+                                                         : QStringLiteral("none");
+    case Progress:
+        return row.progress;
     case Actions: {
         QVariantList list;
         for (DownloadRow::Action a : row.actions)
@@ -46,7 +56,8 @@ QVariant DownloadsListModel::valueOf(const DownloadEntry &e, int role) const
                                 {QStringLiteral("text"), DownloadRow::actionTooltip(a)}};
         return list;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -62,10 +73,9 @@ QList<int> DownloadsListModel::changedRoles(const DownloadEntry &before, const D
 
 QHash<int, QByteArray> DownloadsListModel::roleNames() const
 {
-    return {{Id, "entryId"},         {MovieTitle, "movieTitle"}, {Subtitle, "subtitle"},
-            {SavePath, "savePath"},  {Poster, "poster"},         {Status, "status"},
-            {StatusLine, "statusLine"}, {ErrorText, "errorText"}, {BarKind, "barKind"},
-            {Progress, "progress"},  {Actions, "actions"}};
+    return {{Id, "entryId"},      {MovieTitle, "movieTitle"}, {Subtitle, "subtitle"},     {SavePath, "savePath"},
+            {Poster, "poster"},   {Status, "status"},         {StatusLine, "statusLine"}, {ErrorText, "errorText"},
+            {BarKind, "barKind"}, {Progress, "progress"},     {Actions, "actions"}};
 }
 
 void DownloadsListModel::setEntries(const QList<DownloadEntry> &entries, const QStringList &queue)

@@ -24,12 +24,12 @@ public:
         Status,
         StatusLine,
         ErrorText,
-        BarKind,   ///< "none", "value" or "indeterminate"
-        Progress,  ///< 0..1
-        Actions,   ///< [{key, text}] in button order
+        BarKind, ///< "none", "value" or "indeterminate"
+        Progress, ///< 0..1
+        Actions, ///< [{key, text}] in button order
     };
 
-    explicit DownloadsListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit DownloadsListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -119,8 +119,7 @@ void DownloadsViewModel::sync()
 {
     m_pending.stop();
     m_sinceSync.start();
-    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>(),
-                       m_manager ? m_manager->queue() : QStringList());
+    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>(), m_manager ? m_manager->queue() : QStringList());
 }
 
 void DownloadsViewModel::trigger(const QString &id, const QString &action)

@@ -12,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-
 /// The downloads screen's controller: follows the download manager's list,
 /// and opens, plays, reveals, cancels, deletes and retries its entries.
 class DownloadsViewModel : public QObject {

@@ -22,19 +22,24 @@ QVariant ContinueRowModel::data(const QModelIndex &index, int role) const
         return {};
     const ContinueItem &item = m_items.at(index.row());
     switch (role) {
-    case Title: return item.title;
-    case Poster: return item.poster.value_or(QString());
-    case Progress: return item.progress();
-    case PartLabel: return partLabel(item.at);
-    case CollapseId: return item.at.collapseId;
-    default: return {};
+    case Title:
+        return item.title;
+    case Poster:
+        return item.poster.value_or(QString());
+    case Progress:
+        return item.progress();
+    case PartLabel:
+        return partLabel(item.at);
+    case CollapseId:
+        return item.at.collapseId;
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> ContinueRowModel::roleNames() const
 {
-    return {{Title, "title"}, {Poster, "poster"}, {Progress, "progress"}, {PartLabel, "partLabel"},
-            {CollapseId, "collapseId"}};
+    return {{Title, "title"}, {Poster, "poster"}, {Progress, "progress"}, {PartLabel, "partLabel"}, {CollapseId, "collapseId"}};
 }
 
 void ContinueRowModel::setRepository(MainRepository *repository)
@@ -88,10 +93,9 @@ bool ContinueRowModel::resume(int index, QObject *router)
     const ContinueItem item = m_items.at(index);
     try {
         const std::optional<MovieDto> film = m_repository->database().getMovieByCollapseId(item.at.collapseId);
-        const std::optional<EpisodeLinks::Link> link =
-            film && film->playerUrls
-                ? EpisodeLinks::find(*film->playerUrls, item.at.season, item.at.episode, item.at.voice)
-                : std::nullopt;
+        const std::optional<EpisodeLinks::Link> link = film && film->playerUrls
+            ? EpisodeLinks::find(*film->playerUrls, item.at.season, item.at.episode, item.at.voice)
+            : std::nullopt;
         if (!link) {
             Q_EMIT message(QStringLiteral("Временно недоступно"));
             return false;

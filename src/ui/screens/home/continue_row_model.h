@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-
 /// The home screen's "Продолжить просмотр" row: the latest unfinished film or
 /// episode of each film, read from the saved positions. Enter resumes it in
 /// the player with the saved voice; "Убрать из списка" takes the film off.
@@ -23,7 +22,7 @@ public:
     enum Role { Title = Qt::UserRole + 1, Poster, Progress, PartLabel, CollapseId };
     static constexpr int kLimit = 20;
 
-    explicit ContinueRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit ContinueRowModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -22,7 +22,7 @@ std::optional<QString> nonEmpty(const QString &text)
 }
 } // namespace
 
-HomeFilterForm::HomeFilterForm() : m_countries(kCountryCount, false), m_genres(kGenreCount, false) {}
+HomeFilterForm::HomeFilterForm() : m_countries(kCountryCount, false), m_genres(kGenreCount, false) { }
 
 void HomeFilterForm::setPreferences(Preferences *preferences)
 {
@@ -59,12 +59,27 @@ SavedFilters SavedFilters::of(const Preferences *preferences)
     return f;
 }
 
-SavedFilters HomeFilterForm::saved() const { return SavedFilters::of(m_preferences.data()); }
+SavedFilters HomeFilterForm::saved() const
+{
+    return SavedFilters::of(m_preferences.data());
+}
 
-QString HomeFilterForm::minRating() const { return m_minRating.value_or(saved().minRating); }
-bool HomeFilterForm::hideTelesync() const { return m_hideTelesync.value_or(saved().hideTelesync); }
-bool HomeFilterForm::hideFunDubbing() const { return m_hideFunDubbing.value_or(saved().hideFunDubbing); }
-bool HomeFilterForm::hideNSFW() const { return saved().hideNSFW; }
+QString HomeFilterForm::minRating() const
+{
+    return m_minRating.value_or(saved().minRating);
+}
+bool HomeFilterForm::hideTelesync() const
+{
+    return m_hideTelesync.value_or(saved().hideTelesync);
+}
+bool HomeFilterForm::hideFunDubbing() const
+{
+    return m_hideFunDubbing.value_or(saved().hideFunDubbing);
+}
+bool HomeFilterForm::hideNSFW() const
+{
+    return saved().hideNSFW;
+}
 
 QStringList HomeFilterForm::summaryLines() const
 {
@@ -110,8 +125,8 @@ ContentFilters HomeFilterForm::arguments(const QString &searchText) const
     return f;
 }
 
-void HomeFilterForm::apply(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing,
-                           bool hideTelesync, const QString &yearTo, const QString &minRating, const QString &yearFrom)
+void HomeFilterForm::apply(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing, bool hideTelesync,
+                           const QString &yearTo, const QString &minRating, const QString &yearFrom)
 {
     m_countries = countries;
     m_countries.resize(kCountryCount, false);

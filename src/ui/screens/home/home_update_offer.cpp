@@ -11,11 +11,12 @@ void HomeUpdateOffer::setResult(const std::optional<UpdateCheckResult> &result)
         qCInfo(lcHomeUpdateOffer).noquote() << "HomeViewModel: checkUpdate returned null (pcversion/ failed or empty)";
         return;
     }
-    qCInfo(lcHomeUpdateOffer).noquote()
-        << QStringLiteral("HomeViewModel: update check OK server=%1 local=%2 newer=%3 url=%4")
-               .arg(result->version)
-               .arg(m_localBuild)
-               .arg(result->version > m_localBuild ? QStringLiteral("true") : QStringLiteral("false"), result->url);
+    qCInfo(lcHomeUpdateOffer).noquote() << QStringLiteral("HomeViewModel: update check OK server=%1 local=%2 newer=%3 url=%4")
+                                               .arg(result->version)
+                                               .arg(m_localBuild)
+                                               .arg(result->version > m_localBuild ? QStringLiteral("true")
+                                                                                   : QStringLiteral("false"),
+                                                    result->url);
 }
 
 std::optional<QString> HomeUpdateOffer::take(bool splashShown)

@@ -10,7 +10,7 @@
 /// only after the splash, for a build newer than this one.
 class HomeUpdateOffer {
 public:
-    explicit HomeUpdateOffer(qint64 localBuild) : m_localBuild(localBuild) {}
+    explicit HomeUpdateOffer(qint64 localBuild) : m_localBuild(localBuild) { }
 
     const std::optional<UpdateCheckResult> &result() const { return m_result; }
     bool dialogShown() const { return m_dialogShown; }

@@ -26,8 +26,7 @@ constexpr auto kLoadError = "Произошла ошибка при загруз
 constexpr std::chrono::seconds kHistoryWait{5};
 } // namespace
 
-HomeViewModel::HomeViewModel(QObject *parent)
-    : QObject(parent)
+HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
 {
     m_splashTimer.setSingleShot(true);
     m_splashTimer.setInterval(kSplashMs);
@@ -39,8 +38,7 @@ HomeViewModel::HomeViewModel(QObject *parent)
     connect(&m_retryTimer, &QTimer::timeout, this, &HomeViewModel::retry);
 }
 
-HomeViewModel::HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences,
-                             QObject *parent)
+HomeViewModel::HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences, QObject *parent)
     : HomeViewModel(parent)
 {
     m_repository = repository;
@@ -59,17 +57,26 @@ HomeViewModel::~HomeViewModel()
     m_retryTimer.stop();
 }
 
-MainRepository *HomeViewModel::repositoryObject() const { return m_repository; }
+MainRepository *HomeViewModel::repositoryObject() const
+{
+    return m_repository;
+}
 void HomeViewModel::setRepositoryObject(MainRepository *object)
 {
     m_repository = object;
 }
-AppViewModel *HomeViewModel::appViewModelObject() const { return m_appViewModel; }
+AppViewModel *HomeViewModel::appViewModelObject() const
+{
+    return m_appViewModel;
+}
 void HomeViewModel::setAppViewModelObject(AppViewModel *object)
 {
     m_appViewModel = object;
 }
-Preferences *HomeViewModel::preferencesObject() const { return m_preferences; }
+Preferences *HomeViewModel::preferencesObject() const
+{
+    return m_preferences;
+}
 void HomeViewModel::setPreferencesObject(Preferences *object)
 {
     m_preferences = object;
@@ -308,16 +315,46 @@ void HomeViewModel::retry()
 
 // ---- search and filter ----
 
-QVariantList HomeViewModel::countriesVariant() const { return HomeFilterForm::toVariant(countries()); }
-QVariantList HomeViewModel::genresVariant() const { return HomeFilterForm::toVariant(genres()); }
-QStringList HomeViewModel::genreNames() const { return FilterOptions::genreNames(); }
-QStringList HomeViewModel::countryNames() const { return FilterOptions::countryNames(); }
-QString HomeViewModel::minRating() const { return m_filter.minRating(); }
-bool HomeViewModel::hideTelesync() const { return m_filter.hideTelesync(); }
-bool HomeViewModel::hideFunDubbing() const { return m_filter.hideFunDubbing(); }
-bool HomeViewModel::hideNSFW() const { return m_filter.hideNSFW(); }
-QStringList HomeViewModel::filterSummaryLines() const { return m_filter.summaryLines(); }
-ContentFilters HomeViewModel::filterArguments() const { return m_filter.arguments(m_searchText); }
+QVariantList HomeViewModel::countriesVariant() const
+{
+    return HomeFilterForm::toVariant(countries());
+}
+QVariantList HomeViewModel::genresVariant() const
+{
+    return HomeFilterForm::toVariant(genres());
+}
+QStringList HomeViewModel::genreNames() const
+{
+    return FilterOptions::genreNames();
+}
+QStringList HomeViewModel::countryNames() const
+{
+    return FilterOptions::countryNames();
+}
+QString HomeViewModel::minRating() const
+{
+    return m_filter.minRating();
+}
+bool HomeViewModel::hideTelesync() const
+{
+    return m_filter.hideTelesync();
+}
+bool HomeViewModel::hideFunDubbing() const
+{
+    return m_filter.hideFunDubbing();
+}
+bool HomeViewModel::hideNSFW() const
+{
+    return m_filter.hideNSFW();
+}
+QStringList HomeViewModel::filterSummaryLines() const
+{
+    return m_filter.summaryLines();
+}
+ContentFilters HomeViewModel::filterArguments() const
+{
+    return m_filter.arguments(m_searchText);
+}
 
 void HomeViewModel::applySearch(const QString &text)
 {
@@ -332,21 +369,18 @@ void HomeViewModel::clearSearch()
     refreshAllTabs();
 }
 
-void HomeViewModel::applyFilter(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing,
-                                bool hideTelesync, const QString &yearTo, const QString &minRating,
-                                const QString &yearFrom)
+void HomeViewModel::applyFilter(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing, bool hideTelesync,
+                                const QString &yearTo, const QString &minRating, const QString &yearFrom)
 {
     m_filter.apply(countries, genres, hideFunDubbing, hideTelesync, yearTo, minRating, yearFrom);
     refreshAllTabs();
 }
 
-void HomeViewModel::applyFilter(const QVariantList &countries, const QVariantList &genres, bool hideFunDubbing,
-                                bool hideTelesync, const QString &yearTo, const QString &minRating,
-                                const QString &yearFrom)
+void HomeViewModel::applyFilter(const QVariantList &countries, const QVariantList &genres, bool hideFunDubbing, bool hideTelesync,
+                                const QString &yearTo, const QString &minRating, const QString &yearFrom)
 {
     applyFilter(HomeFilterForm::flagsFrom(countries, kCountryCount), HomeFilterForm::flagsFrom(genres, kGenreCount),
-                hideFunDubbing, hideTelesync,
-                yearTo, minRating, yearFrom);
+                hideFunDubbing, hideTelesync, yearTo, minRating, yearFrom);
 }
 
 void HomeViewModel::clearFilter()
@@ -415,9 +449,18 @@ void HomeViewModel::setOffline(bool offline)
     notify();
 }
 
-bool HomeViewModel::splashShown() const { return m_appViewModel && m_appViewModel->splashShown(); }
-bool HomeViewModel::signedIn() const { return m_appViewModel && m_appViewModel->hasUser(); }
-bool HomeViewModel::premium() const { return m_appViewModel && m_appViewModel->isPremiumUser(); }
+bool HomeViewModel::splashShown() const
+{
+    return m_appViewModel && m_appViewModel->splashShown();
+}
+bool HomeViewModel::signedIn() const
+{
+    return m_appViewModel && m_appViewModel->hasUser();
+}
+bool HomeViewModel::premium() const
+{
+    return m_appViewModel && m_appViewModel->isPremiumUser();
+}
 
 // ---- update offer ----
 
@@ -435,8 +478,7 @@ QCoro::Task<void> HomeViewModel::_checkUpdate()
         notify();
     } catch (const std::exception &e) {
         qCWarning(lcHomeViewModel).noquote() << QStringLiteral("HomeViewModel: checkUpdate threw %1\n%2")
-                                                    .arg(QString::fromUtf8(e.what()),
-                                                         QString::fromLatin1(typeid(e).name()));
+                                                    .arg(QString::fromUtf8(e.what()), QString::fromLatin1(typeid(e).name()));
     }
 }
 

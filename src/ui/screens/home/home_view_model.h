@@ -25,7 +25,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-
 /// State and service traffic of the home screen: tabs, the listing with its
 /// paging, search, load errors and connectivity here; the filter form
 /// (HomeFilterForm) and the update offer (HomeUpdateOffer) are kept apart
@@ -83,8 +82,7 @@ public:
 
     explicit HomeViewModel(QObject *parent = nullptr);
     /// Convenience for C++ owners (tests): sets the shared objects.
-    HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences,
-                  QObject *parent = nullptr);
+    HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences, QObject *parent = nullptr);
     ~HomeViewModel() override;
 
     /// Subscribes to the page feed, loads the first page, checks for an
@@ -145,8 +143,7 @@ public:
     void applyFilter(const QList<bool> &countries, const QList<bool> &genres, bool hideFunDubbing, bool hideTelesync,
                      const QString &yearTo, const QString &minRating, const QString &yearFrom);
     Q_INVOKABLE void applyFilter(const QVariantList &countries, const QVariantList &genres, bool hideFunDubbing,
-                                 bool hideTelesync, const QString &yearTo, const QString &minRating,
-                                 const QString &yearFrom);
+                                 bool hideTelesync, const QString &yearTo, const QString &minRating, const QString &yearFrom);
     Q_INVOKABLE void clearFilter();
     /// The first value of the history feed arrives on searchHistoryLoaded.
     Q_INVOKABLE void loadSearchHistory();

@@ -11,21 +11,30 @@ QVariant MovieListModel::data(const QModelIndex &index, int role) const
         return {};
     const MovieDto &m = m_movies.at(index.row());
     switch (role) {
-    case Title: return m.title;
-    case Genres: return m.genres;
-    case Year: return m.year.value_or(QString());
-    case Poster: return m.poster.value_or(QString());
-    case Rating: return m.rating.value_or(QString());
-    case Quality: return m.collapseQuality.value_or(QString());
-    case Season: return m.season.value_or(QString());
-    case Series: return m.series.value_or(QString());
-    default: return {};
+    case Title:
+        return m.title;
+    case Genres:
+        return m.genres;
+    case Year:
+        return m.year.value_or(QString());
+    case Poster:
+        return m.poster.value_or(QString());
+    case Rating:
+        return m.rating.value_or(QString());
+    case Quality:
+        return m.collapseQuality.value_or(QString());
+    case Season:
+        return m.season.value_or(QString());
+    case Series:
+        return m.series.value_or(QString());
+    default:
+        return {};
     }
 }
 
 QHash<int, QByteArray> MovieListModel::roleNames() const
 {
-    return {{Title, "title"}, {Genres, "genres"}, {Year, "year"}, {Poster, "poster"},
+    return {{Title, "title"},   {Genres, "genres"},   {Year, "year"},     {Poster, "poster"},
             {Rating, "rating"}, {Quality, "quality"}, {Season, "season"}, {Series, "series"}};
 }
 

@@ -15,7 +15,7 @@ class MovieListModel : public QAbstractListModel {
 public:
     enum Role { Title = Qt::UserRole + 1, Genres, Year, Poster, Rating, Quality, Season, Series };
 
-    explicit MovieListModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    explicit MovieListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

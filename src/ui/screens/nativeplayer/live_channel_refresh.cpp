@@ -15,11 +15,11 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
     QPointer<LivePlayerController> self(this);
     std::shared_ptr<LiveTvBackend> backend = m_backend;
     const auto optText = [](const auto &v) { return v ? QString::number(*v) : QStringLiteral("null"); };
-    const QString tvg = m_givenChannel && m_givenChannel->rawTvProgramString ? *m_givenChannel->rawTvProgramString
-                                                                            : QStringLiteral("null");
+    const QString tvg =
+        m_givenChannel && m_givenChannel->rawTvProgramString ? *m_givenChannel->rawTvProgramString : QStringLiteral("null");
     qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: bootstrap cat=") + optText(m_categoryId)
-                                            + QStringLiteral(" ch=") + optText(m_channelId) + QStringLiteral(" tvg=")
-                                            + tvg + QStringLiteral(" urlLen=") + QString::number(m_url.size());
+            + QStringLiteral(" ch=") + optText(m_channelId) + QStringLiteral(" tvg=") + tvg + QStringLiteral(" urlLen=")
+            + QString::number(m_url.size());
     if (m_givenChannel) {
         _setChannel(m_givenChannel);
         if (m_programmeStart)
@@ -37,8 +37,7 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
         // In the order the channel list shows them, pinned first: channel numbers are places in it.
         QList<TvChannel> channels = list.value_or(QList<TvChannel>());
         const QSet<qint64> pinned = backend->preferences().pinnedTvChannelIds();
-        std::stable_partition(channels.begin(), channels.end(),
-                              [&pinned](const TvChannel &c) { return pinned.contains(c.id); });
+        std::stable_partition(channels.begin(), channels.end(), [&pinned](const TvChannel &c) { return pinned.contains(c.id); });
         int cursor = 0;
         for (int i = 0; i < channels.size(); ++i)
             if (m_channelId && channels[i].id == *m_channelId) {
@@ -137,11 +136,10 @@ void LivePlayerController::_finishRefresh(const TvChannel &result, qint64 reques
                                                 .arg(_channel ? QString::number(_channel->id) : QStringLiteral("none"));
         return;
     }
-    qCInfo(lcNativePlayer).noquote()
-        << QStringLiteral("NativePlayer: EPG past=") + QString::number(result.past.size()) + QStringLiteral(" current=")
-               + boolText(result.current.has_value()) + QStringLiteral(" future=")
-               + QString::number(result.future.size()) + QStringLiteral(" timeshift=") + boolText(result.timeshift)
-               + QStringLiteral(" tvg=") + result.rawTvProgramString.value_or(QStringLiteral("null"));
+    qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: EPG past=") + QString::number(result.past.size())
+            + QStringLiteral(" current=") + boolText(result.current.has_value()) + QStringLiteral(" future=")
+            + QString::number(result.future.size()) + QStringLiteral(" timeshift=") + boolText(result.timeshift)
+            + QStringLiteral(" tvg=") + result.rawTvProgramString.value_or(QStringLiteral("null"));
     _setChannel(result);
     if (guideCount(result) > 0)
         _openGuideForEntries();
@@ -157,11 +155,10 @@ QCoro::Task<void> LivePlayerController::_applyEpg(TvChannel channel)
     const TvChannel merged = co_await backend->mergeBest(channel);
     if (!self)
         co_return;
-    qCInfo(lcNativePlayer).noquote()
-        << QStringLiteral("NativePlayer: applyEpg n=") + QString::number(guideCount(merged)) + QStringLiteral(" past=")
-               + QString::number(merged.past.size()) + QStringLiteral(" cur=") + boolText(merged.current.has_value())
-               + QStringLiteral(" fut=") + QString::number(merged.future.size()) + QStringLiteral(" tvg=")
-               + merged.rawTvProgramString.value_or(QStringLiteral("null"));
+    qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: applyEpg n=") + QString::number(guideCount(merged))
+            + QStringLiteral(" past=") + QString::number(merged.past.size()) + QStringLiteral(" cur=")
+            + boolText(merged.current.has_value()) + QStringLiteral(" fut=") + QString::number(merged.future.size())
+            + QStringLiteral(" tvg=") + merged.rawTvProgramString.value_or(QStringLiteral("null"));
     if (!_channel) {
         _setChannel(merged);
     } else if (_channel->id != merged.id) {

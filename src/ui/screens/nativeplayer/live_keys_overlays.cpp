@@ -129,8 +129,7 @@ void LivePlayerController::_toggleOsFullscreen()
         }
         emit uiChanged();
     } catch (const std::exception &e) {
-        qCWarning(lcNativePlayer).noquote() << QStringLiteral("NativePlayer toggle fullscreen: ")
-                                                   + QString::fromUtf8(e.what());
+        qCWarning(lcNativePlayer).noquote() << QStringLiteral("NativePlayer toggle fullscreen: ") + QString::fromUtf8(e.what());
     }
     _reclaimFocus();
 }
@@ -141,8 +140,7 @@ void LivePlayerController::_exitOsFullscreen()
         try {
             if (m_playerWindow->isFullScreen())
                 m_playerWindow->setFullScreen(false);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
     _osFullscreen = false;
     _fsExitHintVisible = false;
@@ -277,9 +275,8 @@ bool LivePlayerController::_onHardwareKey(int key)
     }
     // With the focus on the controls the arrows and OK move and press;
     // each key keeps the controls up a while longer.
-    const bool navigationKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-        || key == Qt::Key_Down || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select
-        || key == Qt::Key_Space;
+    const bool navigationKey = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down
+        || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select || key == Qt::Key_Space;
     if (m_overlayFocused && _controlsVisible && !_osFullscreen && navigationKey) {
         _showControls();
         return false;

@@ -43,11 +43,27 @@ void LiveMediaSession::mediaCommand(Command command)
     if (!m_controller || !claimed())
         return;
     switch (command) {
-    case Command::playPause: m_controller->togglePause(); break;
-    case Command::play: if (m_controller->paused()) m_controller->togglePause(); break;
-    case Command::pause: if (!m_controller->paused()) m_controller->togglePause(); break;
-    case Command::stop: m_controller->leave(); break;
-    case Command::next: if (mediaCanGoNext()) m_controller->nextChannel(); break;
-    case Command::previous: if (mediaCanGoNext()) m_controller->prevChannel(); break;
+    case Command::playPause:
+        m_controller->togglePause();
+        break;
+    case Command::play:
+        if (m_controller->paused())
+            m_controller->togglePause();
+        break;
+    case Command::pause:
+        if (!m_controller->paused())
+            m_controller->togglePause();
+        break;
+    case Command::stop:
+        m_controller->leave();
+        break;
+    case Command::next:
+        if (mediaCanGoNext())
+            m_controller->nextChannel();
+        break;
+    case Command::previous:
+        if (mediaCanGoNext())
+            m_controller->prevChannel();
+        break;
     }
 }

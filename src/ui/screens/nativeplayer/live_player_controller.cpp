@@ -18,8 +18,7 @@ Q_LOGGING_CATEGORY(lcNativePlayer, "vyx.nativeplayer")
 
 using namespace liveplayer;
 
-LivePlayerController::LivePlayerController(QObject *parent)
-    : QObject(parent), m_clock(std::make_shared<SystemClock>())
+LivePlayerController::LivePlayerController(QObject *parent) : QObject(parent), m_clock(std::make_shared<SystemClock>())
 {
     // The desktop's media controls follow this player.
     new LiveMediaSession(this);
@@ -55,8 +54,8 @@ void LivePlayerController::setRemindersObject(QObject *object)
 
 LivePlayerController::~LivePlayerController()
 {
-    for (int *id : {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer, &m_osdTimer,
-                    &m_numberTimer})
+    for (int *id :
+         {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer, &m_osdTimer, &m_numberTimer})
         _stopTimer(*id);
     if (m_window)
         m_window->removeEventFilter(this);
@@ -65,8 +64,7 @@ LivePlayerController::~LivePlayerController()
         try {
             if (m_playerWindow->isFullScreen())
                 m_playerWindow->setFullScreen(false);
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 
@@ -169,8 +167,8 @@ void LivePlayerController::configure(const QVariantMap &params)
     setProgrammeStart(integer(params.value(QStringLiteral("programmeStart"))));
 }
 
-void LivePlayerController::configure(const QString &url, std::optional<qint64> categoryId,
-                                     std::optional<qint64> channelId, std::optional<TvChannel> channel)
+void LivePlayerController::configure(const QString &url, std::optional<qint64> categoryId, std::optional<qint64> channelId,
+                                     std::optional<TvChannel> channel)
 {
     m_url = url;
     m_categoryId = categoryId;

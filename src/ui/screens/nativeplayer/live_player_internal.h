@@ -36,8 +36,7 @@ inline QJsonObject decodeMessage(QJsonValue value)
         const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
             // A bare JSON text (a quoted string) is not a document for Qt; unwrap it by hand.
-            const QJsonDocument wrapped =
-                QJsonDocument::fromJson(QByteArray("[") + value.toString().toUtf8() + QByteArray("]"));
+            const QJsonDocument wrapped = QJsonDocument::fromJson(QByteArray("[") + value.toString().toUtf8() + QByteArray("]"));
             if (!wrapped.isArray())
                 return {};
             value = wrapped.array().at(0);

@@ -20,9 +20,8 @@ void LivePlayerController::_refreshPlaybackUrl()
     if (_playbackUrl && *_playbackUrl == address)
         return;
     qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: load offset=") + QString::number(_offsetSeconds)
-                                            + QStringLiteral(" jumpto=") + _jumpto.value_or(QStringLiteral("null"))
-                                            + QStringLiteral(" → ")
-                                            + maskSecretsIn(address, {context.userToken, context.tvToken});
+            + QStringLiteral(" jumpto=") + _jumpto.value_or(QStringLiteral("null")) + QStringLiteral(" → ")
+            + maskSecretsIn(address, {context.userToken, context.tvToken});
     _playbackUrl = address;
     emit changed();
 }
@@ -41,8 +40,7 @@ void LivePlayerController::_rewind(int step)
 {
     if (!canRewind()) {
         qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: rewind ignored (canRewind=")
-                                                + (_channel ? boolText(_channel->timeshift) : QStringLiteral("null"))
-                                                + QLatin1Char(')');
+                + (_channel ? boolText(_channel->timeshift) : QStringLiteral("null")) + QLatin1Char(')');
         return;
     }
     _jumpto.reset();
@@ -175,8 +173,7 @@ bool LivePlayerController::statusLive() const
 QString LivePlayerController::_statusText(bool paused, qint64 offsetSeconds, std::optional<qint64> pausedAtMs)
 {
     if (paused && pausedAtMs)
-        return QStringLiteral("Пауза: ")
-            + _fmtHms(QDateTime::fromMSecsSinceEpoch(*pausedAtMs + offsetSeconds * 1000));
+        return QStringLiteral("Пауза: ") + _fmtHms(QDateTime::fromMSecsSinceEpoch(*pausedAtMs + offsetSeconds * 1000));
     if (offsetSeconds < 0)
         return _fmtOffset(offsetSeconds);
     return QStringLiteral("Онлайн");
@@ -208,12 +205,9 @@ QVariantMap LivePlayerController::timeline() const
     const TvProgram program = _programs().at(index);
     const QDateTime start = *program.start();
     const QDateTime stop = *program.stop();
-    return {{QStringLiteral("start"), start.toSecsSinceEpoch()},
-            {QStringLiteral("end"), stop.toSecsSinceEpoch()},
-            {QStringLiteral("position"), _playerMoment() / 1000},
-            {QStringLiteral("live"), _now / 1000},
-            {QStringLiteral("startText"), _fmtHm(start)},
-            {QStringLiteral("endText"), _fmtHm(stop)}};
+    return {{QStringLiteral("start"), start.toSecsSinceEpoch()},  {QStringLiteral("end"), stop.toSecsSinceEpoch()},
+            {QStringLiteral("position"), _playerMoment() / 1000}, {QStringLiteral("live"), _now / 1000},
+            {QStringLiteral("startText"), _fmtHm(start)},         {QStringLiteral("endText"), _fmtHm(stop)}};
 }
 
 void LivePlayerController::_startOver()

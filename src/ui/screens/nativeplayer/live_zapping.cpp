@@ -70,9 +70,8 @@ bool LivePlayerController::_switchTo(int index)
 {
     if (!m_categoryId || index < 0 || index >= _channels.size())
         return false;
-    qCInfo(lcNativePlayer).noquote() << QStringLiteral("NativePlayer: zap ch=%1 t=%2")
-                                            .arg(_channels.at(index).id)
-                                            .arg(QDateTime::currentMSecsSinceEpoch());
+    qCInfo(lcNativePlayer).noquote()
+        << QStringLiteral("NativePlayer: zap ch=%1 t=%2").arg(_channels.at(index).id).arg(QDateTime::currentMSecsSinceEpoch());
     m_zapIndex = index;
     const QString refusal = refusalFor(_channels.at(index));
     if (!refusal.isEmpty()) {
@@ -139,9 +138,8 @@ QVariantMap LivePlayerController::osd() const
         return out;
     }
     // The playing channel carries the fuller guide once it has come in.
-    const TvChannel &c = m_osdIndex == _cursor && _channel && _channel->id == _channels.at(m_osdIndex).id
-        ? *_channel
-        : _channels.at(m_osdIndex);
+    const TvChannel &c =
+        m_osdIndex == _cursor && _channel && _channel->id == _channels.at(m_osdIndex).id ? *_channel : _channels.at(m_osdIndex);
     QList<TvProgram> programs = c.past;
     if (c.current)
         programs << *c.current;

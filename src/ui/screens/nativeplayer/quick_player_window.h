@@ -9,7 +9,7 @@
 /// to go back to.
 class QuickPlayerWindow : public FullScreenWindow {
 public:
-    explicit QuickPlayerWindow(QWindow *window) : m_window(window) {}
+    explicit QuickPlayerWindow(QWindow *window) : m_window(window) { }
     bool isFullScreen() const override;
     void setFullScreen(bool on) override;
     QWindow *window() const { return m_window; }

@@ -82,8 +82,8 @@ QCoro::Task<std::optional<DownloadEntry>> startExternal(QPointer<MovieDownloadMa
 {
     if (!manager)
         throw std::runtime_error("the download engine is gone");
-    QCoro::Task<std::optional<DownloadEntry>> started = manager->startExternalUrlWithSaveDialog(
-        r.url, r.movieId, r.title, r.poster, r.referer, r.cookies, r.fileName);
+    QCoro::Task<std::optional<DownloadEntry>> started =
+        manager->startExternalUrlWithSaveDialog(r.url, r.movieId, r.title, r.poster, r.referer, r.cookies, r.fileName);
     co_return co_await std::move(started);
 }
 
@@ -95,9 +95,7 @@ QString errorText(const std::exception &e)
 } // namespace
 
 PlayerController::PlayerController(QObject *parent)
-    : QObject(parent),
-      m_watchedTimer(new PlayerTimer(this)),
-      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
+    : QObject(parent), m_watchedTimer(new PlayerTimer(this)), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
       m_countdownTimer(new PlayerTimer(this))
 {
     // The desktop's media controls follow this player.
@@ -166,9 +164,8 @@ void PlayerController::setWindow(QWindow *window)
         m_ownWindow = new WindowFullscreen(window, this);
         setWindowSeam(m_ownWindow);
         QPointer<PlayerController> self(this);
-        m_keyFilter = new WindowKeyFilter(window, [self](int key, bool autoRepeat) {
-            return self && self->handleKey(key, autoRepeat);
-        });
+        m_keyFilter =
+            new WindowKeyFilter(window, [self](int key, bool autoRepeat) { return self && self->handleKey(key, autoRepeat); });
     }
     Q_EMIT windowChanged();
 }
@@ -242,8 +239,8 @@ void PlayerController::setHandle(DesktopPlayerHandle *handle)
     m_handle = handle;
     m_pageUrl.clear();
     if (handle) {
-        m_messageSubscription = connect(handle, &DesktopPlayerHandle::bridgeMessage, this,
-                                        &PlayerController::handleBridgeMessage);
+        m_messageSubscription =
+            connect(handle, &DesktopPlayerHandle::bridgeMessage, this, &PlayerController::handleBridgeMessage);
         m_pageUrlSubscription = connect(handle, &DesktopPlayerHandle::pageUrlChanged, this, &PlayerController::setPageUrl);
     }
     restartWatchedPoll();
@@ -292,17 +289,32 @@ bool PlayerController::handleKey(int key, bool autoRepeat)
     if (!hasVideo() || m_adActive)
         return false;
     switch (key) {
-    case Qt::Key_Left: sendCommand(QStringLiteral("left")); return true;
-    case Qt::Key_Right: sendCommand(QStringLiteral("right")); return true;
-    case Qt::Key_Up: sendCommand(QStringLiteral("up")); return true;
-    case Qt::Key_Down: sendCommand(QStringLiteral("down")); return true;
+    case Qt::Key_Left:
+        sendCommand(QStringLiteral("left"));
+        return true;
+    case Qt::Key_Right:
+        sendCommand(QStringLiteral("right"));
+        return true;
+    case Qt::Key_Up:
+        sendCommand(QStringLiteral("up"));
+        return true;
+    case Qt::Key_Down:
+        sendCommand(QStringLiteral("down"));
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Select: sendCommand(QStringLiteral("ok")); return true;
-    case Qt::Key_Space: sendCommand(QStringLiteral("media")); return true;
+    case Qt::Key_Select:
+        sendCommand(QStringLiteral("ok"));
+        return true;
+    case Qt::Key_Space:
+        sendCommand(QStringLiteral("media"));
+        return true;
     case Qt::Key_F:
-    case Qt::Key_F11: toggleFullscreen(); return true;
-    default: return false;
+    case Qt::Key_F11:
+        toggleFullscreen();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -386,8 +398,7 @@ void PlayerController::syncFullscreenFlag()
         return;
     try {
         setOsFullscreen(m_windowSeam->isFullScreen());
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
 }
 
 void PlayerController::setOsFullscreen(bool on)
@@ -430,7 +441,8 @@ QString PlayerController::exitHtmlFullscreenScript()
     return QStringLiteral(
         "(function () {"
         " try { if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen(); } catch (e) {}"
-        " try { if (document.webkitFullscreenElement && document.webkitExitFullscreen) document.webkitExitFullscreen(); } catch (e) {}"
+        " try { if (document.webkitFullscreenElement && document.webkitExitFullscreen) document.webkitExitFullscreen(); } catch "
+        "(e) {}"
         " try { var v = document.getElementsByTagName('video')[0];"
         " if (v && v.webkitDisplayingFullscreen && v.webkitExitFullscreen) v.webkitExitFullscreen(); } catch (e) {}"
         " return true; })()");
@@ -663,11 +675,10 @@ void PlayerController::setCountdownTimer(PlayerTimer *timer)
 
 QString PlayerController::playbackScript()
 {
-    return QStringLiteral(
-        "(function () { try { var r = window.__vyxPlayback ? window.__vyxPlayback() : null;"
-        " if (!r) { var v = document.querySelector('video');"
-        " if (v) r = { position: v.currentTime, duration: v.duration, paused: v.paused, ended: v.ended }; }"
-        " return r ? JSON.stringify(r) : 'null'; } catch (e) { return 'null'; } })()");
+    return QStringLiteral("(function () { try { var r = window.__vyxPlayback ? window.__vyxPlayback() : null;"
+                          " if (!r) { var v = document.querySelector('video');"
+                          " if (v) r = { position: v.currentTime, duration: v.duration, paused: v.paused, ended: v.ended }; }"
+                          " return r ? JSON.stringify(r) : 'null'; } catch (e) { return 'null'; } })()");
 }
 
 QString PlayerController::seekScript(double seconds)
@@ -769,7 +780,7 @@ void PlayerController::handlePlayback(const Playback &p)
     m_playback = p;
     const double target = isFinished(p.position, p.duration) ? 0 : p.position;
     const bool due = !m_lastSaved || (target == 0) != (m_lastSaved->position == 0)
-                     || qAbs(target - m_lastSaved->position) >= kSaveEverySeconds || (p.paused && !wasPaused);
+        || qAbs(target - m_lastSaved->position) >= kSaveEverySeconds || (p.paused && !wasPaused);
     if (due)
         save(target, p.duration);
     if (p.ended)

@@ -64,12 +64,23 @@ void PlayerMediaSession::mediaCommand(Command command)
         }
     };
     switch (command) {
-    case Command::playPause: toggle(); break;
-    case Command::play: if (!m_playing) toggle(); break;
-    case Command::pause: if (m_playing) toggle(); break;
-    case Command::stop: m_controller->leave(); break;
+    case Command::playPause:
+        toggle();
+        break;
+    case Command::play:
+        if (!m_playing)
+            toggle();
+        break;
+    case Command::pause:
+        if (m_playing)
+            toggle();
+        break;
+    case Command::stop:
+        m_controller->leave();
+        break;
     // The film player has no key for another episode.
     case Command::next:
-    case Command::previous: break;
+    case Command::previous:
+        break;
     }
 }

@@ -12,8 +12,8 @@
 class PlayerTimer : public QObject {
     Q_OBJECT
 public:
-    explicit PlayerTimer(QObject *parent = nullptr) : PlayerTimer(std::make_shared<SystemClock>(), parent) {}
-    PlayerTimer(std::shared_ptr<Clock> clock, QObject *parent = nullptr) : QObject(parent), m_clock(std::move(clock)) {}
+    explicit PlayerTimer(QObject *parent = nullptr) : PlayerTimer(std::make_shared<SystemClock>(), parent) { }
+    PlayerTimer(std::shared_ptr<Clock> clock, QObject *parent = nullptr) : QObject(parent), m_clock(std::move(clock)) { }
     ~PlayerTimer() override { stop(); }
 
     /// Restarts with the new interval and tick.

@@ -20,8 +20,7 @@ bool present(const QString &value)
 
 ProfileViewModel::ProfileViewModel(QObject *parent)
     : QObject(parent), m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
-{
-}
+{ }
 
 ProfileViewModel::ProfileViewModel(MainRepository *repository, AppViewModel *appViewModel, QObject *parent)
     : ProfileViewModel(parent)
@@ -30,13 +29,19 @@ ProfileViewModel::ProfileViewModel(MainRepository *repository, AppViewModel *app
     m_appViewModel = appViewModel;
 }
 
-MainRepository *ProfileViewModel::repositoryObject() const { return m_repository; }
+MainRepository *ProfileViewModel::repositoryObject() const
+{
+    return m_repository;
+}
 void ProfileViewModel::setRepositoryObject(MainRepository *object)
 {
     m_repository = object;
     emit dependenciesChanged();
 }
-AppViewModel *ProfileViewModel::appViewModelObject() const { return m_appViewModel; }
+AppViewModel *ProfileViewModel::appViewModelObject() const
+{
+    return m_appViewModel;
+}
 void ProfileViewModel::setAppViewModelObject(AppViewModel *object)
 {
     m_appViewModel = object;
@@ -92,9 +97,18 @@ void ProfileViewModel::setRequests(const QList<RequestDto> &requests)
 
 // ---- account ----------------------------------------------------------
 
-bool ProfileViewModel::signedIn() const { return m_appViewModel && m_appViewModel->hasUser(); }
-bool ProfileViewModel::premium() const { return m_appViewModel && m_appViewModel->isPremiumUser(); }
-QString ProfileViewModel::userName() const { return signedIn() ? m_appViewModel->user()->name : QString(); }
+bool ProfileViewModel::signedIn() const
+{
+    return m_appViewModel && m_appViewModel->hasUser();
+}
+bool ProfileViewModel::premium() const
+{
+    return m_appViewModel && m_appViewModel->isPremiumUser();
+}
+QString ProfileViewModel::userName() const
+{
+    return signedIn() ? m_appViewModel->user()->name : QString();
+}
 QString ProfileViewModel::maskedKey() const
 {
     const std::optional<QString> key = storedKey();
@@ -110,8 +124,14 @@ QString ProfileViewModel::telegram() const
     const QString value = signedIn() ? m_appViewModel->user()->telegramId : QString();
     return value.isEmpty() ? QStringLiteral("-") : value;
 }
-bool ProfileViewModel::notifEmail() const { return signedIn() && m_appViewModel->user()->notifEmail; }
-bool ProfileViewModel::notifTg() const { return signedIn() && m_appViewModel->user()->notifTg; }
+bool ProfileViewModel::notifEmail() const
+{
+    return signedIn() && m_appViewModel->user()->notifEmail;
+}
+bool ProfileViewModel::notifTg() const
+{
+    return signedIn() && m_appViewModel->user()->notifTg;
+}
 
 QString ProfileViewModel::maskKey(const QString &key)
 {
@@ -122,7 +142,10 @@ QString ProfileViewModel::maskKey(const QString &key)
     return QString(key.size() - kVisible, QChar(0x2022)) + key.right(kVisible);
 }
 
-void ProfileViewModel::submitLogin(const QString &value) { login(value); }
+void ProfileViewModel::submitLogin(const QString &value)
+{
+    login(value);
+}
 
 QCoro::Task<void> ProfileViewModel::login(QString value)
 {
@@ -176,7 +199,10 @@ QCoro::Task<void> ProfileViewModel::login(QString value)
     co_await loadRequests();
 }
 
-void ProfileViewModel::startRegistration() { registerAccount(); }
+void ProfileViewModel::startRegistration()
+{
+    registerAccount();
+}
 
 QCoro::Task<void> ProfileViewModel::registerAccount()
 {
@@ -205,7 +231,10 @@ bool ProfileViewModel::openLink(const QString &address)
     return m_urlOpener && m_urlOpener(url);
 }
 
-void ProfileViewModel::startLogout() { logout(); }
+void ProfileViewModel::startLogout()
+{
+    logout();
+}
 
 QCoro::Task<void> ProfileViewModel::logout()
 {
@@ -235,7 +264,10 @@ QCoro::Task<void> ProfileViewModel::logout()
 
 // ---- requests ---------------------------------------------------------
 
-void ProfileViewModel::startLoadRequests() { loadRequests(); }
+void ProfileViewModel::startLoadRequests()
+{
+    loadRequests();
+}
 
 QCoro::Task<void> ProfileViewModel::loadRequests()
 {
@@ -250,7 +282,10 @@ QCoro::Task<void> ProfileViewModel::loadRequests()
         setRequests(list);
 }
 
-void ProfileViewModel::submitRequest(const QString &value) { addRequest(value); }
+void ProfileViewModel::submitRequest(const QString &value)
+{
+    addRequest(value);
+}
 
 QCoro::Task<void> ProfileViewModel::addRequest(QString value)
 {
@@ -301,25 +336,64 @@ void ProfileViewModel::setSwitch(void (Preferences::*setter)(bool), bool on)
     emit settingsChanged();
 }
 
-int ProfileViewModel::parallelDownloads() const { return preferences() ? preferences()->parallelDownloads() : 2; }
+int ProfileViewModel::parallelDownloads() const
+{
+    return preferences() ? preferences()->parallelDownloads() : 2;
+}
 void ProfileViewModel::setParallelDownloads(int count)
 {
     if (Preferences *prefs = preferences())
         prefs->setParallelDownloads(count);
     emit settingsChanged();
 }
-void ProfileViewModel::stepParallelDownloads() { setParallelDownloads(parallelDownloads() % 5 + 1); }
-bool ProfileViewModel::externalTvPlayer() const { return preferences() && preferences()->externalTvPlayerForAll(); }
-void ProfileViewModel::setExternalTvPlayer(bool on) { setSwitch(&Preferences::setExternalTvPlayerForAll, on); }
-bool ProfileViewModel::hideNSFW() const { return preferences() && preferences()->hideNSFW(); }
-void ProfileViewModel::setHideNSFW(bool on) { setSwitch(&Preferences::setHideNSFW, on); }
-bool ProfileViewModel::hideTelesync() const { return preferences() && preferences()->hideTelesync(); }
-void ProfileViewModel::setHideTelesync(bool on) { setSwitch(&Preferences::setHideTelesync, on); }
-bool ProfileViewModel::hideFunDubbing() const { return preferences() && preferences()->hideFunDubbing(); }
-void ProfileViewModel::setHideFunDubbing(bool on) { setSwitch(&Preferences::setHideFunDubbing, on); }
-bool ProfileViewModel::torrentClient() const { return preferences() && preferences()->torrentMainSwitchEnabled(); }
-void ProfileViewModel::setTorrentClient(bool on) { setSwitch(&Preferences::setTorrentMainSwitchEnabled, on); }
-bool ProfileViewModel::keyNotKept() const { return preferences() && !preferences()->secretsPersist(); }
+void ProfileViewModel::stepParallelDownloads()
+{
+    setParallelDownloads(parallelDownloads() % 5 + 1);
+}
+bool ProfileViewModel::externalTvPlayer() const
+{
+    return preferences() && preferences()->externalTvPlayerForAll();
+}
+void ProfileViewModel::setExternalTvPlayer(bool on)
+{
+    setSwitch(&Preferences::setExternalTvPlayerForAll, on);
+}
+bool ProfileViewModel::hideNSFW() const
+{
+    return preferences() && preferences()->hideNSFW();
+}
+void ProfileViewModel::setHideNSFW(bool on)
+{
+    setSwitch(&Preferences::setHideNSFW, on);
+}
+bool ProfileViewModel::hideTelesync() const
+{
+    return preferences() && preferences()->hideTelesync();
+}
+void ProfileViewModel::setHideTelesync(bool on)
+{
+    setSwitch(&Preferences::setHideTelesync, on);
+}
+bool ProfileViewModel::hideFunDubbing() const
+{
+    return preferences() && preferences()->hideFunDubbing();
+}
+void ProfileViewModel::setHideFunDubbing(bool on)
+{
+    setSwitch(&Preferences::setHideFunDubbing, on);
+}
+bool ProfileViewModel::torrentClient() const
+{
+    return preferences() && preferences()->torrentMainSwitchEnabled();
+}
+void ProfileViewModel::setTorrentClient(bool on)
+{
+    setSwitch(&Preferences::setTorrentMainSwitchEnabled, on);
+}
+bool ProfileViewModel::keyNotKept() const
+{
+    return preferences() && !preferences()->secretsPersist();
+}
 
 QString ProfileViewModel::initialMinYear() const
 {

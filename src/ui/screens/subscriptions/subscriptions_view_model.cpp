@@ -4,12 +4,11 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : RepositoryViewModel(parent) {}
+SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : RepositoryViewModel(parent) { }
 
 SubscriptionsViewModel::SubscriptionsViewModel(MainRepository *repository, QObject *parent)
     : RepositoryViewModel(parent, repository)
-{
-}
+{ }
 
 SubscriptionsViewModel::~SubscriptionsViewModel() = default;
 

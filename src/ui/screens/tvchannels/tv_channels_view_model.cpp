@@ -11,15 +11,12 @@
 
 Q_LOGGING_CATEGORY(lcTvChannels, "vyx.tvchannels")
 
-TvChannelsViewModel::TvChannelsViewModel(QObject *parent) : QObject(parent), m_opener(std::make_shared<DesktopUrlOpener>())
-{
-}
+TvChannelsViewModel::TvChannelsViewModel(QObject *parent) : QObject(parent), m_opener(std::make_shared<DesktopUrlOpener>()) { }
 
 TvChannelsViewModel::TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener,
                                          QObject *parent)
     : QObject(parent), m_backend(std::move(backend)), m_opener(std::move(opener))
-{
-}
+{ }
 
 TvChannelsViewModel::~TvChannelsViewModel() = default;
 
@@ -202,8 +199,7 @@ void TvChannelsViewModel::setQuery(const QString &query)
     emit channelsChanged();
 }
 
-QList<TvChannel> TvChannelsViewModel::filtered(const QList<TvChannel> &channels, const QString &query,
-                                               const QSet<qint64> &pinned)
+QList<TvChannel> TvChannelsViewModel::filtered(const QList<TvChannel> &channels, const QString &query, const QSet<qint64> &pinned)
 {
     const QString needle = query.trimmed().toLower();
     QList<TvChannel> first;
@@ -294,8 +290,7 @@ QCoro::Task<std::optional<TvChannelsViewModel::OpenDecision>> TvChannelsViewMode
         co_return std::nullopt;
     QPointer<TvChannelsViewModel> self(this);
     std::shared_ptr<LiveTvBackend> backend = m_backend;
-    const qint64 categoryId = m_favoritesSelected ? m_categoryOf.value(channel.id, *m_selectedCategoryId)
-                                                  : *m_selectedCategoryId;
+    const qint64 categoryId = m_favoritesSelected ? m_categoryOf.value(channel.id, *m_selectedCategoryId) : *m_selectedCategoryId;
     if (const auto early = checkBeforeAccount(channel, *backend)) {
         if (early->kind == OpenDecision::Kind::Login)
             emit loginSuggested();

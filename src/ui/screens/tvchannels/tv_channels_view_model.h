@@ -54,8 +54,7 @@ public:
 
     explicit TvChannelsViewModel(QObject *parent = nullptr);
     /// For C++ owners: a ready backend and where external addresses go.
-    TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener,
-                        QObject *parent = nullptr);
+    TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener, QObject *parent = nullptr);
     ~TvChannelsViewModel() override;
 
     /// Loads the categories and selects the first. Later calls do nothing.
@@ -96,8 +95,7 @@ public:
 
     /// The shown order: a blank query shows all, otherwise names containing
     /// it (either case); pinned channels first, each group in list order.
-    static QList<TvChannel> filtered(const QList<TvChannel> &channels, const QString &query,
-                                     const QSet<qint64> &pinned);
+    static QList<TvChannel> filtered(const QList<TvChannel> &channels, const QString &query, const QSet<qint64> &pinned);
     // The opening steps live in LiveTvOpening, shared with the guide grid.
     static std::optional<OpenDecision> checkBeforeAccount(const TvChannel &channel, LiveTvBackend &backend)
     {
@@ -159,7 +157,7 @@ private:
     // Bumped by each selection: channels of an earlier selection are dropped.
     int m_selection = 0;
     bool m_favoritesSelected = false;
-    QHash<qint64, qint64> m_categoryOf;  ///< favourites: the category a channel opens in
+    QHash<qint64, qint64> m_categoryOf; ///< favourites: the category a channel opens in
     bool hasFavorites() const;
     int tabOffset() const { return hasFavorites() ? 1 : 0; }
 };

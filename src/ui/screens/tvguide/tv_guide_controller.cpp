@@ -24,8 +24,7 @@ QString hm(qint64 t)
 
 TvGuideController::TvGuideController(QObject *parent)
     : QObject(parent), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
-{
-}
+{ }
 
 TvGuideController::TvGuideController(std::shared_ptr<LiveTvBackend> backend, TvReminders *reminders, QObject *parent)
     : QObject(parent), m_reminders(reminders), m_backend(std::move(backend)),
@@ -316,18 +315,13 @@ QVariantList TvGuideController::rowsVariant() const
                                  {QStringLiteral("w"), double(b - a) / span},
                                  {QStringLiteral("state"), TvGuideGrid::stateName(p.state)},
                                  {QStringLiteral("dimmed"), p.state == TvGuideCell::State::Past && !p.catchup},
-                                 {QStringLiteral("reminded"),
-                                  m_reminders && m_reminders->contains(channel.id, p.programStart)}};
+                                 {QStringLiteral("reminded"), m_reminders && m_reminders->contains(channel.id, p.programStart)}};
         }
         if (loaded && programmes.isEmpty())
-            cells << QVariantMap{{QStringLiteral("index"), -1},
-                                 {QStringLiteral("title"), kNoProgram},
-                                 {QStringLiteral("time"), QString()},
-                                 {QStringLiteral("x"), 0.0},
-                                 {QStringLiteral("w"), 1.0},
-                                 {QStringLiteral("state"), QStringLiteral("none")},
-                                 {QStringLiteral("dimmed"), true},
-                                 {QStringLiteral("reminded"), false}};
+            cells << QVariantMap{{QStringLiteral("index"), -1},       {QStringLiteral("title"), kNoProgram},
+                                 {QStringLiteral("time"), QString()}, {QStringLiteral("x"), 0.0},
+                                 {QStringLiteral("w"), 1.0},          {QStringLiteral("state"), QStringLiteral("none")},
+                                 {QStringLiteral("dimmed"), true},    {QStringLiteral("reminded"), false}};
         rows << QVariantMap{{QStringLiteral("id"), channel.id},
                             {QStringLiteral("name"), channel.name},
                             {QStringLiteral("logo"), channel.logo},
@@ -564,7 +558,7 @@ QCoro::Task<void> TvGuideController::open(TvChannel channel, qint64 categoryId, 
 }
 
 QCoro::Task<void> TvGuideController::openChannelById(std::shared_ptr<LiveTvBackend> backend, QPointer<QObject> router,
-                                                    qint64 channelId)
+                                                     qint64 channelId)
 {
     const auto categories = co_await backend->categories();
     for (const TvChannelCategory &category : categories.value_or(QList<TvChannelCategory>())) {

@@ -99,8 +99,7 @@ public:
 
     /// Opens a channel in the live player by id (from a reminder): finds it
     /// among the categories, then opens it as the channel list does.
-    static QCoro::Task<void> openChannelById(std::shared_ptr<LiveTvBackend> backend, QPointer<QObject> router,
-                                             qint64 channelId);
+    static QCoro::Task<void> openChannelById(std::shared_ptr<LiveTvBackend> backend, QPointer<QObject> router, qint64 channelId);
 
 signals:
     void sharedChanged();
@@ -122,7 +121,11 @@ private:
     QObject *preferencesObject() const { return m_preferencesObject; }
     void setPreferencesObject(QObject *object);
     QObject *routerObject() const { return m_router; }
-    void setRouterObject(QObject *object) { m_router = object; emit sharedChanged(); }
+    void setRouterObject(QObject *object)
+    {
+        m_router = object;
+        emit sharedChanged();
+    }
     QObject *remindersObject() const;
     void setRemindersObject(QObject *object);
     void ensureBackend();
@@ -151,11 +154,11 @@ private:
     bool m_started = false;
 
     QList<TvChannelCategory> m_categories;
-    std::optional<qint64> m_categoryId;  ///< none: the favourites tab
+    std::optional<qint64> m_categoryId; ///< none: the favourites tab
     bool m_favoritesTab = false;
     QList<TvChannel> m_channels;
     QHash<qint64, qint64> m_categoryOf;
-    QHash<qint64, TvChannel> m_loaded;  ///< full records, for the screen's life
+    QHash<qint64, TvChannel> m_loaded; ///< full records, for the screen's life
     QSet<qint64> m_pending;
     QList<qint64> m_queue;
     int m_inFlight = 0;

@@ -47,8 +47,8 @@ QList<TvGuideCell> programmes(const TvChannel &channel, qint64 now)
             c.start = kept.last().end;
         if (c.end <= c.start)
             continue;
-        c.state = c.end <= now ? TvGuideCell::State::Past
-                               : (c.start <= now ? TvGuideCell::State::Now : TvGuideCell::State::Future);
+        c.state =
+            c.end <= now ? TvGuideCell::State::Past : (c.start <= now ? TvGuideCell::State::Now : TvGuideCell::State::Future);
         c.catchup = channel.timeshift && c.state == TvGuideCell::State::Past;
         kept << c;
     }

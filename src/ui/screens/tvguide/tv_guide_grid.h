@@ -9,12 +9,12 @@
 struct TvGuideCell {
     enum class State { Past, Now, Future };
     QString title;
-    qint64 start = 0;  ///< Unix seconds, clipped to the window
+    qint64 start = 0; ///< Unix seconds, clipped to the window
     qint64 end = 0;
-    qint64 programStart = 0;  ///< the programme's own times
+    qint64 programStart = 0; ///< the programme's own times
     qint64 programEnd = 0;
     State state = State::Future;
-    bool catchup = false;  ///< a past programme that can be played
+    bool catchup = false; ///< a past programme that can be played
     bool operator==(const TvGuideCell &) const = default;
 };
 
@@ -27,7 +27,10 @@ constexpr qint64 kDefaultHours = 3;
 constexpr qint64 kMarkSeconds = 30 * 60;
 
 /// Where the window starts for this moment: half an hour before it.
-inline qint64 windowStartFor(qint64 now) { return now - kLeadSeconds; }
+inline qint64 windowStartFor(qint64 now)
+{
+    return now - kLeadSeconds;
+}
 
 /// Past, current and future programmes with readable times, by start; an
 /// entry that overlaps the one before it keeps only what follows it.

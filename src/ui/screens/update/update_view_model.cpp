@@ -47,12 +47,9 @@ QString shownText(const QString &failure, const QString &fallback)
 } // namespace
 
 UpdateViewModel::UpdateViewModel(QObject *parent)
-    : QObject(parent)
-    , m_downloader(&WindowsUpdate::download)
-    , m_installer(&WindowsUpdate::install)
-    , m_exit([](int code) { QCoreApplication::exit(code); })
-{
-}
+    : QObject(parent), m_downloader(&WindowsUpdate::download), m_installer(&WindowsUpdate::install),
+      m_exit([](int code) { QCoreApplication::exit(code); })
+{ }
 
 UpdateViewModel::~UpdateViewModel()
 {
@@ -122,18 +119,21 @@ void UpdateViewModel::setVersionVariant(const QVariant &value)
     bool ok = false;
     const qlonglong v = value.toLongLong(&ok);
     // A build number beyond int is no build we know; none refuses it later.
-    setVersion(ok && value.isValid() && !value.isNull() && v >= INT_MIN && v <= INT_MAX
-                   ? std::optional<int>(int(v))
-                   : std::nullopt);
+    setVersion(ok && value.isValid() && !value.isNull() && v >= INT_MIN && v <= INT_MAX ? std::optional<int>(int(v))
+                                                                                        : std::nullopt);
 }
 
 QString UpdateViewModel::stageName() const
 {
     switch (m_stage) {
-    case Stage::Downloading: return QStringLiteral("downloading");
-    case Stage::Failed: return QStringLiteral("failed");
-    case Stage::Ready: return QStringLiteral("ready");
-    case Stage::Installing: return QStringLiteral("installing");
+    case Stage::Downloading:
+        return QStringLiteral("downloading");
+    case Stage::Failed:
+        return QStringLiteral("failed");
+    case Stage::Ready:
+        return QStringLiteral("ready");
+    case Stage::Installing:
+        return QStringLiteral("installing");
     }
     return {};
 }

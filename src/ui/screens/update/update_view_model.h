@@ -29,8 +29,8 @@ public:
     enum class Stage { Downloading, Failed, Ready, Installing };
     Q_ENUM(Stage)
     using Progress = std::function<void(double)>;
-    using Downloader = std::function<QCoro::Task<QString>(std::shared_ptr<CancelToken>, std::optional<QString>,
-                                                          Progress, QString, std::optional<int>, std::optional<QString>)>;
+    using Downloader = std::function<QCoro::Task<QString>(std::shared_ptr<CancelToken>, std::optional<QString>, Progress, QString,
+                                                          std::optional<int>, std::optional<QString>)>;
     using Installer = std::function<QCoro::Task<void>(QString, std::optional<QString>)>;
     using Exit = std::function<void(int)>;
 

@@ -44,14 +44,15 @@ private:
     bool start()
     {
         env = std::make_unique<HomeTestEnv>();
-        env->router->go(QStringLiteral("/j"));  // below About: a route with no screen in this test
+        env->router->go(QStringLiteral("/j")); // below About: a route with no screen in this test
         env->router->push(QStringLiteral("/v"));
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*engine);
-        return h->load(kShell, {{"router", QVariant::fromValue<QObject *>(env->router.get())},
-                                {"repository", QVariant::fromValue<QObject *>(env->repository.get())},
-                                {"appViewModel", QVariant::fromValue<QObject *>(env->appViewModel.get())}})
+        return h->load(kShell,
+                       {{"router", QVariant::fromValue<QObject *>(env->router.get())},
+                        {"repository", QVariant::fromValue<QObject *>(env->repository.get())},
+                        {"appViewModel", QVariant::fromValue<QObject *>(env->appViewModel.get())}})
             && QTest::qWaitFor([&] { return h->focused() && h->focused()->objectName() == QLatin1String("checkButton"); }, 5000);
     }
     AboutViewModel *viewModel() const
@@ -125,7 +126,7 @@ private slots:
 
     void check_data()
     {
-        QTest::addColumn<QByteArray>("pcversion");  // empty: the service fails
+        QTest::addColumn<QByteArray>("pcversion"); // empty: the service fails
         QTest::addColumn<QString>("message");
         QTest::addRow("service down") << QByteArray() << "Не удалось проверить обновления (pcversion/). Проверьте API.";
         QTest::addRow("same build") << QByteArray("{\"version\":20503,\"url\":\"https://127.0.0.1/setup.exe\"}")
@@ -153,7 +154,8 @@ private slots:
     {
         QVERIFY(start());
         env->pcversion = "{\"version\":20504,\"changelog\":\"Новое\",\"url\":\"https://127.0.0.1/setup.exe\","
-                         "\"sha256\":\"" + QByteArray(64, 'a') + "\"}";
+                         "\"sha256\":\""
+            + QByteArray(64, 'a') + "\"}";
         h->key(Qt::Key_Space);
         QTRY_COMPARE(dialogButtons(), (QStringList{"Отмена", "Установить"}));
         QCOMPARE(text("messageText"), QString());
@@ -162,7 +164,8 @@ private slots:
         QCOMPARE(h->focused()->property("text").toString(), QStringLiteral("Установить"));
         h->key(Qt::Key_Return);
         QTRY_COMPARE(env->router->location(),
-                     QStringLiteral("/b?url=https%3A%2F%2F127.0.0.1%2Fsetup.exe&version=20504&sha256=") + QString(64, QLatin1Char('a')));
+                     QStringLiteral("/b?url=https%3A%2F%2F127.0.0.1%2Fsetup.exe&version=20504&sha256=")
+                         + QString(64, QLatin1Char('a')));
     }
 
     // A copy under /usr is updated by the system: no dialog, a note instead.

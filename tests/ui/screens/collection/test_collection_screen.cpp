@@ -50,7 +50,10 @@ private slots:
         const QString title = ui->focused()->property("title").toString();
         QCOMPARE(title, QStringLiteral("Погоня и выстрелы"));
         ui->key(Qt::Key_Return);
-        QCOMPARE(env->router->location(), QStringLiteral("/p/c/3?title=%D0%9F%D0%BE%D0%B3%D0%BE%D0%BD%D1%8F+%D0%B8+%D0%B2%D1%8B%D1%81%D1%82%D1%80%D0%B5%D0%BB%D1%8B"));
+        QCOMPARE(
+            env->router->location(),
+            QStringLiteral(
+                "/p/c/3?title=%D0%9F%D0%BE%D0%B3%D0%BE%D0%BD%D1%8F+%D0%B8+%D0%B2%D1%8B%D1%81%D1%82%D1%80%D0%B5%D0%BB%D1%8B"));
         // Collection 3 answers with "items" rather than "movies".
         QTRY_VERIFY(!ui->findAll(QStringLiteral("AppMovieCard")).isEmpty());
         QCOMPARE(topBarTitle(), title);

@@ -34,8 +34,8 @@ public:
         QSslConfiguration::setDefaultConfiguration(demo.sslConfiguration());
         qputenv("USERPROFILE", dir.path().toUtf8());
         DeviceId::resetForTests();
-        prefs = awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
-                                            std::make_unique<MemorySecretStore>()));
+        prefs =
+            awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(dir.filePath(QStringLiteral("storage105_6")));
         repository = std::make_unique<MainRepository>(*database, *prefs);
         appViewModel = std::make_unique<AppViewModel>(*prefs, *repository);

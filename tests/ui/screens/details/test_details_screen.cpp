@@ -97,9 +97,9 @@ class TestDetailsScreen : public QObject {
         h->key(Qt::Key_Return);
         if (!moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2))
             return false;
-        h->key(Qt::Key_Return);  // season
+        h->key(Qt::Key_Return); // season
         h->key(Qt::Key_Down);
-        h->key(Qt::Key_Return);  // episode
+        h->key(Qt::Key_Return); // episode
         return rowKey() == QLatin1String("v/0/0");
     }
     QString rowKey() const { return h->focused() ? h->focused()->parentItem()->property("key").toString() : QString(); }
@@ -207,12 +207,12 @@ private slots:
         h->key(Qt::Key_Return);
         QVERIFY(moveTo(Qt::Key_Down, QStringLiteral("urlRow"), 2));
         if (!vm()->videoRows()->get(vm()->videoRows()->indexOfKey(QStringLiteral("v/0"))).value("expanded").toBool())
-            h->key(Qt::Key_Return);  // season
+            h->key(Qt::Key_Return); // season
         h->key(Qt::Key_Down);
         QCOMPARE(rowKey(), QStringLiteral("v/0/0"));
         if (vm()->videoRows()->get(vm()->videoRows()->indexOfKey(QStringLiteral("v/0/0"))).value("expanded").toBool())
-            h->key(Qt::Key_Return);  // closed first, so that it opens now
-        h->key(Qt::Key_Return);  // episode
+            h->key(Qt::Key_Return); // closed first, so that it opens now
+        h->key(Qt::Key_Return); // episode
         // The first voice row is "Выбрать в процессе"; the first voice proper follows it.
         const QString expected = gone ? QStringLiteral("v/0/0/1") : QStringLiteral("v/0/0/2");
         QTRY_COMPARE(rowKey(), expected);
@@ -225,8 +225,9 @@ private slots:
     {
         QVERIFY(openFirstEpisode());
         // The first voice row that has a voice (the one without has no control).
-        for (int i = 0; i < 3 && vm()->itemAt(DetailsViewModel::Video, rowKey())
-                                      && !vm()->itemAt(DetailsViewModel::Video, rowKey())->voice; ++i)
+        for (int i = 0;
+             i < 3 && vm()->itemAt(DetailsViewModel::Video, rowKey()) && !vm()->itemAt(DetailsViewModel::Video, rowKey())->voice;
+             ++i)
             h->key(Qt::Key_Down);
         const QString key = rowKey();
         QVERIFY2(vm()->itemAt(DetailsViewModel::Video, key)->voice.has_value(), qPrintable(key));
@@ -381,7 +382,7 @@ private slots:
     {
         QVERIFY(start());
         // A film without trailers, opened by its route.
-        const QString id = QStringLiteral("1011");  // ids divisible by 3 have none; 1011 = 3 × 337
+        const QString id = QStringLiteral("1011"); // ids divisible by 3 have none; 1011 = 3 × 337
         env->router->openMovieById(id);
         QTRY_VERIFY(vm() && !vm()->loading());
         QTRY_VERIFY(focusedIs(QStringLiteral("tab0")));
@@ -404,7 +405,7 @@ private slots:
         h->key(Qt::Key_Right);
         QCOMPARE(h->findAnywhere(QStringLiteral("ratingValue"))->property("text").toString(), QStringLiteral("7 / 10"));
         const QString votesBefore = vm()->movie()->votesVyx.value_or(QString());
-        h->key(Qt::Key_Down);  // to the buttons
+        h->key(Qt::Key_Down); // to the buttons
         QVERIFY(moveTo(Qt::Key_Right, QStringLiteral("doneButton"), 2));
         h->key(Qt::Key_Return);
         QTRY_VERIFY(vm()->movie()->votesVyx.value_or(QString()) != votesBefore);

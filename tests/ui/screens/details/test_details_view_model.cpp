@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(env->appViewModel->selectedMovie()->id, kSeries);
         QVERIFY(env->appViewModel->selectedMovie()->playerUrls.has_value());
         QVERIFY(!vm->comments().isEmpty());
-        QVERIFY(env->database->getMovie(kSeries).has_value());  // cached for offline use
+        QVERIFY(env->database->getMovie(kSeries).has_value()); // cached for offline use
         // A series: the video tab lists its seasons and can be chosen.
         QVERIFY(!vm->videoItems().isEmpty());
         QCOMPARE(vm->videoItems().first().type, MovieUrlItem::Type::season);
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(vm->loadError(), QStringLiteral("Не удалось загрузить информацию о фильме"));
         QVERIFY(vm->hasMovie());
         QCOMPARE(vm->title(), QStringLiteral("Неизвестный"));
-        QVERIFY(vm->messageValue() == std::nullopt);  // no dialog for it
+        QVERIFY(vm->messageValue() == std::nullopt); // no dialog for it
         // Without player data only the synopsis and comments can be chosen.
         QVERIFY(!vm->selectTab(1));
         QVERIFY(!vm->selectTab(3));
@@ -125,8 +125,7 @@ private slots:
             if (answers)
                 return ScriptedResponse::empty(404);
             if (peer == QLatin1String("stall"))
-                return r.path.contains(QLatin1String("/content/")) ? ScriptedResponse::stall()
-                                                                   : ScriptedResponse::empty(404);
+                return r.path.contains(QLatin1String("/content/")) ? ScriptedResponse::stall() : ScriptedResponse::empty(404);
             return ScriptedResponse::empty(503);
         });
         if (peer == QLatin1String("closed"))
@@ -142,8 +141,7 @@ private slots:
         Failure expected{Failure::Kind(kind), status < 0 ? std::nullopt : std::optional<int>(status), {}};
         QCOMPARE(page.failureText(), expected.message());
         QCOMPARE(page.title(), cached ? QStringLiteral("Из кэша") : QStringLiteral("С плитки"));
-        QCOMPARE(page.loadError(),
-                 cached ? QString() : QStringLiteral("Не удалось загрузить информацию о фильме"));
+        QCOMPARE(page.loadError(), cached ? QString() : QStringLiteral("Не удалось загрузить информацию о фильме"));
 
         if (peer == QLatin1String("closed"))
             return;
@@ -194,8 +192,8 @@ private slots:
         env->prefs->setUserKey(QString::fromLatin1(DetailsTestEnv::kPremiumKey));
         const auto serviceIds = [&] {
             QStringList ids;
-            for (const NotificationDto &n : awaitTask(env->repository->networkManager().getListNotification(
-                     QString::fromLatin1(DetailsTestEnv::kPremiumKey))))
+            for (const NotificationDto &n : awaitTask(
+                     env->repository->networkManager().getListNotification(QString::fromLatin1(DetailsTestEnv::kPremiumKey))))
                 ids << n.id;
             return ids;
         };
@@ -243,8 +241,7 @@ private slots:
         QCOMPARE(vm->message(), QStringLiteral("Комментарий добавлен, обновите страницу"));
         QCOMPARE(vm->comments().size(), 1);
         QCOMPARE(vm->comments().first().text, QStringLiteral("Смотрится на одном дыхании"));
-        QCOMPARE(vm->commentsVariant().first().toMap().value("text").toString(),
-                 QStringLiteral("Смотрится на одном дыхании"));
+        QCOMPARE(vm->commentsVariant().first().toMap().value("text").toString(), QStringLiteral("Смотрится на одном дыхании"));
     }
 
     void playingMarksWatchedOnce()
@@ -302,8 +299,9 @@ private slots:
         QStringList messages;
         for (const QList<QVariant> &m : transient)
             messages << m.first().toString();
-        QCOMPARE(messages, QStringList({QStringLiteral("Добавлено в плейлист"), QStringLiteral("Добавлено в плейлист"),
-                                        QStringLiteral("Уже в плейлисте")}));
+        QCOMPARE(messages,
+                 QStringList({QStringLiteral("Добавлено в плейлист"), QStringLiteral("Добавлено в плейлист"),
+                              QStringLiteral("Уже в плейлисте")}));
 
         auto feed = env->repository->flowPlaylist();
         feed->start();
@@ -334,7 +332,7 @@ private slots:
         }
         vm->activateRow(DetailsViewModel::Video, last);
         QCOMPARE(reveal.size(), 1);
-        vm->activateRow(DetailsViewModel::Video, last);  // closing does not scroll
+        vm->activateRow(DetailsViewModel::Video, last); // closing does not scroll
         QCOMPARE(reveal.size(), 1);
     }
 
@@ -346,7 +344,7 @@ private slots:
         vm->toggleDescription(DetailsViewModel::Video, QStringLiteral("v/0/0"));
         const int rows = vm->videoRows()->count();
         QVERIFY(vm->videoRows()->get(1).value("descriptionShown").toBool());
-        vm->markWatched(std::make_pair(QStringLiteral("1"), QStringLiteral("2")));  // rebuilds the lists
+        vm->markWatched(std::make_pair(QStringLiteral("1"), QStringLiteral("2"))); // rebuilds the lists
         QCOMPARE(vm->videoRows()->count(), rows);
         QVERIFY(vm->videoRows()->get(1).value("descriptionShown").toBool());
         QVERIFY(vm->videoRows()->get(2).value("watched").toBool());
@@ -439,7 +437,7 @@ private slots:
         QSignalSpy transient(vm.get(), &DetailsViewModel::transientMessage);
         const QStringList added = awaitTask(vm->downloadSeason(season, voice, folder.path()));
         QVERIFY(added.size() >= 2);
-        QCOMPARE(env->saveQuestions, 0);  // one folder for all, no dialog per episode
+        QCOMPARE(env->saveQuestions, 0); // one folder for all, no dialog per episode
         QCOMPARE(transient.last().at(0).toString(),
                  QStringLiteral("Сезон %1 добавлен в загрузки: серий — %2").arg(season).arg(added.size()));
         for (const QString &id : added) {
@@ -452,9 +450,8 @@ private slots:
         }
         QVERIFY(awaitTask(vm->downloadSeason(season, voice, folder.path())).isEmpty());
         QCOMPARE(transient.last().at(0).toString(), QStringLiteral("Все серии сезона уже скачаны или загружаются"));
-        QVERIFY(QTest::qWaitFor([&] {
-            return env->downloads->runningCount() == 0 && env->downloads->queue().isEmpty();
-        }, 120000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return env->downloads->runningCount() == 0 && env->downloads->queue().isEmpty(); }, 120000));
         for (const QString &id : added)
             QCOMPARE(env->downloads->findById(id)->status, DownloadStatus::completed);
         QVERIFY(awaitTask(vm->downloadSeason(season, voice, folder.path())).isEmpty());

@@ -60,13 +60,20 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::addRow("leading zero") << "05" << "5" << true;
-        QTest::addRow("spaces") << " 1 " << "1" << true;
-        QTest::addRow("different numbers") << "1" << "2" << false;
-        QTest::addRow("text against number") << "S1" << "1" << false;
-        QTest::addRow("same text") << "S1" << " S1" << true;
-        QTest::addRow("text case counts") << "s1" << "S1" << false;
-        QTest::addRow("both empty") << "" << " " << true;
+        QTest::addRow("leading zero") << "05"
+                                      << "5" << true;
+        QTest::addRow("spaces") << " 1 "
+                                << "1" << true;
+        QTest::addRow("different numbers") << "1"
+                                           << "2" << false;
+        QTest::addRow("text against number") << "S1"
+                                             << "1" << false;
+        QTest::addRow("same text") << "S1"
+                                   << " S1" << true;
+        QTest::addRow("text case counts") << "s1"
+                                          << "S1" << false;
+        QTest::addRow("both empty") << ""
+                                    << " " << true;
     }
     void samePartId()
     {
@@ -128,7 +135,7 @@ private slots:
         described.iframePoster = QStringLiteral("https://i.test/poster1");
         described.name = QStringLiteral("Player name");
         described.releaseRu = QStringLiteral("2020-01-02");
-        PlayerEpisode bare = playerEpisode(QStringLiteral("2"), {}, QString());  // no player address
+        PlayerEpisode bare = playerEpisode(QStringLiteral("2"), {}, QString()); // no player address
         bare.iframePoster = QStringLiteral("https://i.test/poster2");
         bare.name = QStringLiteral("Вторая");
         bare.releaseWorld = QStringLiteral("2020-01-09");
@@ -137,14 +144,13 @@ private slots:
         unknown.releaseWorld = QStringLiteral("2020-01-16");
 
         MovieSeason other;
-        other.season = QStringLiteral("01");  // not the same season text: not used
+        other.season = QStringLiteral("01"); // not the same season text: not used
         other.series = {MovieEpisode{QStringLiteral("2"), QStringLiteral("https://i.test/wrong"), QStringLiteral("Wrong"),
                                      QStringLiteral("Wrong"), QStringLiteral("1999")}};
         MovieSeason season;
         season.season = QStringLiteral("1");
-        season.series = {MovieEpisode{QStringLiteral("1"), QStringLiteral("https://i.test/snap1"),
-                                      QStringLiteral("Пилот"), QStringLiteral("Всё начинается."),
-                                      QStringLiteral("2019-12-31")},
+        season.series = {MovieEpisode{QStringLiteral("1"), QStringLiteral("https://i.test/snap1"), QStringLiteral("Пилот"),
+                                      QStringLiteral("Всё начинается."), QStringLiteral("2019-12-31")},
                          MovieEpisode{QStringLiteral("2"), std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
 
         const QList<Item> seasons = MovieUrlsBuilder::createMovieUrlItems(
@@ -156,9 +162,9 @@ private slots:
         QCOMPARE(episodes[0].description, std::optional<QString>("Всё начинается."));
         QCOMPARE(episodes[0].date, std::optional<QString>("2019-12-31"));
         QCOMPARE(episodes[1].thumbnail, std::optional<QString>("https://i.test/poster2"));
-        QVERIFY(!episodes[1].description);  // only the descriptive text counts
+        QVERIFY(!episodes[1].description); // only the descriptive text counts
         QCOMPARE(episodes[1].date, std::optional<QString>("2020-01-09"));
-        QVERIFY(episodes[1].items.isEmpty());             // opens to "Временно недоступно"
+        QVERIFY(episodes[1].items.isEmpty()); // opens to "Временно недоступно"
         QVERIFY(!episodes[2].thumbnail);
         QCOMPARE(episodes[2].date, std::optional<QString>("2020-01-16"));
     }
@@ -170,11 +176,26 @@ private slots:
         QTest::addColumn<QString>("watchedSeason");
         QTest::addColumn<QString>("watchedEpisode");
         QTest::addColumn<bool>("watched");
-        QTest::addRow("05 against 5") << "1" << "5" << "1" << "05" << true;
-        QTest::addRow("S1 against 1") << "S1" << "5" << "1" << "5" << false;
-        QTest::addRow("S1 against S1") << "S1" << "5" << "S1" << "5" << true;
-        QTest::addRow("other episode") << "1" << "5" << "1" << "6" << false;
-        QTest::addRow("other season") << "2" << "5" << "1" << "5" << false;
+        QTest::addRow("05 against 5") << "1"
+                                      << "5"
+                                      << "1"
+                                      << "05" << true;
+        QTest::addRow("S1 against 1") << "S1"
+                                      << "5"
+                                      << "1"
+                                      << "5" << false;
+        QTest::addRow("S1 against S1") << "S1"
+                                       << "5"
+                                       << "S1"
+                                       << "5" << true;
+        QTest::addRow("other episode") << "1"
+                                       << "5"
+                                       << "1"
+                                       << "6" << false;
+        QTest::addRow("other season") << "2"
+                                      << "5"
+                                      << "1"
+                                      << "5" << false;
     }
     void watchedMarks()
     {
@@ -198,9 +219,7 @@ private slots:
         };
         const QList<Item> seasons = MovieUrlsBuilder::createMovieUrlItems(
             MovieUrlsBuilder::lookupIn(registry), QStringLiteral("7"),
-            seasonsOf({{QStringLiteral("1"),
-                        {playerEpisode(QStringLiteral("2"), {"A", "B", "C", "D"})}}}),
-            {}, {});
+            seasonsOf({{QStringLiteral("1"), {playerEpisode(QStringLiteral("2"), {"A", "B", "C", "D"})}}}), {}, {});
         const QList<Item> &voices = seasons[0].items[0].items;
         QCOMPARE(voices.size(), 5);
         QCOMPARE(voices[0].downloadState, DownloadVoiceState::unavailable);
@@ -210,7 +229,7 @@ private slots:
         QCOMPARE(voices[2].downloadState, DownloadVoiceState::downloaded);
         QCOMPARE(voices[2].downloadFolder, std::optional<QString>("/films"));
         QCOMPARE(voices[2].downloadFileName, std::optional<QString>("b.mp4"));
-        QCOMPARE(voices[3].downloadState, DownloadVoiceState::available);  // failed: may start again
+        QCOMPARE(voices[3].downloadState, DownloadVoiceState::available); // failed: may start again
         QCOMPARE(voices[3].downloadId, std::optional<QString>(registry[2].id));
         QCOMPARE(voices[4].downloadState, DownloadVoiceState::available);
         QVERIFY(!voices[4].downloadId);
@@ -275,7 +294,7 @@ private slots:
         m.age = QStringLiteral("16+");
         m.ratingImdb = QStringLiteral("7.1");
         m.votesImdb = QStringLiteral("1200");
-        m.ratingTmdb = QString();  // empty counts as absent
+        m.ratingTmdb = QString(); // empty counts as absent
         m.nextEpisode = QStringLiteral("false");
         m.premiereRussia = QStringLiteral("2001-05-01");
         QCOMPARE(FilmPage::facts(m), (QStringList{"2001", "драма"}));

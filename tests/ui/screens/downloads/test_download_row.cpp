@@ -85,37 +85,40 @@ private slots:
     {
         QTest::addColumn<DownloadEntry>("e");
         QTest::addColumn<QString>("status");
-        QTest::addColumn<QString>("error");  // null: none shown
-        QTest::addColumn<QString>("bar");    // none, indeterminate or the value
+        QTest::addColumn<QString>("error"); // null: none shown
+        QTest::addColumn<QString>("bar"); // none, indeterminate or the value
         QTest::addColumn<QStringList>("actions");
         const QString none;
         QTest::addRow("running without a total")
             << entry("a", DownloadStatus::downloading, 1536, 0, 2048) << "Загрузка… · 1.5 KB · 2.0 KB/с" << none
             << "indeterminate" << QStringList{kOpen, kReveal, kCancel};
-        QTest::addRow("running, nothing yet, speed 0")
-            << entry("a", DownloadStatus::downloading, 0, 0, 0) << "Загрузка… · —" << none << "indeterminate"
-            << QStringList{kOpen, kReveal, kCancel};
-        QTest::addRow("running half way")
-            << entry("a", DownloadStatus::downloading, 524288, 1048576, 0) << "Загрузка 50% · 512.0 KB / 1.0 MB · —"
-            << none << "0.5" << QStringList{kOpen, kReveal, kCancel};
+        QTest::addRow("running, nothing yet, speed 0") << entry("a", DownloadStatus::downloading, 0, 0, 0) << "Загрузка… · —"
+                                                       << none << "indeterminate" << QStringList{kOpen, kReveal, kCancel};
+        QTest::addRow("running half way") << entry("a", DownloadStatus::downloading, 524288, 1048576, 0)
+                                          << "Загрузка 50% · 512.0 KB / 1.0 MB · —" << none << "0.5"
+                                          << QStringList{kOpen, kReveal, kCancel};
         QTest::addRow("running hides an old error")
             << entry("a", DownloadStatus::downloading, 10, 100, 1, QStringLiteral("Отменено"))
             << "Загрузка 10% · 10 B / 100 B · 1 B/с" << none << "0.1" << QStringList{kOpen, kReveal, kCancel};
         QTest::addRow("canceled without a total")
             << entry("a", DownloadStatus::canceled, 1536, 0, 0, QStringLiteral("Отменено")) << "Отменено · 1.5 KB"
-            << "Отменено" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
+            << "Отменено"
+            << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
         QTest::addRow("failed with sizes, speed not shown")
             << entry("a", DownloadStatus::failed, 100, 1024, 5000, QStringLiteral("Connection refused"))
-            << "Ошибка · 100 B / 1.0 KB" << "Сервер отклонил соединение" << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
-        QTest::addRow("failed before any byte")
-            << entry("a", DownloadStatus::failed, 0, 0, 0, QStringLiteral("Bad state: Ссылка заблокирована настройками приложения"))
-            << "Ошибка" << "Ссылка заблокирована настройками приложения" << "none"
-            << QStringList{kOpen, kRetry, kReveal, kDelete};
-        QTest::addRow("completed")
-            << entry("a", DownloadStatus::completed, 1073741824, 1073741824, 0) << "Готово · 1.00 GB / 1.00 GB" << none
-            << "none" << QStringList{kOpen, kWatch, kReveal, kDelete};
-        QTest::addRow("completed empty file") << entry("a", DownloadStatus::completed, 0, 0, 0) << "Готово" << none
-                                              << "none" << QStringList{kOpen, kWatch, kReveal, kDelete};
+            << "Ошибка · 100 B / 1.0 KB"
+            << "Сервер отклонил соединение"
+            << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
+        QTest::addRow("failed before any byte") << entry("a", DownloadStatus::failed, 0, 0, 0,
+                                                         QStringLiteral("Bad state: Ссылка заблокирована настройками приложения"))
+                                                << "Ошибка"
+                                                << "Ссылка заблокирована настройками приложения"
+                                                << "none" << QStringList{kOpen, kRetry, kReveal, kDelete};
+        QTest::addRow("completed") << entry("a", DownloadStatus::completed, 1073741824, 1073741824, 0)
+                                   << "Готово · 1.00 GB / 1.00 GB" << none << "none"
+                                   << QStringList{kOpen, kWatch, kReveal, kDelete};
+        QTest::addRow("completed empty file") << entry("a", DownloadStatus::completed, 0, 0, 0) << "Готово" << none << "none"
+                                              << QStringList{kOpen, kWatch, kReveal, kDelete};
     }
     void rows()
     {
@@ -129,9 +132,9 @@ private slots:
         QCOMPARE(row.error.has_value(), !error.isNull());
         if (row.error)
             QCOMPARE(*row.error, error);
-        const QString shown = row.bar == DownloadRow::Bar::None            ? QStringLiteral("none")
-                              : row.bar == DownloadRow::Bar::Indeterminate ? QStringLiteral("indeterminate")
-                                                                           : QString::number(row.progress);
+        const QString shown = row.bar == DownloadRow::Bar::None ? QStringLiteral("none")
+            : row.bar == DownloadRow::Bar::Indeterminate        ? QStringLiteral("indeterminate")
+                                                                : QString::number(row.progress);
         QCOMPARE(shown, bar);
         QCOMPARE(row.actionTooltips(), actions);
     }
@@ -145,8 +148,7 @@ private slots:
         QTest::addColumn<QStringList>("actions");
         QTest::addRow("alone") << 1 << 1 << "В очереди: 1 из 1" << QStringList{kOpen, kReveal, kCancel};
         QTest::addRow("first of three") << 1 << 3 << "В очереди: 1 из 3" << QStringList{kOpen, kLater, kReveal, kCancel};
-        QTest::addRow("middle") << 2 << 3 << "В очереди: 2 из 3"
-                                << QStringList{kOpen, kEarlier, kLater, kReveal, kCancel};
+        QTest::addRow("middle") << 2 << 3 << "В очереди: 2 из 3" << QStringList{kOpen, kEarlier, kLater, kReveal, kCancel};
         QTest::addRow("last") << 3 << 3 << "В очереди: 3 из 3" << QStringList{kOpen, kEarlier, kReveal, kCancel};
         QTest::addRow("place unknown") << 0 << 0 << "В очереди" << QStringList{kOpen, kReveal, kCancel};
     }
@@ -171,26 +173,44 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("not found") << "The server answered with status 404 (Not Found)" << "Файл не найден на сервере (404)";
-        QTest::addRow("forbidden") << "The server answered with status 403" << "Сервер отказал в доступе (403)";
-        QTest::addRow("range refused") << "The server answered with status 416" << "Сервер не может продолжить загрузку с этого места (416)";
-        QTest::addRow("server error") << "The server answered with status 503 (Service Unavailable)" << "Ошибка на сервере (503)";
-        QTest::addRow("other status") << "The server answered with status 429" << "Сервер ответил ошибкой 429";
-        QTest::addRow("no answer") << "The connection timed out before the server answered" << "Сервер не ответил вовремя";
-        QTest::addRow("stalled") << "The server sent no data for too long" << "Сервер перестал передавать данные";
-        QTest::addRow("refused") << "Connection refused" << "Сервер отклонил соединение";
-        QTest::addRow("unknown host") << "Host cdn.example.test not found" << "Сервер не найден";
-        QTest::addRow("closed") << "Connection closed" << "Сервер закрыл соединение";
-        QTest::addRow("tls") << "SSL handshake failed: The certificate has expired" << "Не удалось установить защищённое соединение";
-        QTest::addRow("disk full") << "cannot write /media/film.mp4.part: No space left on device" << "Недостаточно места на диске";
-        QTest::addRow("no rights") << "cannot open /media/film.mp4.part: Permission denied" << "Нет прав на запись в эту папку";
-        QTest::addRow("no folder") << "cannot create directory /media/x" << "Не удалось создать папку для файла";
-        QTest::addRow("rename") << "cannot rename /a.part to /a" << "Не удалось сохранить файл";
-        QTest::addRow("our refusal") << "Bad state: Сервер передал файл не полностью" << "Сервер передал файл не полностью";
-        QTest::addRow("already Russian") << "Прервано" << "Прервано";
+        QTest::addRow("not found") << "The server answered with status 404 (Not Found)"
+                                   << "Файл не найден на сервере (404)";
+        QTest::addRow("forbidden") << "The server answered with status 403"
+                                   << "Сервер отказал в доступе (403)";
+        QTest::addRow("range refused") << "The server answered with status 416"
+                                       << "Сервер не может продолжить загрузку с этого места (416)";
+        QTest::addRow("server error") << "The server answered with status 503 (Service Unavailable)"
+                                      << "Ошибка на сервере (503)";
+        QTest::addRow("other status") << "The server answered with status 429"
+                                      << "Сервер ответил ошибкой 429";
+        QTest::addRow("no answer") << "The connection timed out before the server answered"
+                                   << "Сервер не ответил вовремя";
+        QTest::addRow("stalled") << "The server sent no data for too long"
+                                 << "Сервер перестал передавать данные";
+        QTest::addRow("refused") << "Connection refused"
+                                 << "Сервер отклонил соединение";
+        QTest::addRow("unknown host") << "Host cdn.example.test not found"
+                                      << "Сервер не найден";
+        QTest::addRow("closed") << "Connection closed"
+                                << "Сервер закрыл соединение";
+        QTest::addRow("tls") << "SSL handshake failed: The certificate has expired"
+                             << "Не удалось установить защищённое соединение";
+        QTest::addRow("disk full") << "cannot write /media/film.mp4.part: No space left on device"
+                                   << "Недостаточно места на диске";
+        QTest::addRow("no rights") << "cannot open /media/film.mp4.part: Permission denied"
+                                   << "Нет прав на запись в эту папку";
+        QTest::addRow("no folder") << "cannot create directory /media/x"
+                                   << "Не удалось создать папку для файла";
+        QTest::addRow("rename") << "cannot rename /a.part to /a"
+                                << "Не удалось сохранить файл";
+        QTest::addRow("our refusal") << "Bad state: Сервер передал файл не полностью"
+                                     << "Сервер передал файл не полностью";
+        QTest::addRow("already Russian") << "Прервано"
+                                         << "Прервано";
         QTest::addRow("no room") << "Недостаточно места на диске: нужно 1.2 GB, свободно 300 MB"
                                  << "Недостаточно места на диске: нужно 1.2 GB, свободно 300 MB";
-        QTest::addRow("anything else") << "Unknown error" << "Не удалось загрузить файл";
+        QTest::addRow("anything else") << "Unknown error"
+                                       << "Не удалось загрузить файл";
     }
     void errorTexts()
     {
@@ -255,19 +275,25 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
         const QString canceled = QStringLiteral(
-            "{\"id\":\"42|Дубляж|1|2\",\"movieId\":\"42\",\"movieTitle\":\"Фильм\",\"voice\":\"Дубляж\",\"season\":\"1\",\"episode\":\"2\","
-            "\"savePath\":\"/tmp/f.mp4\",\"status\":\"canceled\",\"bytesReceived\":1536,\"totalBytes\":0,\"speedBps\":0.0,\"error\":\"Отменено\"}");
-        QTest::addRow("canceled")
-            << QStringList{canceled} << 0
-            << "{\"status\":\"Отменено · 1.5 KB\",\"subtitle\":\"Дубляж · S1 E2\",\"error\":\"Отменено\",\"progress\":null,\"actions\":[\"Открыть фильм\",\"Повторить\",\"Показать в папке\",\"Удалить\"]}";
+            "{\"id\":\"42|Дубляж|1|2\",\"movieId\":\"42\",\"movieTitle\":\"Фильм\",\"voice\":\"Дубляж\",\"season\":\"1\","
+            "\"episode\":\"2\","
+            "\"savePath\":\"/tmp/"
+            "f.mp4\",\"status\":\"canceled\",\"bytesReceived\":1536,\"totalBytes\":0,\"speedBps\":0.0,\"error\":\"Отменено\"}");
+        QTest::addRow("canceled") << QStringList{canceled} << 0
+                                  << "{\"status\":\"Отменено · 1.5 KB\",\"subtitle\":\"Дубляж · S1 "
+                                     "E2\",\"error\":\"Отменено\",\"progress\":null,\"actions\":[\"Открыть "
+                                     "фильм\",\"Повторить\",\"Показать в папке\",\"Удалить\"]}";
         QTest::addRow("running with --speed")
             << QStringList{"{\"voice\":\"Оригинал\",\"status\":\"downloading\",\"bytesReceived\":256,\"totalBytes\":1024}",
                            "--speed", "1536"}
             << 0
-            << "{\"status\":\"Загрузка 25% · 256 B / 1.0 KB · 1.5 KB/с\",\"subtitle\":\"Оригинал\",\"error\":null,\"progress\":0.25,\"actions\":[\"Открыть фильм\",\"Показать в папке\",\"Отменить\"]}";
-        QTest::addRow("running without a total")
-            << QStringList{"{\"status\":\"downloading\",\"bytesReceived\":0}"} << 0
-            << "{\"status\":\"Загрузка… · —\",\"subtitle\":\"\",\"error\":null,\"progress\":\"indeterminate\",\"actions\":[\"Открыть фильм\",\"Показать в папке\",\"Отменить\"]}";
+            << "{\"status\":\"Загрузка 25% · 256 B / 1.0 KB · 1.5 "
+               "KB/с\",\"subtitle\":\"Оригинал\",\"error\":null,\"progress\":0.25,\"actions\":[\"Открыть фильм\",\"Показать в "
+               "папке\",\"Отменить\"]}";
+        QTest::addRow("running without a total") << QStringList{"{\"status\":\"downloading\",\"bytesReceived\":0}"} << 0
+                                                 << "{\"status\":\"Загрузка… · "
+                                                    "—\",\"subtitle\":\"\",\"error\":null,\"progress\":\"indeterminate\","
+                                                    "\"actions\":[\"Открыть фильм\",\"Показать в папке\",\"Отменить\"]}";
         QTest::addRow("not an object") << QStringList{"[1,2]"} << 1 << "";
         QTest::addRow("not JSON") << QStringList{"{"} << 1 << "";
         QTest::addRow("byte count of the wrong type") << QStringList{"{\"bytesReceived\":\"x\"}"} << 1 << "";

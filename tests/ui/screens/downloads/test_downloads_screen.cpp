@@ -128,10 +128,15 @@ private slots:
 
         QFile registry(path(QStringLiteral("downloads.json")));
         QVERIFY(registry.open(QIODevice::WriteOnly));
-        registry.write("[" + registryEntry("1|Дубляж||", "Готовый фильм", "completed", 3000, 3000, path("done.mp4"), url("/film.mp4"), {})
-                       + "," + registryEntry("2|Дубляж||", "Сломанный фильм", "failed", 1000, 3000, path("failed.mp4"), url("/film.mp4"), "Connection refused")
-                       + "," + registryEntry("3|Дубляж||", "Отменённый фильм", "canceled", 1536, 0, path("canceled.mp4"), url("/stall.mp4"), "Отменено")
-                       + "]");
+        registry.write(
+            "[" + registryEntry("1|Дубляж||", "Готовый фильм", "completed", 3000, 3000, path("done.mp4"), url("/film.mp4"), {})
+            + ","
+            + registryEntry("2|Дубляж||", "Сломанный фильм", "failed", 1000, 3000, path("failed.mp4"), url("/film.mp4"),
+                            "Connection refused")
+            + ","
+            + registryEntry("3|Дубляж||", "Отменённый фильм", "canceled", 1536, 0, path("canceled.mp4"), url("/stall.mp4"),
+                            "Отменено")
+            + "]");
         registry.close();
 
         m_manager = std::make_unique<MovieDownloadManager>([] { return RequestRules(); });
@@ -145,8 +150,9 @@ private slots:
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/"));
         h = std::make_unique<QmlHarness>(*m_engine);
-        QVERIFY(h->load(kShell, {{"router", QVariant::fromValue<QObject *>(m_router.get())},
-                                 {"downloadManager", QVariant::fromValue<QObject *>(m_manager.get())}}));
+        QVERIFY(h->load(kShell,
+                        {{"router", QVariant::fromValue<QObject *>(m_router.get())},
+                         {"downloadManager", QVariant::fromValue<QObject *>(m_manager.get())}}));
         QTRY_VERIFY(row(3) != nullptr);
         QTRY_COMPARE(focusedName(), QStringLiteral("rowButton0"));
     }
@@ -206,8 +212,10 @@ private slots:
         // "Смотреть" plays the file in the app.
         QVERIFY(moveTo(Qt::Key_Up, QStringLiteral("action_watch"), 2));
         h->key(Qt::Key_Return);
-        QCOMPARE(m_router->location(), QStringLiteral("/u/") + QString::fromLatin1(QUrl::toPercentEncoding(
-                                                                  QUrl::fromLocalFile(path(QStringLiteral("done.mp4"))).toString(QUrl::FullyEncoded))));
+        QCOMPARE(m_router->location(),
+                 QStringLiteral("/u/")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(
+                         QUrl::fromLocalFile(path(QStringLiteral("done.mp4"))).toString(QUrl::FullyEncoded))));
         QVERIFY(m_router->back());
         QTRY_COMPARE(focusedName(), QStringLiteral("action_watch"));
 
@@ -308,7 +316,8 @@ private slots:
         QCOMPARE(h->find("emptyText")->property("text").toString(), QStringLiteral("Нет загрузок"));
         QVERIFY(!h->find("downloadsList")->isVisible());
         QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.mp4"), QStringLiteral("*.part")}, QDir::Files), QStringList());
-        QTRY_VERIFY(h->focused() && h->focused()->isVisible() && h->focused()->property("tooltip").toString() == QStringLiteral("Назад"));
+        QTRY_VERIFY(h->focused() && h->focused()->isVisible()
+                    && h->focused()->property("tooltip").toString() == QStringLiteral("Назад"));
     }
 };
 

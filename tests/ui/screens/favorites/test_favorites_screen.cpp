@@ -10,15 +10,15 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_FavoritesPlugin)
 class TestFavoritesScreen : public ScreenTestCase {
     Q_OBJECT
 public:
-    TestFavoritesScreen() : ScreenTestCase(false) {}
+    TestFavoritesScreen() : ScreenTestCase(false) { }
 
 private:
     // Bookmarks a film of the demo catalogue as the film page does; its title.
     QString bookmark(const QString &id, qint64 listId)
     {
         const MovieDto film = env->cacheFilm(id);
-        env->repository->insertFavorite(FavoriteDto{film.id, film.title, film.genres, film.rating, film.poster, listId,
-                                                    QDateTime::currentMSecsSinceEpoch()});
+        env->repository->insertFavorite(
+            FavoriteDto{film.id, film.title, film.genres, film.rating, film.poster, listId, QDateTime::currentMSecsSinceEpoch()});
         return film.title;
     }
     QStringList shownTitles() const
@@ -64,7 +64,7 @@ private slots:
         ui->key(Qt::Key_Return);
         QCOMPARE(env->router->location(), QStringLiteral("/n"));
         QCOMPARE(env->appViewModel->selectedMovie()->title, title);
-        QVERIFY(env->appViewModel->selectedMovie()->description.isEmpty());  // the film page loads the rest
+        QVERIFY(env->appViewModel->selectedMovie()->description.isEmpty()); // the film page loads the rest
         env->router->back();
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("AppMovieCard"));
 

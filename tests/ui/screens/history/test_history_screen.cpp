@@ -11,7 +11,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
 class TestHistoryScreen : public ScreenTestCase {
     Q_OBJECT
 public:
-    TestHistoryScreen() : ScreenTestCase(false) {}
+    TestHistoryScreen() : ScreenTestCase(false) { }
 
 private:
     QStringList shownTitles() const
@@ -30,7 +30,7 @@ private slots:
             const MovieDto film = env->cacheFilm(QString::fromLatin1(id));
             env->repository->markAsWatched(film.id, std::nullopt);
             newestFirst.prepend(film.title);
-            QTest::qWait(5);  // distinct viewing times
+            QTest::qWait(5); // distinct viewing times
         }
         QVERIFY(ui->load());
         env->router->push(QStringLiteral("/i"));

@@ -113,19 +113,19 @@ private slots:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("flash");
-        QTest::addRow("right while live stays live") << true << QList<int>{Qt::Key_Right} << qint64(0)
-                                                     << QStringLiteral("Онлайн") << QStringLiteral("forward");
+        QTest::addRow("right while live stays live")
+            << true << QList<int>{Qt::Key_Right} << qint64(0) << QStringLiteral("Онлайн") << QStringLiteral("forward");
         QTest::addRow("left three times") << true << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left} << qint64(-60)
                                           << QStringLiteral("-01:00") << QStringLiteral("rewind");
         // Both symbols were asked for within 400 ms: the rewind one wins.
-        QTest::addRow("J and L") << true << QList<int>{Qt::Key_J, Qt::Key_J, Qt::Key_L} << qint64(-20)
-                                 << QStringLiteral("-00:20") << QStringLiteral("rewind");
-        QTest::addRow("down goes live") << true << QList<int>{Qt::Key_Left, Qt::Key_Down} << qint64(0)
-                                        << QStringLiteral("Онлайн") << QStringLiteral("rewind");
+        QTest::addRow("J and L") << true << QList<int>{Qt::Key_J, Qt::Key_J, Qt::Key_L} << qint64(-20) << QStringLiteral("-00:20")
+                                 << QStringLiteral("rewind");
+        QTest::addRow("down goes live") << true << QList<int>{Qt::Key_Left, Qt::Key_Down} << qint64(0) << QStringLiteral("Онлайн")
+                                        << QStringLiteral("rewind");
         QTest::addRow("K goes live") << true << QList<int>{Qt::Key_J, Qt::Key_K} << qint64(0) << QStringLiteral("Онлайн")
                                      << QStringLiteral("rewind");
-        QTest::addRow("no time shift ignores rewinds") << false << QList<int>{Qt::Key_Left, Qt::Key_J} << qint64(0)
-                                                       << QStringLiteral("Онлайн") << QString();
+        QTest::addRow("no time shift ignores rewinds")
+            << false << QList<int>{Qt::Key_Left, Qt::Key_J} << qint64(0) << QStringLiteral("Онлайн") << QString();
     }
     void keys()
     {
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(p->property("videoPaused").toBool());
         QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));
         clock->advance(30500);
-        QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00"));  // the picture stands still
+        QCOMPARE(p->statusText(), QStringLiteral("Пауза: 12:00:00")); // the picture stands still
         QCOMPARE(p->playbackUrl().value_or(QString()), before);
         QVERIFY(p->onHardwareKey(Qt::Key_Space));
         QVERIFY(!p->paused());
@@ -205,17 +205,17 @@ private slots:
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("title");
         const QString utcJump = QStringLiteral("video.m3u8?utc=%1").arg(kNow / 1000 - 7200);
-        QTest::addRow("past with its playlist") << 0 << false << qint64(-7200) << utcJump
-                                                << QStringLiteral("https://tv.example/play/1/tvtok/ukey/") + utcJump << 0
-                                                << QStringLiteral("Первый — Первый утро");
-        QTest::addRow("past without playlist") << 1 << false << qint64(-3600) << QString() << utc(1, -3600) << 1
-                                               << QStringLiteral("Первый — Первый день");
+        QTest::addRow("past with its playlist")
+            << 0 << false << qint64(-7200) << utcJump << QStringLiteral("https://tv.example/play/1/tvtok/ukey/") + utcJump << 0
+            << QStringLiteral("Первый — Первый утро");
+        QTest::addRow("past without playlist")
+            << 1 << false << qint64(-3600) << QString() << utc(1, -3600) << 1 << QStringLiteral("Первый — Первый день");
         QTest::addRow("current") << 2 << false << qint64(-600) << QStringLiteral("video.m3u8") << live(1) << 2
                                  << QStringLiteral("Первый — Первый сейчас");
         QTest::addRow("future goes live") << 3 << false << qint64(0) << QString() << live(1) << 2
                                           << QStringLiteral("Первый — Первый сейчас");
-        QTest::addRow("while paused the pause moves to now") << 1 << true << qint64(-3605) << QString()
-                                                             << utc(1, -3600) << 1 << QStringLiteral("Первый — Первый день");
+        QTest::addRow("while paused the pause moves to now")
+            << 1 << true << qint64(-3605) << QString() << utc(1, -3600) << 1 << QStringLiteral("Первый — Первый день");
     }
     void pickProgram()
     {
@@ -303,7 +303,7 @@ private slots:
             p->nextChannel();
             QCOMPARE(p->channel()->id, expected);
         }
-        QCOMPARE(p->offsetSeconds(), count > 1 ? qint64(0) : qint64(-60));  // a switch plays live
+        QCOMPARE(p->offsetSeconds(), count > 1 ? qint64(0) : qint64(-60)); // a switch plays live
         p->prevChannel();
         QCOMPARE(p->channel()->id, count == 1 ? qint64(1) : count == 2 ? qint64(2) : qint64(2));
         QCOMPARE(p->viewKey(), QStringLiteral("tv_%1").arg(p->channel()->id));
@@ -320,19 +320,20 @@ private slots:
         const QString offline = QStringLiteral("Данный канал временно недоступен");
         QTest::addRow("page up") << QList<int>{Qt::Key_PageUp} << qint64(2) << QString() << 2;
         QTest::addRow("onto the offline one") << QList<int>{Qt::Key_PageUp, Qt::Key_ChannelUp} << qint64(2) << offline << 3;
-        QTest::addRow("past the offline one") << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Plus} << qint64(4) << QString() << 4;
+        QTest::addRow("past the offline one")
+            << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_Plus} << qint64(4) << QString() << 4;
         QTest::addRow("down wraps to the last") << QList<int>{Qt::Key_PageDown} << qint64(4) << QString() << 4;
         QTest::addRow("minus and channel down") << QList<int>{Qt::Key_Minus, Qt::Key_ChannelDown} << qint64(4) << offline << 3;
         QTest::addRow("up wraps to the first") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << qint64(1) << QString() << 1;
         QTest::addRow("number and Enter") << QList<int>{Qt::Key_4, Qt::Key_Return} << qint64(4) << QString() << 4;
         QTest::addRow("unknown number") << QList<int>{Qt::Key_1, Qt::Key_2, Qt::Key_Enter} << qint64(1)
                                         << QStringLiteral("Нет канала 12") << 12;
-        QTest::addRow("zero is the previous channel") << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_0}
-                                                      << qint64(2) << QString() << 2;
-        QTest::addRow("zero again swaps back") << QList<int>{Qt::Key_4, Qt::Key_Return, Qt::Key_0, Qt::Key_0} << qint64(4)
-                                               << QString() << 4;
-        QTest::addRow("zero after a digit is a digit") << QList<int>{Qt::Key_0, Qt::Key_1, Qt::Key_0, Qt::Key_Return}
-                                                       << qint64(1) << QStringLiteral("Нет канала 10") << 10;
+        QTest::addRow("zero is the previous channel")
+            << QList<int>{Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_0} << qint64(2) << QString() << 2;
+        QTest::addRow("zero again swaps back")
+            << QList<int>{Qt::Key_4, Qt::Key_Return, Qt::Key_0, Qt::Key_0} << qint64(4) << QString() << 4;
+        QTest::addRow("zero after a digit is a digit")
+            << QList<int>{Qt::Key_0, Qt::Key_1, Qt::Key_0, Qt::Key_Return} << qint64(1) << QStringLiteral("Нет канала 10") << 10;
     }
     void zapping()
     {
@@ -346,7 +347,7 @@ private slots:
         backend->channelsByCategory.insert(10, list);
         auto p = player(10, 1, list.first());
         QTRY_VERIFY(p->refreshTimerRunning());
-        p->setProperty("overlayFocused", true);  // OK commits a number wherever the focus is
+        p->setProperty("overlayFocused", true); // OK commits a number wherever the focus is
         for (int key : keys)
             QVERIFY(p->onHardwareKey(key));
         QCOMPARE(p->channel()->id, playing);
@@ -398,7 +399,7 @@ private slots:
         QVERIFY(p->onHardwareKey(Qt::Key_1));
         QCOMPARE(p->numberEntry(), QStringLiteral("1"));
         clock->advance(1900);
-        QVERIFY(p->onHardwareKey(Qt::Key_1));  // each digit starts the two seconds again
+        QVERIFY(p->onHardwareKey(Qt::Key_1)); // each digit starts the two seconds again
         clock->advance(1900);
         QCOMPARE(p->channel()->id, qint64(1));
         QCOMPARE(p->numberEntry(), QStringLiteral("11"));
@@ -418,8 +419,10 @@ private slots:
     void numbersFollowTheShownOrder()
     {
         backend->preferences().setPinnedTvChannelIds({3});
-        backend->channelsByCategory.insert(10, {tvtest::channel(1, QStringLiteral("Первый")), tvtest::channel(2, QStringLiteral("Второй")),
-                                                tvtest::channel(3, QStringLiteral("Третий"))});
+        backend->channelsByCategory.insert(10,
+                                           {tvtest::channel(1, QStringLiteral("Первый")),
+                                            tvtest::channel(2, QStringLiteral("Второй")),
+                                            tvtest::channel(3, QStringLiteral("Третий"))});
         auto p = player(10, 1, std::nullopt);
         QTRY_VERIFY(p->refreshTimerRunning());
         QVERIFY(p->onHardwareKey(Qt::Key_1));
@@ -432,7 +435,7 @@ private slots:
         auto p = single(tvtest::channel(1, QStringLiteral("Первый")));
         QVERIFY(!p->onHardwareKey(Qt::Key_5));
         QVERIFY(!p->onHardwareKey(Qt::Key_0));
-        QVERIFY(p->onHardwareKey(Qt::Key_PageUp));  // taken, and nothing happens
+        QVERIFY(p->onHardwareKey(Qt::Key_PageUp)); // taken, and nothing happens
         QCOMPARE(p->numberEntry(), QString());
         QVERIFY(p->osd().isEmpty());
     }
@@ -449,13 +452,13 @@ private slots:
         QCOMPARE(t.value(QStringLiteral("live")).toLongLong(), now);
         QCOMPARE(t.value(QStringLiteral("startText")).toString(), QStringLiteral("11:50"));
 
-        QVERIFY(p->onHardwareKey(Qt::Key_Home));  // "С начала"
+        QVERIFY(p->onHardwareKey(Qt::Key_Home)); // "С начала"
         QCOMPARE(p->offsetSeconds(), qint64(-600));
         QCOMPARE(p->jumpto(), std::nullopt);
         QCOMPARE(p->playbackUrl().value_or(QString()), utc(1, -600));
         QCOMPARE(p->timeline().value(QStringLiteral("position")).toLongLong(), now - 600);
         QVERIFY(p->onHardwareKey(Qt::Key_Left));
-        QCOMPARE(p->timeline().value(QStringLiteral("start")).toLongLong(), now - 3600);  // back into the one before
+        QCOMPARE(p->timeline().value(QStringLiteral("start")).toLongLong(), now - 3600); // back into the one before
         QVERIFY(p->onHardwareKey(Qt::Key_Right));
 
         // Played 30 minutes on, the position crosses into the evening programme without a reload.
@@ -499,7 +502,7 @@ private slots:
 
         auto p = player(10, 1, std::nullopt);
         QCOMPARE(p->channel()->id, qint64(1));
-        p->nextChannel();  // before channel 1's answer
+        p->nextChannel(); // before channel 1's answer
         QCOMPARE(p->channel()->id, qint64(2));
         QCOMPARE(p->channel()->future.size(), 1);
         QTest::ignoreMessage(QtInfoMsg, "NativePlayer: refresh for channel 1 dropped (now 2)");
@@ -595,8 +598,8 @@ private slots:
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("url");
         const QString utcJump = QStringLiteral("video.m3u8?utc=%1").arg(kNow / 1000 - 7200);
-        QTest::addRow("its guide entry's playlist") << kNow / 1000 - 7200 << qint64(-7200)
-                                                    << QStringLiteral("https://tv.example/play/1/tvtok/ukey/") + utcJump;
+        QTest::addRow("its guide entry's playlist")
+            << kNow / 1000 - 7200 << qint64(-7200) << QStringLiteral("https://tv.example/play/1/tvtok/ukey/") + utcJump;
         QTest::addRow("an entry without playlist") << kNow / 1000 - 3600 << qint64(-3600) << utc(1, -3600);
         QTest::addRow("a start not in the guide") << kNow / 1000 - 1800 << qint64(-1800) << utc(1, -1800);
     }
@@ -638,7 +641,7 @@ private slots:
         QVERIFY(p->controlsVisible());
         clock->advance(4900);
         QVERIFY(p->controlsVisible());
-        p->showControls();  // starts the five seconds again
+        p->showControls(); // starts the five seconds again
         clock->advance(4900);
         QVERIFY(p->controlsVisible());
         clock->advance(200);
@@ -662,13 +665,13 @@ private slots:
         p->openChannelStrip();
         QVERIFY(p->guideOpen() && p->channelStripOpen() && p->controlsVisible());
 
-        QVERIFY(p->onHardwareKey(Qt::Key_Escape));  // the guide only
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape)); // the guide only
         QVERIFY(!p->guideOpen());
         QVERIFY(p->channelStripOpen() && p->controlsVisible());
-        QVERIFY(p->onHardwareKey(Qt::Key_Escape));  // the channel strip
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape)); // the channel strip
         QVERIFY(!p->channelStripOpen());
         QVERIFY(p->controlsVisible());
-        QVERIFY(p->onHardwareKey(Qt::Key_Escape));  // the controls
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape)); // the controls
         QVERIFY(!p->controlsVisible());
         QCOMPARE(leave.size(), 0);
         QVERIFY(p->onHardwareKey(Qt::Key_Escape));
@@ -685,11 +688,11 @@ private slots:
         QVERIFY(p->fsExitHintVisible());
         clock->advance(LivePlayerController::kFsHintMs);
         QVERIFY(!p->fsExitHintVisible());
-        p->showControls();  // nothing in full screen
+        p->showControls(); // nothing in full screen
         p->showFsExitHint();
         QVERIFY(p->fsExitHintVisible());
 
-        QVERIFY(p->onHardwareKey(Qt::Key_Escape));  // only leaves full screen
+        QVERIFY(p->onHardwareKey(Qt::Key_Escape)); // only leaves full screen
         QVERIFY(!window->fullScreen);
         QVERIFY(!p->osFullscreen());
         QVERIFY(!p->fsExitHintVisible());
@@ -725,12 +728,12 @@ private slots:
     {
         auto p = single(tvtest::channel(1, QStringLiteral("Первый")));
         p->setProperty("overlayFocused", true);
-        QVERIFY(!p->onHardwareKey(Qt::Key_Left));  // moves the focus instead
+        QVERIFY(!p->onHardwareKey(Qt::Key_Left)); // moves the focus instead
         QCOMPARE(p->offsetSeconds(), qint64(0));
         QVERIFY(p->onHardwareKey(Qt::Key_J));
         QCOMPARE(p->offsetSeconds(), qint64(-20));
         p->hideControls();
-        QVERIFY(p->onHardwareKey(Qt::Key_Left));  // hidden controls: the key table
+        QVERIFY(p->onHardwareKey(Qt::Key_Left)); // hidden controls: the key table
         QCOMPARE(p->offsetSeconds(), qint64(-40));
     }
 };

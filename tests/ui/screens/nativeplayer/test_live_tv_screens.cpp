@@ -43,7 +43,13 @@ namespace {
 constexpr int kWait = 120000;
 const QString kPremiumKey = QStringLiteral("vyxprem7demo2user4key9a1");
 
-const QByteArray kShell = "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var preferences\n    property var reminders\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n        reminders: win.reminders\n    }\n}\n";
+const QByteArray kShell =
+    "\nimport QtQuick\nimport QtQuick.Controls\nimport Vyx\nApplicationWindow {\n    id: win\n    width: 1280; height: 800; "
+    "visible: true\n    property var router\n    property var repository\n    property var appViewModel\n    property var "
+    "preferences\n    property var reminders\n    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n    "
+    "AppShell {\n        objectName: \"shell\"\n        anchors.fill: parent\n        router: win.router; repository: "
+    "win.repository\n        appViewModel: win.appViewModel; preferences: win.preferences\n        reminders: win.reminders\n    "
+    "}\n}\n";
 
 void typeText(QWindow *window, const QString &text)
 {
@@ -74,8 +80,8 @@ class TestLiveTvScreens : public QObject {
 
     bool startShell()
     {
-        prefs = awaitTask(Preferences::open(m_dir.filePath(QStringLiteral("settings.json")),
-                                            std::make_unique<MemorySecretStore>()));
+        prefs =
+            awaitTask(Preferences::open(m_dir.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
         prefs->setUserKey(kPremiumKey);
         database = AppDatabase::openFile(m_dir.filePath(QStringLiteral("storage105_6")));
         repository = std::make_unique<MainRepository>(*database, *prefs);
@@ -105,8 +111,8 @@ class TestLiveTvScreens : public QObject {
     }
     QString firstDemoLive() const
     {
-        return m_demo.url(QStringLiteral("127.0.0.1"), QStringLiteral("/play/101/tvprem4101/") + kPremiumKey
-                                                         + QStringLiteral("/video.m3u8"));
+        return m_demo.url(QStringLiteral("127.0.0.1"),
+                          QStringLiteral("/play/101/tvprem4101/") + kPremiumKey + QStringLiteral("/video.m3u8"));
     }
     QString focusedName() const { return h->focused() ? h->focused()->objectName() : QString(); }
     bool moveTo(int key, const std::function<bool(QQuickItem *)> &match, int max = 20)
@@ -123,13 +129,17 @@ class TestLiveTvScreens : public QObject {
     }
     bool moveTo(int key, const QString &name, int max = 20)
     {
-        return moveTo(key, [name](QQuickItem *i) { return i->objectName() == name; }, max);
+        return moveTo(
+            key, [name](QQuickItem *i) { return i->objectName() == name; }, max);
     }
     bool moveToCard(int key, const QString &channelName, int max = 20)
     {
-        return moveTo(key, [channelName](QQuickItem *i) {
-            return i->objectName() == QLatin1String("TvChannelCard") && i->property("name").toString() == channelName;
-        }, max);
+        return moveTo(
+            key,
+            [channelName](QQuickItem *i) {
+                return i->objectName() == QLatin1String("TvChannelCard") && i->property("name").toString() == channelName;
+            },
+            max);
     }
     LivePlayerController *player() const
     {
@@ -152,12 +162,17 @@ class TestLiveTvScreens : public QObject {
             return QJsonValue(QJsonValue::Undefined);
         }
     }
-    double currentTime() const { return eval(QStringLiteral("(function (v) { return v ? v.currentTime : -1; })(document.getElementById('player'))")).toDouble(); }
+    double currentTime() const
+    {
+        return eval(QStringLiteral("(function (v) { return v ? v.currentTime : -1; })(document.getElementById('player'))"))
+            .toDouble();
+    }
     QString playerState() const
     {
-        return eval(QStringLiteral("(function (v) { return v ? [location.href.slice(0, 40), v.currentTime, v.readyState, v.paused, "
-                                   "v.error && v.error.code, window.__vyxStreamError].join(' ') : 'no player'; })"
-                                   "(document.getElementById('player'))"))
+        return eval(QStringLiteral(
+                        "(function (v) { return v ? [location.href.slice(0, 40), v.currentTime, v.readyState, v.paused, "
+                        "v.error && v.error.code, window.__vyxStreamError].join(' ') : 'no player'; })"
+                        "(document.getElementById('player'))"))
             .toString();
     }
     // The channel's stream plays: the video clock moves on by more than a second.
@@ -274,7 +289,9 @@ private slots:
         // It opens on the watched programme, second from the top unless the list ends sooner.
         QQuickItem *guideList = h->findAnywhere(QStringLiteral("guideList"));
         QVERIFY(guideList);
-        const auto scrolledTo = [guideList] { return guideList->property("contentY").toReal() - guideList->property("originY").toReal(); };
+        const auto scrolledTo = [guideList] {
+            return guideList->property("contentY").toReal() - guideList->property("originY").toReal();
+        };
         const auto watchedTop = [guideList, p] {
             const qreal max = std::max<qreal>(0, guideList->property("contentHeight").toReal() - guideList->height());
             return std::clamp<qreal>(72.0 * p->_selectedProgramIndex() - 72.0, 0, max);
@@ -339,7 +356,8 @@ private slots:
         auto *vm = qobject_cast<TvChannelsViewModel *>(list->property("viewModel").value<QObject *>());
         QTRY_VERIFY_WITH_TIMEOUT(vm && !vm->loading() && vm->channels().size() == 5, kWait);
         QTRY_VERIFY(h->findAnywhere(QStringLiteral("TvChannelCard")) != nullptr);
-        QVERIFY(h->findAnywhere(QStringLiteral("guideButton"))->property("tooltip").toString() == QStringLiteral("Телепрограмма"));
+        QVERIFY(h->findAnywhere(QStringLiteral("guideButton"))->property("tooltip").toString()
+                == QStringLiteral("Телепрограмма"));
 
         // G opens the grid of the selected category.
         h->key(Qt::Key_G);
@@ -437,7 +455,8 @@ private slots:
         QCOMPARE(player()->offsetSeconds(), qint64(-120));
         QVERIFY(player()->viewUrl().contains(QStringLiteral("video.m3u8?utc=")));
         QCOMPARE(h->findAnywhere(QStringLiteral("liveView")), view);
-        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(m_demo.log().mid(logStart)).contains(QStringLiteral("video.m3u8?utc=")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(QString::fromUtf8(m_demo.log().mid(logStart)).contains(QStringLiteral("video.m3u8?utc=")),
+                                 kWait);
         QVERIFY2(plays(), qPrintable(playerState()));
     }
 

@@ -234,7 +234,8 @@ private slots:
         QTest::addColumn<bool>("ad");
         QTest::addColumn<bool>("left");
         const auto m = [](const char *text) { return QStringLiteral("message-json ") + QLatin1String(text); };
-        QTest::addRow("controls on") << QStringList{m("{\"vyx\":\"controls\",\"active\":true}")} << false << true << false << false;
+        QTest::addRow("controls on") << QStringList{m("{\"vyx\":\"controls\",\"active\":true}")} << false << true << false
+                                     << false;
         QTest::addRow("controls with the text true")
             << QStringList{m("{\"vyx\":\"controls\",\"active\":true}"), m("{\"vyx\":\"controls\",\"active\":\"true\"}")} << false
             << false << false << false;
@@ -244,8 +245,8 @@ private slots:
         QTest::addRow("toggle on") << QStringList{m("{\"vyx\":\"toggleFullscreen\"}")} << true << false << false << false;
         QTest::addRow("toggle off") << QStringList{m("{\"vyx\":\"toggleFullscreen\"}"), m("{\"vyx\":\"toggleFullscreen\"}")}
                                     << false << false << false << false;
-        QTest::addRow("html full screen text true") << QStringList{m("{\"vyx\":\"htmlFullscreen\",\"value\":\"true\"}")} << true
-                                                    << false << false << false;
+        QTest::addRow("html full screen text true")
+            << QStringList{m("{\"vyx\":\"htmlFullscreen\",\"value\":\"true\"}")} << true << false << false << false;
         QTest::addRow("html full screen off")
             << QStringList{m("{\"vyx\":\"htmlFullscreen\",\"value\":true}"), m("{\"vyx\":\"htmlFullscreen\",\"value\":\"yes\"}")}
             << false << false << false << false;
@@ -284,38 +285,48 @@ private slots:
         const QString escape = QStringLiteral("{\"vyx\":\"escape\"}");
         const QString watched7 = QStringLiteral("{\"vyx\":\"watched\",\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}");
         const QString watched8 = QStringLiteral("{\"vyx\":\"watched\",\"collapse_id\":\"8\"}");
-        auto from = [](const QString &origin, const QString &text) { return QStringLiteral("message-from ") + origin + ' ' + text; };
+        auto from = [](const QString &origin, const QString &text) {
+            return QStringLiteral("message-from ") + origin + ' ' + text;
+        };
         const QString evil = QStringLiteral("https://evil.example");
         QTest::addRow("watch page's own message") << QStringList{QStringLiteral("message ") + escape} << true;
         QTest::addRow("frame on the player host") << QStringList{from(player, escape)} << true;
         QTest::addRow("frame on the player host, port") << QStringList{from(player + QStringLiteral(":8443"), escape)} << true;
-        QTest::addRow("frame on the watch host") << QStringList{from(QStringLiteral("https://players.example"), watched8)} << true;
-        QTest::addRow("frame on a sub-domain") << QStringList{from(QStringLiteral("https://cdn.players.example"), escape)} << true;
+        QTest::addRow("frame on the watch host")
+            << QStringList{from(QStringLiteral("https://players.example"), watched8)} << true;
+        QTest::addRow("frame on a sub-domain")
+            << QStringList{from(QStringLiteral("https://cdn.players.example"), escape)} << true;
         QTest::addRow("frame of another origin") << QStringList{from(evil, escape)} << false;
         QTest::addRow("watched from another origin") << QStringList{from(evil, watched8)} << false;
-        QTest::addRow("look-alike host") << QStringList{from(QStringLiteral("https://players.example.evil.example"), escape)} << false;
+        QTest::addRow("look-alike host") << QStringList{from(QStringLiteral("https://players.example.evil.example"), escape)}
+                                         << false;
         QTest::addRow("host ending alike") << QStringList{from(QStringLiteral("https://badplayers.example"), escape)} << false;
         QTest::addRow("sandboxed frame") << QStringList{from(QStringLiteral("null"), escape)} << false;
         QTest::addRow("not a web origin") << QStringList{from(QStringLiteral("file://players.example"), escape)} << false;
         QTest::addRow("relay envelope without origins")
-            << QStringList{QStringLiteral("message-json {\"__vyxRelayedFrom\":\"https://players.example\",\"message\":") + escape + '}'}
+            << QStringList{QStringLiteral("message-json {\"__vyxRelayedFrom\":\"https://players.example\",\"message\":") + escape
+                           + '}'}
             << false;
         QTest::addRow("top page moved to another site")
-            << QStringList{QStringLiteral("navigate ") + evil + QStringLiteral("/page"), QStringLiteral("message ") + escape} << false;
+            << QStringList{QStringLiteral("navigate ") + evil + QStringLiteral("/page"), QStringLiteral("message ") + escape}
+            << false;
         QTest::addRow("player frame under another site")
             << QStringList{QStringLiteral("navigate ") + evil + QStringLiteral("/page"), from(player, escape)} << false;
         QTest::addRow("top page on about:blank")
             << QStringList{QStringLiteral("navigate about:blank"), QStringLiteral("message ") + escape} << false;
         QTest::addRow("back on the watch page")
-            << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("navigate ") + kWatch, QStringLiteral("message ") + escape}
+            << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("navigate ") + kWatch,
+                           QStringLiteral("message ") + escape}
             << true;
         QTest::addRow("top page moved to the player host")
             << QStringList{QStringLiteral("navigate ") + player + QStringLiteral("/embed/movie/1"), from(player, escape)} << true;
         QTest::addRow("watched for the film played")
-            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched7)}
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"),
+                           from(player, watched7)}
             << true;
         QTest::addRow("player data from the player's frame")
-            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"__vyxRelayedFrom\":[\"") + player + QStringLiteral("\"]}")}
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"__vyxRelayedFrom\":[\"") + player
+                           + QStringLiteral("\"]}")}
             << true;
         QTest::addRow("player data from another origin's frame")
             << QStringList{QStringLiteral("poll {\"collapse_id\":\"9\",\"__vyxRelayedFrom\":[\"") + evil + QStringLiteral("\"]}")}
@@ -323,7 +334,8 @@ private slots:
         QTest::addRow("player data of another site")
             << QStringList{QStringLiteral("navigate ") + evil, QStringLiteral("poll {\"collapse_id\":\"9\"}")} << false;
         QTest::addRow("watched for another film once it is known")
-            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), from(player, watched8)}
+            << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"),
+                           from(player, watched8)}
             << false;
     }
 
@@ -341,15 +353,17 @@ private slots:
     void watched_data()
     {
         QTest::addColumn<QStringList>("events");
-        QTest::addColumn<QStringList>("marks");  // "id season episode" or "id" without a pair
+        QTest::addColumn<QStringList>("marks"); // "id season episode" or "id" without a pair
         const QString e12 = QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}");
         const QString e13 = QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"3\"}");
         QTest::addRow("the same episode twice") << QStringList{e12, e12} << QStringList{"7 1 2"};
         QTest::addRow("another episode") << QStringList{e12, e12, e13} << QStringList{"7 1 2", "7 1 3"};
         QTest::addRow("back to an earlier episode") << QStringList{e12, e13, e12} << QStringList{"7 1 2", "7 1 3", "7 1 2"};
-        QTest::addRow("season null") << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"null\",\"episode\":\"2\"}")}
+        QTest::addRow("season null") << QStringList{QStringLiteral(
+            "poll {\"collapse_id\":\"7\",\"season\":\"null\",\"episode\":\"2\"}")}
                                      << QStringList{"7"};
-        QTest::addRow("empty episode") << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"\"}")}
+        QTest::addRow("empty episode") << QStringList{QStringLiteral(
+            "poll {\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"\"}")}
                                        << QStringList{"7"};
         QTest::addRow("film without season") << QStringList{QStringLiteral("poll {\"collapseId\":\"9\"}")} << QStringList{"9"};
         QTest::addRow("numbers") << QStringList{QStringLiteral("poll {\"collapse_id\":703453,\"season\":1,\"episode\":2}")}
@@ -358,19 +372,19 @@ private slots:
             << QStringList{QStringLiteral("poll {\"collapse_id\":\"7\",\"collapseId\":\"8\"}")} << QStringList{"7"};
         QTest::addRow("null collapse_id falls back")
             << QStringList{QStringLiteral("poll {\"collapse_id\":null,\"collapseId\":\"8\"}")} << QStringList{"8"};
-        QTest::addRow("quoted JSON text") << QStringList{QStringLiteral("poll ") + quoted("{\"collapse_id\":\"7\",\"season\":\"2\",\"episode\":\"1\"}")}
+        QTest::addRow("quoted JSON text") << QStringList{QStringLiteral("poll ")
+                                                         + quoted("{\"collapse_id\":\"7\",\"season\":\"2\",\"episode\":\"1\"}")}
                                           << QStringList{"7 2 1"};
-        QTest::addRow("no identity") << QStringList{QStringLiteral("poll {\"collapse_id\":\"\",\"season\":\"1\",\"episode\":\"2\"}")}
+        QTest::addRow("no identity") << QStringList{QStringLiteral(
+            "poll {\"collapse_id\":\"\",\"season\":\"1\",\"episode\":\"2\"}")}
                                      << QStringList();
-        QTest::addRow("null, quoted null, no result")
-            << QStringList{QStringLiteral("poll null"), QStringLiteral("poll \"null\""), QStringLiteral("poll-none"),
-                           QStringLiteral("poll   ")}
-            << QStringList();
+        QTest::addRow("null, quoted null, no result") << QStringList{QStringLiteral("poll null"), QStringLiteral("poll \"null\""),
+                                                                     QStringLiteral("poll-none"), QStringLiteral("poll   ")}
+                                                      << QStringList();
         QTest::addRow("not a record") << QStringList{QStringLiteral("poll [1,2]")} << QStringList();
-        QTest::addRow("message and poll share the memory")
-            << QStringList{QStringLiteral("message-json {\"vyx\":\"watched\",\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), e12,
-                           e13}
-            << QStringList{"7 1 2", "7 1 3"};
+        QTest::addRow("message and poll share the memory") << QStringList{
+            QStringLiteral("message-json {\"vyx\":\"watched\",\"collapse_id\":\"7\",\"season\":\"1\",\"episode\":\"2\"}"), e12,
+            e13} << QStringList{"7 1 2", "7 1 3"};
     }
 
     void watched()
@@ -490,22 +504,30 @@ private slots:
     void offers_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QStringList>("selected");  // id, title, poster; empty: none
+        QTest::addColumn<QStringList>("selected"); // id, title, poster; empty: none
         QTest::addColumn<QString>("event");
         QTest::addColumn<QJsonObject>("download");
         const QString offer = QStringLiteral("offer https://dl.example/f.mp4 Film.mp4");
-        QTest::addRow("no film selected") << kWatch << QStringList() << offer
-                                          << json("{\"movieId\":\"external\",\"title\":\"Загрузка\",\"poster\":null," "\"referer\":\"https://players.example/video.watch.php?conclusion=x\"," "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
+        QTest::addRow("no film selected")
+            << kWatch << QStringList() << offer
+            << json("{\"movieId\":\"external\",\"title\":\"Загрузка\",\"poster\":null,"
+                    "\"referer\":\"https://players.example/video.watch.php?conclusion=x\","
+                    "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
         QTest::addRow("selected film with cookies")
             << (QStringLiteral("  ") + kWatch + QStringLiteral(" "))
-            << QStringList{"42", "Бриллиантовая рука", "https://img.example/42.jpg"}
-            << offer + QStringLiteral(" a=1; b=2")
-            << json("{\"movieId\":\"42\",\"title\":\"Бриллиантовая рука\",\"poster\":\"https://img.example/42.jpg\"," "\"referer\":\"https://players.example/video.watch.php?conclusion=x\"," "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":\"a=1; b=2\"}");
-        QTest::addRow("film without a title") << kWatch << QStringList{"42", "", ""} << offer
-                                              << json("{\"movieId\":\"42\",\"title\":\"Загрузка\",\"poster\":null," "\"referer\":\"https://players.example/video.watch.php?conclusion=x\"," "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
+            << QStringList{"42", "Бриллиантовая рука", "https://img.example/42.jpg"} << offer + QStringLiteral(" a=1; b=2")
+            << json("{\"movieId\":\"42\",\"title\":\"Бриллиантовая рука\",\"poster\":\"https://img.example/42.jpg\","
+                    "\"referer\":\"https://players.example/video.watch.php?conclusion=x\","
+                    "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":\"a=1; b=2\"}");
+        QTest::addRow("film without a title")
+            << kWatch << QStringList{"42", "", ""} << offer
+            << json("{\"movieId\":\"42\",\"title\":\"Загрузка\",\"poster\":null,"
+                    "\"referer\":\"https://players.example/video.watch.php?conclusion=x\","
+                    "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
         QTest::addRow("no address: the offer endpoint refers")
             << QString() << QStringList() << offer
-            << json("{\"movieId\":\"external\",\"title\":\"Загрузка\",\"poster\":null,\"referer\":\"https://offers.example/\"," "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
+            << json("{\"movieId\":\"external\",\"title\":\"Загрузка\",\"poster\":null,\"referer\":\"https://offers.example/\","
+                    "\"fileName\":\"Film.mp4\",\"url\":\"https://dl.example/f.mp4\",\"cookies\":null}");
     }
 
     void offers()
@@ -520,8 +542,8 @@ private slots:
         PlayerSession::Options options;
         options.url = url;
         if (!selected.isEmpty())
-            options.selectedFilm = film(selected[0], selected[1],
-                                        selected[2].isEmpty() ? std::nullopt : std::optional<QString>(selected[2]));
+            options.selectedFilm =
+                film(selected[0], selected[1], selected[2].isEmpty() ? std::nullopt : std::optional<QString>(selected[2]));
         options.saveFolder = QStringLiteral("/tmp/saved");
         PlayerSession s(options);
         const QJsonObject state = s.apply(event);
@@ -534,14 +556,15 @@ private slots:
 
     void offerOutcomes_data()
     {
-        QTest::addColumn<int>("outcome");  // 0 entry, 1 dismissed, 2 refused, 3 other failure
+        QTest::addColumn<int>("outcome"); // 0 entry, 1 dismissed, 2 refused, 3 other failure
         QTest::addColumn<QJsonValue>("snack");
         QTest::addColumn<QString>("log");
         QTest::addRow("started") << 0 << QJsonValue(QStringLiteral("Скачивание началось — смотрите в «Загрузки»")) << QString();
         QTest::addRow("save dialog dismissed") << 1 << QJsonValue() << QString();
-        QTest::addRow("blocked address")
-            << 2 << QJsonValue(QStringLiteral("Не удалось начать загрузку: Bad state: Адрес заблокирован"))
-            << "PlayerScreen: download offer failed: Bad state: Адрес заблокирован";
+        QTest::addRow("blocked address") << 2
+                                         << QJsonValue(
+                                                QStringLiteral("Не удалось начать загрузку: Bad state: Адрес заблокирован"))
+                                         << "PlayerScreen: download offer failed: Bad state: Адрес заблокирован";
         QTest::addRow("cannot start") << 3 << QJsonValue(QStringLiteral("Не удалось начать загрузку: disk full"))
                                       << "PlayerScreen: download offer failed: disk full";
     }
@@ -552,13 +575,14 @@ private slots:
         QFETCH(QJsonValue, snack);
         QFETCH(QString, log);
         auto s = session();
-        s->controller().setDownloadStarter([outcome](PlayerController::DownloadRequest) -> QCoro::Task<std::optional<DownloadEntry>> {
-            if (outcome == 2)
-                throw StateError(QStringLiteral("Адрес заблокирован"));
-            if (outcome == 3)
-                throw std::runtime_error("disk full");
-            co_return outcome == 0 ? std::optional<DownloadEntry>(DownloadEntry{}) : std::nullopt;
-        });
+        s->controller().setDownloadStarter(
+            [outcome](PlayerController::DownloadRequest) -> QCoro::Task<std::optional<DownloadEntry>> {
+                if (outcome == 2)
+                    throw StateError(QStringLiteral("Адрес заблокирован"));
+                if (outcome == 3)
+                    throw std::runtime_error("disk full");
+                co_return outcome == 0 ? std::optional<DownloadEntry>(DownloadEntry{}) : std::nullopt;
+            });
         if (!log.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, qPrintable(log));
         QCOMPARE(s->apply(QStringLiteral("offer https://dl.example/f.mp4 f.mp4")).value("snack"), snack);

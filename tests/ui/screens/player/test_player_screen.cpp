@@ -49,21 +49,20 @@ const QString kCollapse = QStringLiteral("703453");
 const QString kEpisodePath = QStringLiteral("/embed/movie/703453?season=1&episode=2");
 const QString kFrame = QStringLiteral("document.getElementById('vyx-frame').contentWindow");
 
-const QByteArray kShell =
-    "import QtQuick\nimport QtQuick.Controls\nimport Vyx\n"
-    "ApplicationWindow {\n"
-    "    id: win\n"
-    "    width: %1; height: %2; visible: true\n"
-    "    property var router\n    property var repository\n    property var appViewModel\n"
-    "    property var preferences\n    property var downloadManager\n"
-    "    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n"
-    "    AppShell {\n"
-    "        objectName: \"shell\"\n"
-    "        anchors.fill: parent\n"
-    "        router: win.router; repository: win.repository; appViewModel: win.appViewModel\n"
-    "        preferences: win.preferences; downloadManager: win.downloadManager\n"
-    "    }\n"
-    "}\n";
+const QByteArray kShell = "import QtQuick\nimport QtQuick.Controls\nimport Vyx\n"
+                          "ApplicationWindow {\n"
+                          "    id: win\n"
+                          "    width: %1; height: %2; visible: true\n"
+                          "    property var router\n    property var repository\n    property var appViewModel\n"
+                          "    property var preferences\n    property var downloadManager\n"
+                          "    Binding { target: VYXTheme; property: \"windowWidth\"; value: win.width }\n"
+                          "    AppShell {\n"
+                          "        objectName: \"shell\"\n"
+                          "        anchors.fill: parent\n"
+                          "        router: win.router; repository: win.repository; appViewModel: win.appViewModel\n"
+                          "        preferences: win.preferences; downloadManager: win.downloadManager\n"
+                          "    }\n"
+                          "}\n";
 
 QQuickItem *findItem(QQuickItem *root, const QString &objectName)
 {
@@ -194,17 +193,22 @@ class TestPlayerScreen : public QObject {
         m_router->push(QStringLiteral("/u/") + RouteTable::encodePathComponent(address));
         if (!QTest::qWaitFor([&] { return handle() != nullptr; }, kWait))
             return false;
-        if (!QTest::qWaitFor([&] {
-                return eval(QStringLiteral("document.readyState === 'complete' && !!%1 && !!%1.__vyxPlayerData"
-                                           " && typeof %1.__davEzCommand === 'function'")
-                                .arg(kFrame))
-                    .toBool();
-            }, kWait))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return eval(QStringLiteral("document.readyState === 'complete' && !!%1 && !!%1.__vyxPlayerData"
+                                               " && typeof %1.__davEzCommand === 'function'")
+                                    .arg(kFrame))
+                        .toBool();
+                },
+                kWait))
             return false;
-        return QTest::qWaitFor([&] {
-            return !controller()->adActive()
-                && eval(QStringLiteral("!!%1.__vyxPreroll && !%1.document.getElementById('vyx-preroll')").arg(kFrame)).toBool();
-        }, kWait);
+        return QTest::qWaitFor(
+            [&] {
+                return !controller()->adActive()
+                    && eval(QStringLiteral("!!%1.__vyxPreroll && !%1.document.getElementById('vyx-preroll')").arg(kFrame))
+                           .toBool();
+            },
+            kWait);
     }
 
 private slots:
@@ -219,8 +223,8 @@ private slots:
         setDesktopAssetRoot(QStringLiteral(VYX_SOURCE_DIR "/assets"));
         initializeWindowsWebViewEnvironment(m_data.filePath(QStringLiteral("webview")));
 
-        m_prefs = QCoro::waitFor(Preferences::open(m_data.filePath(QStringLiteral("settings.json")),
-                                                   std::make_unique<MemorySecretStore>()));
+        m_prefs = QCoro::waitFor(
+            Preferences::open(m_data.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
         m_database = AppDatabase::openFile(m_data.filePath(QStringLiteral("storage105_6")));
         m_repository = std::make_unique<MainRepository>(*m_database, *m_prefs);
         m_appViewModel = std::make_unique<AppViewModel>(*m_prefs, *m_repository);
@@ -264,7 +268,7 @@ private slots:
         for (int k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space})
             key(k);
         QTRY_COMPARE_WITH_TIMEOUT(commands(), (QStringList{"right", "left", "up", "down", "media"}), kWait);
-        key(Qt::Key_Space);  // playing again
+        key(Qt::Key_Space); // playing again
         QTRY_COMPARE_WITH_TIMEOUT(commands().size(), 6, kWait);
         picture(QStringLiteral("player"));
 
@@ -280,7 +284,8 @@ private slots:
         QVERIFY(screen());
 
         // The page asks for full screen; Escape gives the window back.
-        eval(QStringLiteral("%1.chrome.webview.postMessage(JSON.stringify({vyx: 'htmlFullscreen', value: true})), 1").arg(kFrame));
+        eval(
+            QStringLiteral("%1.chrome.webview.postMessage(JSON.stringify({vyx: 'htmlFullscreen', value: true})), 1").arg(kFrame));
         QTRY_COMPARE_WITH_TIMEOUT(m_window->visibility(), QWindow::FullScreen, kWait);
         QTRY_VERIFY(!item("playerTopBar")->isVisible());
         picture(QStringLiteral("player-fullscreen"));

@@ -12,7 +12,7 @@ Q_IMPORT_QML_PLUGIN(Vyx_Screens_PlaylistPlugin)
 class TestPlaylistScreen : public ScreenTestCase {
     Q_OBJECT
 public:
-    TestPlaylistScreen() : ScreenTestCase(false) {}
+    TestPlaylistScreen() : ScreenTestCase(false) { }
 
 private:
     static PlaylistItem item(const QString &movieId, const QString &url, std::optional<QString> season,
@@ -34,7 +34,7 @@ private:
 private slots:
     void detailLine_data()
     {
-        QTest::addColumn<QVariantList>("parts");  // season, episode, voice; invalid = none
+        QTest::addColumn<QVariantList>("parts"); // season, episode, voice; invalid = none
         QTest::addColumn<QString>("line");
         QTest::addRow("nothing") << QVariantList{QVariant(), QVariant(), QVariant()} << "";
         QTest::addRow("voice only") << QVariantList{QVariant(), QVariant(), "Оригинал"} << "Оригинал";
@@ -45,11 +45,8 @@ private slots:
     {
         QFETCH(QVariantList, parts);
         QFETCH(QString, line);
-        const auto part = [&](int i) {
-            return parts[i].isValid() ? std::optional<QString>(parts[i].toString()) : std::nullopt;
-        };
-        QCOMPARE(PlaylistViewModel::detailLine(item(QStringLiteral("1"), QStringLiteral("u"), part(0), part(1), part(2))),
-                 line);
+        const auto part = [&](int i) { return parts[i].isValid() ? std::optional<QString>(parts[i].toString()) : std::nullopt; };
+        QCOMPARE(PlaylistViewModel::detailLine(item(QStringLiteral("1"), QStringLiteral("u"), part(0), part(1), part(2))), line);
     }
 
     void addingAWatchLinkKeepsOneRowPerLink()
@@ -65,8 +62,10 @@ private slots:
         QVERIFY(!env->repository->addToPlaylist(otherVoice));
         QCOMPARE(playlistRows(), 2);
         // A film that is not cached cannot be listed.
-        QVERIFY_THROWS_EXCEPTION(std::exception, env->repository->addToPlaylist(item(
-            QStringLiteral("1999"), QStringLiteral("https://127.0.0.3/x"), std::nullopt, std::nullopt, std::nullopt)));
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            env->repository->addToPlaylist(
+                item(QStringLiteral("1999"), QStringLiteral("https://127.0.0.3/x"), std::nullopt, std::nullopt, std::nullopt)));
     }
 
     void okPlaysAndTheInfoKeyOpensTheFilm()
@@ -102,13 +101,15 @@ private slots:
     {
         const MovieDto a = env->cacheFilm(QStringLiteral("1151"));
         const MovieDto b = env->cacheFilm(QStringLiteral("1153"));
-        env->repository->addToPlaylist(item(a.id, QStringLiteral("https://127.0.0.3/a"), std::nullopt, std::nullopt, std::nullopt));
-        env->repository->addToPlaylist(item(b.id, QStringLiteral("https://127.0.0.3/b"), std::nullopt, std::nullopt, std::nullopt));
+        env->repository->addToPlaylist(
+            item(a.id, QStringLiteral("https://127.0.0.3/a"), std::nullopt, std::nullopt, std::nullopt));
+        env->repository->addToPlaylist(
+            item(b.id, QStringLiteral("https://127.0.0.3/b"), std::nullopt, std::nullopt, std::nullopt));
         const MovieDto c = env->cacheFilm(QStringLiteral("1210"));
-        env->repository->addToPlaylist(item(c.id, QStringLiteral("https://127.0.0.3/c"), QStringLiteral("2"),
-                                            QStringLiteral("5"), QStringLiteral("LostFilm")));
-        env->repository->addToPlaylist(item(c.id, QStringLiteral("https://127.0.0.3/d"), QStringLiteral("2"),
-                                            QStringLiteral("6"), QStringLiteral("LostFilm")));
+        env->repository->addToPlaylist(item(c.id, QStringLiteral("https://127.0.0.3/c"), QStringLiteral("2"), QStringLiteral("5"),
+                                            QStringLiteral("LostFilm")));
+        env->repository->addToPlaylist(item(c.id, QStringLiteral("https://127.0.0.3/d"), QStringLiteral("2"), QStringLiteral("6"),
+                                            QStringLiteral("LostFilm")));
         env->repository->markAsWatched(c.id, std::make_pair(QStringLiteral("2"), QStringLiteral("5")));
         env->prefs->setPlaylistIdsInOrder(QStringLiteral("1|2|3|4"));
         QVERIFY(ui->load());

@@ -164,7 +164,10 @@ private slots:
         QVERIFY(ui->moveTo(Qt::Key_Up, QStringLiteral("loginButton"), 20));
         QVERIFY(ui->moveTo(Qt::Key_Right, QStringLiteral("registerButton"), 2));
         QList<QUrl> opened;
-        viewModel()->setUrlOpener([&opened](const QUrl &url) { opened << url; return true; });
+        viewModel()->setUrlOpener([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         ui->key(Qt::Key_Return);
         QTRY_COMPARE(ui->focusedName(), QStringLiteral("openLinkButton"));
         ui->key(Qt::Key_Return);

@@ -70,7 +70,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("shown");
         // An unknown key: the service answers 401 and the client has no text to show.
-        QTest::addRow("unknown key, no text") << "nosuchdemo0key" << "Вы ввели некорректный токен";
+        QTest::addRow("unknown key, no text") << "nosuchdemo0key"
+                                              << "Вы ввели некорректный токен";
         QTest::addRow("device limit, service text") << ScreenTestEnv::kFullDevicesKey << "Достигнут лимит устройств (3)";
     }
     void refusedKey()
@@ -183,7 +184,7 @@ private slots:
         QTest::addColumn<QString>("year");
         QTest::addColumn<int>("storedYear");
         QTest::addColumn<QString>("rating");
-        QTest::addColumn<double>("storedRating");  // NaN: none
+        QTest::addColumn<double>("storedRating"); // NaN: none
         const double none = std::nan("");
         QTest::addRow("numbers") << "1990" << 1990 << "7" << 7.0;
         QTest::addRow("comma decimal") << "2005" << 2005 << "7,5" << 7.5;
@@ -306,7 +307,8 @@ private slots:
         QTest::addRow("long") << "abcdef123" << QString(5, dot) + "f123";
         QTest::addRow("five") << "abcde" << QString(1, dot) + "bcde";
         QTest::addRow("four") << "abcd" << QString(4, dot);
-        QTest::addRow("empty") << "" << "";
+        QTest::addRow("empty") << ""
+                               << "";
     }
     void maskedKey()
     {

@@ -31,15 +31,27 @@ QList<qint64> ids(const QList<TvChannel> &channels)
     return out;
 }
 
-const QList<TvChannel> kList = {tvtest::channel(1, QStringLiteral("Первый")),
-                                tvtest::channel(2, QStringLiteral("Новости 24")),
-                                tvtest::channel(3, QStringLiteral("СПОРТ")),
-                                tvtest::channel(4, QStringLiteral("Спорт плюс")),
+const QList<TvChannel> kList = {tvtest::channel(1, QStringLiteral("Первый")), tvtest::channel(2, QStringLiteral("Новости 24")),
+                                tvtest::channel(3, QStringLiteral("СПОРТ")), tvtest::channel(4, QStringLiteral("Спорт плюс")),
                                 tvtest::channel(5, QStringLiteral("Музыка"))};
 
 // Which part of a channel or account a refusal case changes.
-enum class Setup { Plain, NoUrl, NoUrlNoKey, Offline, Append, AppendCaps, NoKey, StoredTokenOnly, NoToken, NoServers,
-                   NoConfiguration, TemplateWithoutToken, External, NotLoadedYet };
+enum class Setup {
+    Plain,
+    NoUrl,
+    NoUrlNoKey,
+    Offline,
+    Append,
+    AppendCaps,
+    NoKey,
+    StoredTokenOnly,
+    NoToken,
+    NoServers,
+    NoConfiguration,
+    TemplateWithoutToken,
+    External,
+    NotLoadedYet
+};
 
 } // namespace
 
@@ -129,7 +141,7 @@ private slots:
         vm->selectCategory(0);
         QTRY_VERIFY(!vm->loading());
         QVERIFY(vm->favoritesSelected());
-        QCOMPARE(ids(vm->_filtered()), (QList<qint64>{2, 4}));  // each once, in category order
+        QCOMPARE(ids(vm->_filtered()), (QList<qint64>{2, 4})); // each once, in category order
         // A favourite opens in the category that lists it.
         QSignalSpy opened(vm.get(), &TvChannelsViewModel::channelOpened);
         vm->openChannel(4);
@@ -150,7 +162,7 @@ private slots:
     {
         auto backend = tvtest::backend(dir);
         TvChannelsViewModel vm(backend, std::make_shared<RecordingOpener>());
-        vm.start();  // no categories: the service failed
+        vm.start(); // no categories: the service failed
         QTRY_VERIFY(!vm.loading());
         QVERIFY(vm.categoryNames().isEmpty());
         QVERIFY(vm.shownChannelsVariant().isEmpty());
@@ -209,26 +221,26 @@ private slots:
         const QString live = QStringLiteral("https://tv.example/play/1/tvtok/ukey/video.m3u8");
         QTest::addRow("opens") << Setup::Plain << int(Kind::Open) << live << QStringLiteral("tvtok");
         QTest::addRow("no address") << Setup::NoUrl << int(Kind::Refused) << TvChannelsViewModel::kUnavailable << QString();
-        QTest::addRow("no address before the user key") << Setup::NoUrlNoKey << int(Kind::Refused)
-                                                        << TvChannelsViewModel::kUnavailable << QString();
+        QTest::addRow("no address before the user key")
+            << Setup::NoUrlNoKey << int(Kind::Refused) << TvChannelsViewModel::kUnavailable << QString();
         QTest::addRow("no online word") << Setup::Offline << int(Kind::Refused) << TvChannelsViewModel::kUnavailable << QString();
         QTest::addRow("append counts as online") << Setup::Append << int(Kind::Open) << live << QStringLiteral("tvtok");
         QTest::addRow("APPEND does not") << Setup::AppendCaps << int(Kind::Refused) << TvChannelsViewModel::kUnavailable
                                          << QString();
         QTest::addRow("no user key") << Setup::NoKey << int(Kind::Login) << QString() << QString();
-        QTest::addRow("stored token, trimmed") << Setup::StoredTokenOnly << int(Kind::Open)
-                                               << QStringLiteral("https://tv.example/play/1/stored/ukey/video.m3u8")
-                                               << QStringLiteral("stored");
+        QTest::addRow("stored token, trimmed")
+            << Setup::StoredTokenOnly << int(Kind::Open) << QStringLiteral("https://tv.example/play/1/stored/ukey/video.m3u8")
+            << QStringLiteral("stored");
         QTest::addRow("no TV token") << Setup::NoToken << int(Kind::Refused) << TvChannelsViewModel::kNoTvToken << QString();
         QTest::addRow("empty server list") << Setup::NoServers << int(Kind::Refused) << TvChannelsViewModel::kNoTvServer
                                            << QStringLiteral("tvtok");
-        QTest::addRow("no configuration") << Setup::NoConfiguration << int(Kind::Refused)
-                                          << TvChannelsViewModel::kNoTvServer << QStringLiteral("tvtok");
-        QTest::addRow("template without its token") << Setup::TemplateWithoutToken << int(Kind::Refused)
-                                                    << TvChannelsViewModel::kUnresolved << QStringLiteral("tvtok");
+        QTest::addRow("no configuration") << Setup::NoConfiguration << int(Kind::Refused) << TvChannelsViewModel::kNoTvServer
+                                          << QStringLiteral("tvtok");
+        QTest::addRow("template without its token")
+            << Setup::TemplateWithoutToken << int(Kind::Refused) << TvChannelsViewModel::kUnresolved << QStringLiteral("tvtok");
         QTest::addRow("external player") << Setup::External << int(Kind::External) << live << QStringLiteral("tvtok");
-        QTest::addRow("loads account and configuration") << Setup::NotLoadedYet << int(Kind::Open) << live
-                                                         << QStringLiteral("tvtok");
+        QTest::addRow("loads account and configuration")
+            << Setup::NotLoadedYet << int(Kind::Open) << live << QStringLiteral("tvtok");
     }
     void openChannel()
     {
@@ -245,30 +257,48 @@ private slots:
         c.current = TvProgram{QStringLiteral("Новости"), {}, {}, QStringLiteral("video.m3u8")};
         switch (setup) {
         case Setup::NoUrl:
-        case Setup::NoUrlNoKey: c.url.clear(); break;
-        case Setup::Offline: c.online.reset(); break;
-        case Setup::Append: c.online = QStringLiteral("append"); break;
-        case Setup::AppendCaps: c.online = QStringLiteral("APPEND"); break;
+        case Setup::NoUrlNoKey:
+            c.url.clear();
+            break;
+        case Setup::Offline:
+            c.online.reset();
+            break;
+        case Setup::Append:
+            c.online = QStringLiteral("append");
+            break;
+        case Setup::AppendCaps:
+            c.online = QStringLiteral("APPEND");
+            break;
         case Setup::StoredTokenOnly:
             backend->userRecord = tvtest::user(std::nullopt);
             backend->preferences().setTvToken(QStringLiteral("  stored "));
             break;
-        case Setup::NoToken: backend->userRecord = tvtest::user(std::nullopt); break;
-        case Setup::NoServers: backend->playerInfoRecord = tvtest::playerInfo(false); break;
-        case Setup::NoConfiguration: backend->playerInfoRecord.reset(); break;
+        case Setup::NoToken:
+            backend->userRecord = tvtest::user(std::nullopt);
+            break;
+        case Setup::NoServers:
+            backend->playerInfoRecord = tvtest::playerInfo(false);
+            break;
+        case Setup::NoConfiguration:
+            backend->playerInfoRecord.reset();
+            break;
         case Setup::TemplateWithoutToken:
             c.url = QStringLiteral("https://{server}/play/1//{user_token}/video.m3u8");
-            QTest::ignoreMessage(QtWarningMsg, "TV URL unresolved: https://tv.example/play/1//***/video.m3u8 "
-                                               "(raw=https://{server}/play/1//{user_token}/video.m3u8)");
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "TV URL unresolved: https://tv.example/play/1//***/video.m3u8 "
+                                 "(raw=https://{server}/play/1//{user_token}/video.m3u8)");
             break;
-        case Setup::External: backend->preferences().setExternalTvPlayerForAll(true); break;
+        case Setup::External:
+            backend->preferences().setExternalTvPlayerForAll(true);
+            break;
         case Setup::NotLoadedYet:
             backend->loadableUser = backend->userRecord;
             backend->loadablePlayerInfo = backend->playerInfoRecord;
             backend->userRecord.reset();
             backend->playerInfoRecord.reset();
             break;
-        default: break;
+        default:
+            break;
         }
         auto vm = started(backend, opener);
         QTRY_VERIFY(!vm->loading());
@@ -292,8 +322,7 @@ private slots:
             QCOMPARE(opened.first(), (QList<QVariant>{text, qint64(10), qint64(1)}));
         QCOMPARE(opener->opened, kind == int(Kind::External) ? QList<QUrl>{QUrl(text)} : QList<QUrl>{});
         QCOMPARE(backend->loadUserCalls, setup == Setup::NotLoadedYet ? 1 : 0);
-        QCOMPARE(backend->loadPlayerInfoCalls,
-                 setup == Setup::NotLoadedYet || setup == Setup::NoConfiguration ? 1 : 0);
+        QCOMPARE(backend->loadPlayerInfoCalls, setup == Setup::NotLoadedYet || setup == Setup::NoConfiguration ? 1 : 0);
     }
 };
 

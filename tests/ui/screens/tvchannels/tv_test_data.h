@@ -48,8 +48,8 @@ inline UserDto user(std::optional<QString> tvToken = QStringLiteral("tvtok"))
 
 inline std::shared_ptr<FixedLiveTvBackend> backend(const QTemporaryDir &dir, bool signedIn = true)
 {
-    auto prefs = awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")),
-                                             std::make_unique<MemorySecretStore>()));
+    auto prefs =
+        awaitTask(Preferences::open(dir.filePath(QStringLiteral("settings.json")), std::make_unique<MemorySecretStore>()));
     if (signedIn)
         prefs->setUserKey(QStringLiteral("ukey"));
     auto b = std::make_shared<FixedLiveTvBackend>(std::move(prefs));

@@ -15,7 +15,7 @@
 namespace {
 
 // A fixed moment on a half hour boundary (local time does not matter: the grid works in Unix seconds).
-constexpr qint64 kNow = 1767281400 + 600;  // ten minutes into a programme
+constexpr qint64 kNow = 1767281400 + 600; // ten minutes into a programme
 
 QDateTime at(qint64 secs)
 {
@@ -27,9 +27,9 @@ TvChannel withGuide(qint64 id, const QString &name, bool timeshift, qint64 from,
 {
     TvChannel c = tvtest::channel(id, name, timeshift);
     for (qint64 t = from; t < to; t += 1800) {
-        const TvProgram p = tvtest::program(QStringLiteral("%1 %2").arg(name).arg((t - from) / 1800), at(t), at(t + 1800),
-                                            t + 1800 <= kNow ? std::optional<QString>(QStringLiteral("video.m3u8?utc=%1").arg(t))
-                                                             : std::nullopt);
+        const TvProgram p =
+            tvtest::program(QStringLiteral("%1 %2").arg(name).arg((t - from) / 1800), at(t), at(t + 1800),
+                            t + 1800 <= kNow ? std::optional<QString>(QStringLiteral("video.m3u8?utc=%1").arg(t)) : std::nullopt);
         if (t + 1800 <= kNow)
             c.past << p;
         else if (t <= kNow)
@@ -95,7 +95,7 @@ private slots:
         const qint64 from = TvGuideGrid::windowStartFor(kNow);
         const QList<TvGuideCell> cells = TvGuideGrid::cells(c, kNow, from, from + hours * 3600);
         QCOMPARE(cells.size(), count);
-        QCOMPARE(cells.first().start, from);  // clipped: the programme began 40 minutes ago
+        QCOMPARE(cells.first().start, from); // clipped: the programme began 40 minutes ago
         QCOMPARE(cells.first().programStart, kNow - 600 - 1800);
         QCOMPARE(cells.first().state, TvGuideCell::State::Past);
         QVERIFY(cells.first().catchup);
@@ -108,7 +108,7 @@ private slots:
     {
         TvChannel c = tvtest::channel(1, QStringLiteral("К"), false);
         c.past << tvtest::program(QStringLiteral("A"), at(kNow - 3600), at(kNow - 1200));
-        c.past << tvtest::program(QStringLiteral("B"), at(kNow - 1800), at(kNow - 600));  // overlaps A
+        c.past << tvtest::program(QStringLiteral("B"), at(kNow - 1800), at(kNow - 600)); // overlaps A
         c.past << TvProgram{QStringLiteral("bad"), QStringLiteral("yesterday"), QStringLiteral("today"), std::nullopt};
         const QList<TvGuideCell> p = TvGuideGrid::programmes(c, kNow);
         QCOMPARE(p.size(), 2);
@@ -220,8 +220,15 @@ private slots:
         vm->handleKey(Qt::Key_Return);
         QCOMPARE(snack.size(), 1);
         QCOMPARE(snack.at(0).at(0).toString(), TvGuideController::kNoRecording);
-        QVERIFY(vm->rowsVariant().at(1).toMap().value(QStringLiteral("cells")).toList().first().toMap().value(
-            QStringLiteral("dimmed")).toBool());
+        QVERIFY(vm->rowsVariant()
+                    .at(1)
+                    .toMap()
+                    .value(QStringLiteral("cells"))
+                    .toList()
+                    .first()
+                    .toMap()
+                    .value(QStringLiteral("dimmed"))
+                    .toBool());
         // A future one sets the reminder, and Enter again clears it.
         vm->handleKey(Qt::Key_Right);
         vm->handleKey(Qt::Key_Right);

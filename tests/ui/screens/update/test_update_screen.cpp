@@ -55,7 +55,7 @@ private:
     DemoServiceProcess m_demo;
     TestCertificates m_certs;
     ScriptedHttpServer m_server;
-    Offer m_offer;  // what the demo service announces to a Linux client
+    Offer m_offer; // what the demo service announces to a Linux client
     QByteArray m_installer = UpdatePlatform::installerMagic() + QByteArray(64 * 1024, 'i');
     int m_flakyRequests = 0;
 
@@ -84,7 +84,7 @@ private:
     bool openScreen(const QString &url, const QString &digest, int version)
     {
         m_router = std::make_unique<AppRouter>(nullptr);
-        m_router->go(QStringLiteral("/j"));  // below the update screen: a route with no screen in this test
+        m_router->go(QStringLiteral("/j")); // below the update screen: a route with no screen in this test
         m_router->push(QStringLiteral("/b?url=") + RouteTable::encodeQueryComponent(url) + QStringLiteral("&version=")
                        + QString::number(version) + QStringLiteral("&sha256=") + digest);
         m_engine = std::make_unique<QQmlEngine>();
@@ -167,11 +167,15 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("error");
-        QTest::addRow("ftp") << "ftp://127.0.0.1/DAVEZ-Setup.exe" << "Некорректный URL обновления: \"ftp://127.0.0.1/DAVEZ-Setup.exe\"";
-        QTest::addRow("blank") << "   " << "Некорректный URL обновления: \"\"";
-        QTest::addRow("http") << "http://127.0.0.1:1/DAVEZ-Setup.exe" << "Bad state: Обновления должны загружаться по HTTPS";
+        QTest::addRow("ftp") << "ftp://127.0.0.1/DAVEZ-Setup.exe"
+                             << "Некорректный URL обновления: \"ftp://127.0.0.1/DAVEZ-Setup.exe\"";
+        QTest::addRow("blank") << "   "
+                               << "Некорректный URL обновления: \"\"";
+        QTest::addRow("http") << "http://127.0.0.1:1/DAVEZ-Setup.exe"
+                              << "Bad state: Обновления должны загружаться по HTTPS";
         // The HTTP client's own failures read in Russian.
-        QTest::addRow("nobody listens") << "https://127.0.0.1:1/DAVEZ-Setup.exe" << "Не удалось подключиться к серверу обновлений";
+        QTest::addRow("nobody listens") << "https://127.0.0.1:1/DAVEZ-Setup.exe"
+                                        << "Не удалось подключиться к серверу обновлений";
     }
     void refusedAddresses()
     {
