@@ -27,6 +27,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMutex>
@@ -1035,6 +1036,16 @@ bool fillDownloads(MovieDownloadManager &manager, const QList<MovieDto> &films, 
 
 // ---- long playback (bench/player/soak.sh) ----
 
+// Sleeps in the event loop until ms have passed. QTest::qWait polls every
+// 10 ms, which alone costs about a percent of a core and would be counted as
+// the client's.
+void idleFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void soakPhase(const char *phase)
 {
     std::printf("soak phase=%s at_ms=%lld\n", phase, static_cast<long long>(wallNs() / 1000000));
@@ -1079,11 +1090,11 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
             return d.step("the film player opens", false, s.router.location()), 1;
     }
     soakPhase("play");
-    QTest::qWait(playSeconds * 1000);
+    idleFor(playSeconds * 1000);
     // Space pauses both players (the film player hands it to the page).
     d.key(Qt::Key_Space);
     soakPhase("paused");
-    QTest::qWait(restSeconds * 1000);
+    idleFor(restSeconds * 1000);
     for (int i = 0; i < 10 && s.router.location() != QLatin1String("/x"); ++i) {
         // Back from the channel list is a top-level section: home is through the drawer.
         if (s.router.location() == QLatin1String("/j"))
@@ -1093,7 +1104,7 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
         QTest::qWait(500);
     }
     soakPhase(s.router.location() == QLatin1String("/x") ? "home" : "left");
-    QTest::qWait(restSeconds * 1000);
+    idleFor(restSeconds * 1000);
     soakPhase("end");
     return 0;
 }
