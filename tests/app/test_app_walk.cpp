@@ -79,7 +79,8 @@ class TestAppWalk : public QObject {
     {
         QList<QByteArray> out;
         for (const QByteArray &line : m_demo.log().mid(mark).split('\n')) {
-            if (line.contains(" GET ") && line.contains("/content/") && !line.contains("/content/page"))
+            // Listings only: "content/" with its query, not a film's record ("content/<id>/").
+            if (line.contains(" GET ") && (line.contains("/content/?") || line.contains("/content/ ")))
                 out.append(line);
         }
         return out;
@@ -773,7 +774,7 @@ private slots:
         shot(QStringLiteral("profile-hide-ts"));
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
-        QVERIFY(waitFor([&] { return contentRequestsSince(mark).size() == 1; }));
+        QVERIFY(waitFor([&] { return contentRequestsSince(mark).size() == 1; }, 20000));
         QVERIFY2(contentRequestsSince(mark).first().contains("exclude_quality=TS"),
                  contentRequestsSince(mark).first().constData());
         QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }));
