@@ -402,6 +402,9 @@ AppFocusTrap {
                 readonly property bool shown: t.start !== undefined && t.end > t.start
                 readonly property real span: shown ? t.end - t.start : 1
                 function at(v) { return Math.max(0, Math.min(1, (v - t.start) / span)) }
+                // Whole pixels: the live edge creeps every second, and a
+                // sub-pixel move would still redraw the window.
+                function px(v) { return Math.round(track.width * at(v)) }
                 visible: shown
                 anchors.left: parent.left
                 anchors.leftMargin: 16
@@ -437,25 +440,25 @@ AppFocusTrap {
                     // What can be played: up to the live edge.
                     Rectangle { anchors.fill: parent; radius: 3; color: "#33FFFFFF" }
                     Rectangle {
-                        width: track.width * scrubber.at(scrubber.t.live || 0)
+                        width: scrubber.px(scrubber.t.live || 0)
                         height: parent.height; radius: 3
                         color: "#66FFFFFF"
                     }
                     Rectangle {
                         objectName: "scrubberPlayed"
-                        width: track.width * scrubber.at(scrubber.t.position || 0)
+                        width: scrubber.px(scrubber.t.position || 0)
                         height: parent.height; radius: 3
                         color: VYXTheme.primary
                     }
                     Rectangle {
                         objectName: "scrubberLive"
-                        x: track.width * scrubber.at(scrubber.t.live || 0) - 1
+                        x: scrubber.px(scrubber.t.live || 0) - 1
                         anchors.verticalCenter: parent.verticalCenter
                         width: 2; height: 14
                         color: "white"
                     }
                     Rectangle {
-                        x: track.width * scrubber.at(scrubber.t.position || 0) - 7
+                        x: scrubber.px(scrubber.t.position || 0) - 7
                         anchors.verticalCenter: parent.verticalCenter
                         width: 14; height: 14; radius: 7
                         color: "white"

@@ -14,6 +14,8 @@
 #include "state/livetv/live_tv_backend.h"
 #include "state/livetv/tv_reminders.h"
 
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcNativePlayer, "vyx.nativeplayer")
 
 using namespace liveplayer;
@@ -25,6 +27,9 @@ LivePlayerController::LivePlayerController(QObject *parent) : QObject(parent), m
     // A new list rebuilds the guide's rows, which loses the focus and the scroll
     // position, so the rows change only when their content does.
     connect(this, &LivePlayerController::guideChanged, this, &LivePlayerController::updateProgramRows);
+    connect(this, &LivePlayerController::changed, this, &LivePlayerController::timelineChanged);
+    // The scrubber is drawn anew when the controls come back.
+    connect(this, &LivePlayerController::uiChanged, this, &LivePlayerController::timelineChanged);
     // The overlay's now/next come from the channel's guide as it arrives.
     connect(this, &LivePlayerController::guideChanged, this, [this] {
         if (osdVisible())
@@ -188,14 +193,27 @@ void LivePlayerController::start()
     m_started = true;
     _now = nowMs();
     _bootstrap();
-    _clockTimer = m_clock->start(kClockMs, true, [this] {
-        _now = nowMs();
-        emit changed();
-    });
+    _clockTimer = m_clock->start(kClockMs, true, [this] { _tick(); });
     _showControls();
     _refreshPlaybackUrl();
     _syncFullscreenFlag();
     emit changed();
+}
+
+// Every notification redraws the window, which on a software renderer costs
+// a good share of a core per second: the clock says only what it changed,
+// and the moving timeline only while the controls show it.
+void LivePlayerController::_tick()
+{
+    const auto shown = [this] {
+        return std::make_tuple(viewUrl(), title(), statusText(), statusLive(), _selectedProgramIndex());
+    };
+    const auto before = shown();
+    _now = nowMs();
+    if (shown() != before)
+        emit changed();
+    else if (_controlsVisible)
+        emit timelineChanged();
 }
 
 QString LivePlayerController::viewKey() const

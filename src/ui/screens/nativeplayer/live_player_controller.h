@@ -72,7 +72,7 @@ class LivePlayerController : public QObject {
     Q_PROPERTY(QString refused READ refused NOTIFY osdChanged)
     /// The programme being played: start, end, position, live (Unix seconds)
     /// with startText and endText; empty without a guide.
-    Q_PROPERTY(QVariantMap timeline READ timeline NOTIFY changed)
+    Q_PROPERTY(QVariantMap timeline READ timeline NOTIFY timelineChanged)
     Q_PROPERTY(qint64 channelId READ channelId NOTIFY guideChanged)
     /// "rewind" or "forward" while its symbol flashes, else "".
     Q_PROPERTY(QString flash READ flash NOTIFY uiChanged)
@@ -215,6 +215,9 @@ signals:
     void sharedChanged();
     /// Address, offset, pause or the clock changed (title, status, selected programme).
     void changed();
+    /// The timeline moved: with everything in changed(), and each second
+    /// while the controls show it.
+    void timelineChanged();
     /// The channel, its guide, the channel list or the cursor changed.
     void guideChanged();
     /// The guide's rows changed (not merely the channel list or the cursor).
@@ -248,6 +251,7 @@ private:
     void ensureBackend();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void _tick();
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _loadChannelAtCursor(bool reset);
     QCoro::Task<void> _refreshFullChannel();

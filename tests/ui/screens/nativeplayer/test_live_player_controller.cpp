@@ -635,6 +635,33 @@ private slots:
         QCOMPARE(p->playbackUrl().value_or(QString()), utc(9, -20));
     }
 
+    // Each notification redraws the window: the clock notifies only what it moved.
+    void clockTicksNotifyOnlyWhatMoved()
+    {
+        auto p = single(withGuide(1, QStringLiteral("Первый")));
+        QSignalSpy changed(p.get(), &LivePlayerController::changed);
+        QSignalSpy timeline(p.get(), &LivePlayerController::timelineChanged);
+        QVERIFY(p->controlsVisible());
+        clock->advance(3000);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(timeline.count(), 3); // the scrubber's live edge, shown
+
+        p->hideControls();
+        changed.clear();
+        timeline.clear();
+        clock->advance(60 * 1000);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(timeline.count(), 0); // nobody sees it
+
+        p->showControls();
+        QVERIFY(timeline.count() >= 1); // the scrubber comes back up to date
+        p->hideControls();
+        // The programme on air ends: the title follows without the controls.
+        clock->advance(1200 * 1000);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(p->title(), QStringLiteral("Первый — Первый вечер"));
+    }
+
     void controlsHideAfterFiveSeconds()
     {
         auto p = single(tvtest::channel(1, QStringLiteral("Первый")));
