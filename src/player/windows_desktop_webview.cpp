@@ -228,10 +228,10 @@ void WindowsDesktopWebView::_onUrlChanged(const QString &url)
     if (looksLikeDesktopPlayerPage(normalized))
         _lastPlayerUrl = normalized;
     if (isBlockedDesktopUrl(url, m_params.blockedDomains) || isBlockedDesktopUrl(normalized, m_params.blockedDomains))
-        _stopAndGoBack();
+        stopAndGoBack();
 }
 
-QCoro::Task<> WindowsDesktopWebView::_stopAndGoBack()
+QCoro::Task<> WindowsDesktopWebView::stopAndGoBack()
 {
     QPointer<WindowsDesktopWebView> self(this);
     try {

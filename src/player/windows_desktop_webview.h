@@ -53,7 +53,7 @@ private:
     QCoro::Task<> _restorePlayer();
     QCoro::Task<> _showErrorPage();
     QCoro::Task<> _loadOrHandOff(QString url);
-    QCoro::Task<> _stopAndGoBack();
+    QCoro::Task<> stopAndGoBack();
 
     QPointer<BrowserView> m_controller;
     DesktopWebViewParams m_params;

@@ -96,11 +96,11 @@ MainApi::MainApi(Preferences *prefs, QObject *parent) : QObject(parent), m_prefs
     options.baseUrl = QUrl(AppConfig::instance().serviceBaseUrl());
     options.connectTimeout = std::chrono::seconds(15);
     options.receiveTimeout = std::chrono::seconds(30);
-    options.interceptor = [this](QNetworkRequest &request) { _intercept(request); };
+    options.interceptor = [this](QNetworkRequest &request) { intercept(request); };
     m_client = new HttpClient(std::move(options), this);
 }
 
-bool MainApi::_hostMatches(const QString &host, const QString &serviceHost)
+bool MainApi::hostMatches(const QString &host, const QString &serviceHost)
 {
     if (host.isEmpty() || serviceHost.isEmpty())
         return false;
@@ -108,10 +108,10 @@ bool MainApi::_hostMatches(const QString &host, const QString &serviceHost)
         || host.endsWith(QLatin1Char('.') + serviceHost, Qt::CaseInsensitive);
 }
 
-void MainApi::_intercept(QNetworkRequest &request) const
+void MainApi::intercept(QNetworkRequest &request) const
 {
     const AppConfig &config = AppConfig::instance();
-    if (!_hostMatches(request.url().host(), config.catalogueHost))
+    if (!hostMatches(request.url().host(), config.catalogueHost))
         return;
     request.setRawHeader("Authorization", "Bearer " + config.apiToken.toUtf8());
     request.setRawHeader("Accept", "application/json");
@@ -151,7 +151,7 @@ QString MainApi::_contentQuery(const ContentFilters &f)
     return parts.join(QLatin1Char('&'));
 }
 
-QCoro::Task<std::optional<JsonDocument>> MainApi::_getJson(HttpRequest request)
+QCoro::Task<std::optional<JsonDocument>> MainApi::getJson(HttpRequest request)
 {
     const HttpResponse response = co_await m_client->send(std::move(request));
     co_return decodeBody(response);
@@ -161,7 +161,7 @@ QCoro::Task<MoviesPage> MainApi::getContent(Category category, ContentFilters fi
 {
     HttpRequest r = get(withExtraQuery(QUrl(QStringLiteral("content/")), _contentQuery(filters)));
     r.headers << categoryHeader(categoryApiValue(category));
-    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await getJson(std::move(r));
     co_return MoviesPage::fromJson(object(json));
 }
 
@@ -172,7 +172,7 @@ QCoro::Task<MoviesPage> MainApi::getContentNextPage(Category category, ContentFi
         throw ResponseTypeError(QStringLiteral("next page address is not valid"));
     HttpRequest r = get(withExtraQuery(page, _contentQuery(filters)));
     r.headers << categoryHeader(categoryApiValue(category));
-    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await getJson(std::move(r));
     co_return MoviesPage::fromJson(object(json));
 }
 
@@ -180,7 +180,7 @@ QCoro::Task<MovieDto> MainApi::getMovie(QString id)
 {
     HttpRequest r = get(QUrl(QStringLiteral("content/") + pathSegment(id) + QLatin1Char('/')));
     r.headers << categoryHeader(QStringLiteral("all"));
-    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await getJson(std::move(r));
     co_return MovieDto::fromJson(object(json));
 }
 
@@ -191,56 +191,56 @@ QCoro::Task<MovieRatingResponse> MainApi::rateMovie(QString id, qint64 rating)
     r.headers << categoryHeader(QStringLiteral("all"));
     r.contentType = "application/json";
     r.body = jsonBytes(MovieRatingRequest{rating}.toJson());
-    const std::optional<JsonDocument> json = co_await _getJson(std::move(r));
+    const std::optional<JsonDocument> json = co_await getJson(std::move(r));
     co_return MovieRatingResponse::fromJson(object(json));
 }
 
 QCoro::Task<CastFullDto> MainApi::getCast(qint64 id)
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("cast/%1/").arg(id))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("cast/%1/").arg(id))));
     co_return CastFullDto::fromJson(object(json));
 }
 
 QCoro::Task<CollectionsRoot> MainApi::getCollections()
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("collections/"))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("collections/"))));
     co_return CollectionsRoot::fromJson(object(json));
 }
 
 QCoro::Task<CollectionItems> MainApi::getCollection(qint64 id)
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("collections/%1/").arg(id))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("collections/%1/").arg(id))));
     co_return CollectionItems::fromJson(object(json));
 }
 
 QCoro::Task<PlayerInfo> MainApi::getDomain()
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("domain/"))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("domain/"))));
     co_return PlayerInfo::fromJson(object(json));
 }
 
 QCoro::Task<RegistrationInfo> MainApi::getRegKey()
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("regkey/"))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("regkey/"))));
     co_return RegistrationInfo::fromJson(object(json));
 }
 
 QCoro::Task<QList<TvChannelCategory>> MainApi::getChannels()
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/"))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("channels/"))));
     co_return lenient::readList<TvChannelCategory>(array(json));
 }
 
 QCoro::Task<QList<TvChannel>> MainApi::getChannelsByCategory(qint64 categoryId)
 {
-    const std::optional<JsonDocument> json = co_await _getJson(get(QUrl(QStringLiteral("channels/%1").arg(categoryId))));
+    const std::optional<JsonDocument> json = co_await getJson(get(QUrl(QStringLiteral("channels/%1").arg(categoryId))));
     co_return lenient::readList<TvChannel>(array(json));
 }
 
 QCoro::Task<TvChannel> MainApi::getChannel(qint64 categoryId, qint64 channelId)
 {
     const std::optional<JsonDocument> json =
-        co_await _getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
+        co_await getJson(get(QUrl(QStringLiteral("channels/%1/%2").arg(categoryId).arg(channelId))));
     co_return TvChannel::fromJson(object(json));
 }
 
@@ -250,7 +250,7 @@ QCoro::Task<QList<TorrentUrl>> MainApi::getTorrentUrls(QString mainDomain, QStri
                    + QStringLiteral(".json"));
     if (!url.isValid() || url.host().isEmpty())
         throw ResponseTypeError(QStringLiteral("torrent host is not a valid address: ") + mainDomain);
-    const std::optional<JsonDocument> json = co_await _getJson(get(url));
+    const std::optional<JsonDocument> json = co_await getJson(get(url));
     co_return lenient::readList<TorrentUrl>(array(json));
 }
 
@@ -263,7 +263,7 @@ QCoro::Task<MoviePlayerUrls> MainApi::getPlayerUrls(QString collapseId, std::opt
         query << QStringLiteral("token=") + queryValue(*token);
     query << QStringLiteral("id=") + queryValue(collapseId);
     url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
-    const std::optional<JsonDocument> json = co_await _getJson(get(url));
+    const std::optional<JsonDocument> json = co_await getJson(get(url));
     co_return MoviePlayerUrls::fromJson(object(json));
 }
 

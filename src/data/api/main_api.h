@@ -54,13 +54,13 @@ public:
     /// The encoded filter query, keys in their fixed order; "" without filters.
     static QString _contentQuery(const ContentFilters &filters);
     /// True for the catalogue host itself or a "."-separated subdomain of it.
-    static bool _hostMatches(const QString &host, const QString &serviceHost);
+    static bool hostMatches(const QString &host, const QString &serviceHost);
 
     HttpClient &client() { return *m_client; }
 
 private:
-    void _intercept(QNetworkRequest &request) const;
-    QCoro::Task<std::optional<JsonDocument>> _getJson(HttpRequest request);
+    void intercept(QNetworkRequest &request) const;
+    QCoro::Task<std::optional<JsonDocument>> getJson(HttpRequest request);
 
     QPointer<Preferences> m_prefs;
     HttpClient *m_client;

@@ -66,7 +66,7 @@ NetworkManager::Headers NetworkManager::_options(const std::optional<QString> &k
     return headers;
 }
 
-QCoro::Task<QString> NetworkManager::_send(QByteArray method, QString path, std::optional<QString> key)
+QCoro::Task<QString> NetworkManager::send(QByteArray method, QString path, std::optional<QString> key)
 {
     HttpRequest request;
     request.method = method;
@@ -86,12 +86,12 @@ QCoro::Task<QString> NetworkManager::_send(QByteArray method, QString path, std:
 
 QCoro::Task<QString> NetworkManager::_getBody(QString path, std::optional<QString> key)
 {
-    co_return co_await _send("GET", std::move(path), std::move(key));
+    co_return co_await send("GET", std::move(path), std::move(key));
 }
 
 QCoro::Task<QString> NetworkManager::_postBody(QString path, std::optional<QString> key)
 {
-    co_return co_await _send("POST", std::move(path), std::move(key));
+    co_return co_await send("POST", std::move(path), std::move(key));
 }
 
 std::optional<QString> NetworkManager::_parseSuccess(const QString &body)

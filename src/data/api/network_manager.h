@@ -42,7 +42,7 @@ public:
 private:
     QCoro::Task<QString> _getBody(QString path, std::optional<QString> key);
     QCoro::Task<QString> _postBody(QString path, std::optional<QString> key);
-    QCoro::Task<QString> _send(QByteArray method, QString path, std::optional<QString> key);
+    QCoro::Task<QString> send(QByteArray method, QString path, std::optional<QString> key);
 
     HttpClient *m_client;
 };

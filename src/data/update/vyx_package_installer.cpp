@@ -204,7 +204,7 @@ void VyxPackageInstaller::_appendLog(const QString &logPath, const QString &mess
     f.write(line.toUtf8());
 }
 
-void VyxPackageInstaller::_startLog(const QString &logPath, const QString &message)
+void VyxPackageInstaller::startLog(const QString &logPath, const QString &message)
 {
     QFile f(logPath);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -370,7 +370,7 @@ QCoro::Task<> VyxPackageInstaller::installAndRelaunch(Progress onProgress, QStri
     if (!QDir().mkpath(base))
         fileError(QStringLiteral("cannot create directory"), base, QStringLiteral("mkpath failed"));
     const QString logPath = base + QStringLiteral("/update.log");
-    _startLog(logPath, QStringLiteral("installAndRelaunch begin"));
+    startLog(logPath, QStringLiteral("installAndRelaunch begin"));
     try {
         // Nothing is unpacked from a package whose signature does not hold,
         // and a refused package is not kept.

@@ -28,7 +28,7 @@ public:
     /// Appends "[<local time>] <message>" to the log; never fails.
     static void _appendLog(const QString &logPath, const QString &message);
     /// Like _appendLog, but the line replaces the log's content.
-    static void _startLog(const QString &logPath, const QString &message);
+    static void startLog(const QString &logPath, const QString &message);
     /// Deletes the folder with its content if it exists; never fails.
     static void _wipeDir(const QString &path);
 };

@@ -19,13 +19,13 @@ Item {
     signal controllerReady(var handle)
     signal downloadOffer(var offer)
 
-    function _runScript(id, script) {
+    function runScript(id, script) {
         web.runJavaScript(script, function (result) {
             host.reportScriptResult(id, JSON.stringify(result === undefined ? null : result))
         })
     }
 
-    function _addScript(name, source, subFrames) {
+    function addScript(name, source, subFrames) {
         const script = WebEngine.script()
         script.name = name
         script.sourceCode = source

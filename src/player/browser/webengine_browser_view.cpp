@@ -71,8 +71,8 @@ QCoro::Task<> WebEngineBrowserView::initialize()
     BrowserEnvironment *env = BrowserEnvironment::instance();
     if (!env)
         throw BrowserPlatformError(QStringLiteral("E_NOT_INITIALIZED"), QStringLiteral("browser environment is not initialised"));
-    QMetaObject::invokeMethod(m_page, "_addScript", Q_ARG(QVariant, QStringLiteral("vyx-channel")),
-                              Q_ARG(QVariant, channelShim()), Q_ARG(QVariant, false));
+    QMetaObject::invokeMethod(m_page, "addScript", Q_ARG(QVariant, QStringLiteral("vyx-channel")), Q_ARG(QVariant, channelShim()),
+                              Q_ARG(QVariant, false));
     co_return;
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<> WebEngineBrowserView::addScriptToExecuteOnDocumentCreated(QString 
     if (m_disposed)
         co_return;
     requireView();
-    QMetaObject::invokeMethod(m_page, "_addScript", Q_ARG(QVariant, QStringLiteral("vyx-install")), Q_ARG(QVariant, script),
+    QMetaObject::invokeMethod(m_page, "addScript", Q_ARG(QVariant, QStringLiteral("vyx-install")), Q_ARG(QVariant, script),
                               Q_ARG(QVariant, true));
     co_return;
 }
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<QString>> WebEngineBrowserView::executeScript(QString 
         co_return std::nullopt;
     const int id = ++m_nextScript;
     QPointer<WebEngineBrowserView> self(this);
-    QMetaObject::invokeMethod(m_page, "_runScript", Q_ARG(QVariant, id), Q_ARG(QVariant, script));
+    QMetaObject::invokeMethod(m_page, "runScript", Q_ARG(QVariant, id), Q_ARG(QVariant, script));
     while (true) {
         const auto result = co_await qCoro(this, &WebEngineBrowserView::scriptDone);
         if (!self || m_disposed)

@@ -10,7 +10,7 @@ class BrowserEnvironment;
 
 /// BrowserView over a QML WebEngineView. The QML side (DesktopWebView.qml)
 /// forwards the view's events here and offers the two helpers this class
-/// calls: _runScript(id, script) and _addScript(name, source, subFrames).
+/// calls: runScript(id, script) and addScript(name, source, subFrames).
 class WebEngineBrowserView : public BrowserView {
     Q_OBJECT
 public:

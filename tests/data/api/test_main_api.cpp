@@ -47,7 +47,7 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(bool, matches);
-        QCOMPARE(MainApi::_hostMatches(host, QStringLiteral("api.example.test")), matches);
+        QCOMPARE(MainApi::hostMatches(host, QStringLiteral("api.example.test")), matches);
     }
 
     void headersFollowTheStoredSettingsOnEveryRequest_data()

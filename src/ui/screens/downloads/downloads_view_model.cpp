@@ -155,11 +155,11 @@ void DownloadsViewModel::trigger(const QString &id, const QString &action)
     } else if (action == QLatin1String("delete")) {
         m_manager->deleteEntry(id);
     } else if (action == QLatin1String("retry")) {
-        _retry(id);
+        retry(id);
     }
 }
 
-QCoro::Task<void> DownloadsViewModel::_retry(QString id)
+QCoro::Task<void> DownloadsViewModel::retry(QString id)
 {
     QPointer<DownloadsViewModel> self(this);
     QPointer<MovieDownloadManager> manager = m_manager;

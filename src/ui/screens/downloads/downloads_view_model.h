@@ -57,7 +57,7 @@ Q_SIGNALS:
 private:
     void onEntriesChanged();
     void sync();
-    QCoro::Task<void> _retry(QString id);
+    QCoro::Task<void> retry(QString id);
     QCoro::Task<void> _load();
 
     QPointer<MovieDownloadManager> m_manager;

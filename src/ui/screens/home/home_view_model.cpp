@@ -88,7 +88,7 @@ void HomeViewModel::start()
     if (m_started || !m_repository)
         return;
     m_started = true;
-    m_failureFeed = connect(m_repository, &MainRepository::moviesFailed, this, &HomeViewModel::_onMoviesFailed);
+    m_failureFeed = connect(m_repository, &MainRepository::moviesFailed, this, &HomeViewModel::onMoviesFailed);
     m_feed = connect(m_repository, &MainRepository::moviesFlow, this, &HomeViewModel::_onMovies);
     if (m_preferences)
         m_settingsFeed = connect(m_preferences, &Preferences::changed, this, &HomeViewModel::onSettingsChanged);
@@ -175,10 +175,10 @@ bool HomeViewModel::showNothingFound() const
 
 void HomeViewModel::refreshAllTabs(bool updateSearchHistory)
 {
-    _refresh(updateSearchHistory);
+    refresh(updateSearchHistory);
 }
 
-QCoro::Task<void> HomeViewModel::_refresh(bool updateSearchHistory)
+QCoro::Task<void> HomeViewModel::refresh(bool updateSearchHistory)
 {
     m_savedFilters = SavedFilters::of(m_preferences);
     m_refreshWhenShown = false;
@@ -287,7 +287,7 @@ void HomeViewModel::_onMovies(Category category, const std::optional<QList<Movie
     notify();
 }
 
-void HomeViewModel::_onMoviesFailed(Category category, const Failure &failure)
+void HomeViewModel::onMoviesFailed(Category category, const Failure &failure)
 {
     Q_UNUSED(category);
     m_failure = failure;

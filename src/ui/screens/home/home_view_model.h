@@ -203,10 +203,10 @@ private:
     void setPreferencesObject(Preferences *object);
 
     void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
-    void _onMoviesFailed(Category category, const Failure &failure);
+    void onMoviesFailed(Category category, const Failure &failure);
     void scheduleRetry();
     void cancelRetry();
-    QCoro::Task<void> _refresh(bool updateSearchHistory);
+    QCoro::Task<void> refresh(bool updateSearchHistory);
     /// One page request of the current listing; records the search after a
     /// first page when asked, then runs a reload that waited for it.
     QCoro::Task<void> _load(Category category, bool firstPage, bool updateSearchHistory);

@@ -21,9 +21,9 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
             + QStringLiteral(" ch=") + optText(m_channelId) + QStringLiteral(" tvg=") + tvg + QStringLiteral(" urlLen=")
             + QString::number(m_url.size());
     if (m_givenChannel) {
-        _setChannel(m_givenChannel);
+        setChannel(m_givenChannel);
         if (m_programmeStart)
-            _openAtProgrammeStart(*m_programmeStart);
+            openAtProgrammeStart(*m_programmeStart);
         _refreshPlaybackUrl();
         TvChannel given = *m_givenChannel;
         _applyEpg(given);
@@ -55,7 +55,7 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
             if (!self)
                 co_return;
         }
-        _stopTimer(_refreshTimer);
+        stopTimer(_refreshTimer);
         _refreshTimer = m_clock->start(kRefreshMs, true, [this] { _refreshFullChannel(); });
     } else if (!_channel) {
         TvChannel madeUp;
@@ -63,7 +63,7 @@ QCoro::Task<void> LivePlayerController::_bootstrap()
         madeUp.name = QStringLiteral("ТВ");
         madeUp.url = m_url;
         madeUp.timeshift = true;
-        _setChannel(madeUp);
+        setChannel(madeUp);
         _refreshPlaybackUrl();
         emit changed();
     }
@@ -81,7 +81,7 @@ QCoro::Task<void> LivePlayerController::_loadChannelAtCursor(bool reset)
         _pausedAt.reset();
         m_guideOpenPending = true;
     }
-    _setChannel(channel);
+    setChannel(channel);
     _refreshPlaybackUrl();
     _applyEpg(channel);
     emit changed();
@@ -109,7 +109,7 @@ QCoro::Task<void> LivePlayerController::_refreshFullChannel()
     const TvChannel merged = co_await backend->mergeBest(fetched);
     if (!self)
         co_return;
-    _finishRefresh(merged, before.id, before.url);
+    finishRefresh(merged, before.id, before.url);
 }
 
 QCoro::Task<void> LivePlayerController::applyRefreshResult(TvChannel result)
@@ -123,10 +123,10 @@ QCoro::Task<void> LivePlayerController::applyRefreshResult(TvChannel result)
     const TvChannel merged = co_await backend->mergeBest(result);
     if (!self)
         co_return;
-    _finishRefresh(merged, requestedId, previousUrl);
+    finishRefresh(merged, requestedId, previousUrl);
 }
 
-void LivePlayerController::_finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl)
+void LivePlayerController::finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl)
 {
     // Asked for one channel while another is shown now: it would put the
     // other channel's guide and address on screen.
@@ -140,9 +140,9 @@ void LivePlayerController::_finishRefresh(const TvChannel &result, qint64 reques
             + QStringLiteral(" current=") + boolText(result.current.has_value()) + QStringLiteral(" future=")
             + QString::number(result.future.size()) + QStringLiteral(" timeshift=") + boolText(result.timeshift)
             + QStringLiteral(" tvg=") + result.rawTvProgramString.value_or(QStringLiteral("null"));
-    _setChannel(result);
+    setChannel(result);
     if (guideCount(result) > 0)
-        _openGuideForEntries();
+        openGuideForEntries();
     if (!result.url.isEmpty() && result.url != previousUrl)
         _refreshPlaybackUrl();
     emit changed();
@@ -160,20 +160,20 @@ QCoro::Task<void> LivePlayerController::_applyEpg(TvChannel channel)
             + boolText(merged.current.has_value()) + QStringLiteral(" fut=") + QString::number(merged.future.size())
             + QStringLiteral(" tvg=") + merged.rawTvProgramString.value_or(QStringLiteral("null"));
     if (!_channel) {
-        _setChannel(merged);
+        setChannel(merged);
     } else if (_channel->id != merged.id) {
         // The user moved on to another channel meanwhile.
         co_return;
     } else {
-        _setChannel(_channel->copyWithTvProgram(merged.past, merged.current, merged.future, merged.rawTvProgramString,
-                                                !merged.current.has_value()));
+        setChannel(_channel->copyWithTvProgram(merged.past, merged.current, merged.future, merged.rawTvProgramString,
+                                               !merged.current.has_value()));
     }
     if (guideCount(merged) > 0)
-        _openGuideForEntries();
+        openGuideForEntries();
     emit changed();
 }
 
-void LivePlayerController::_setChannel(const std::optional<TvChannel> &channel)
+void LivePlayerController::setChannel(const std::optional<TvChannel> &channel)
 {
     if (channel == _channel)
         return;
@@ -181,7 +181,7 @@ void LivePlayerController::_setChannel(const std::optional<TvChannel> &channel)
     emit guideChanged();
 }
 
-void LivePlayerController::_openGuideForEntries()
+void LivePlayerController::openGuideForEntries()
 {
     // A periodic refresh must not bring back a strip the viewer closed.
     if (!m_guideOpenPending)
@@ -190,6 +190,6 @@ void LivePlayerController::_openGuideForEntries()
     _guideOpen = true;
     _controlsVisible = true;
     _controlsLocks = qMax(1, _controlsLocks);
-    _stopTimer(_hideTimer);
+    stopTimer(_hideTimer);
     emit uiChanged();
 }

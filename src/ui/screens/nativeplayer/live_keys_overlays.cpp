@@ -23,7 +23,7 @@ void LivePlayerController::_showControls()
 {
     if (_osFullscreen)
         return;
-    _stopTimer(_hideTimer);
+    stopTimer(_hideTimer);
     const bool wasVisible = _controlsVisible;
     _controlsVisible = true;
     if (_controlsLocks == 0) {
@@ -43,7 +43,7 @@ void LivePlayerController::_showControls()
 
 void LivePlayerController::hideControls()
 {
-    _stopTimer(_hideTimer);
+    stopTimer(_hideTimer);
     _controlsVisible = false;
     emit uiChanged();
 }
@@ -51,7 +51,7 @@ void LivePlayerController::hideControls()
 void LivePlayerController::_lockControls()
 {
     ++_controlsLocks;
-    _stopTimer(_hideTimer);
+    stopTimer(_hideTimer);
     if (!_osFullscreen && !_controlsVisible) {
         _controlsVisible = true;
         emit uiChanged();
@@ -74,7 +74,7 @@ void LivePlayerController::toggleGuide()
         _guideOpen = true;
         _controlsVisible = true;
         _controlsLocks = qMax(1, _controlsLocks);
-        _stopTimer(_hideTimer);
+        stopTimer(_hideTimer);
         emit uiChanged();
     } else {
         _guideOpen = false;
@@ -122,7 +122,7 @@ void LivePlayerController::_toggleOsFullscreen()
         m_playerWindow->setFullScreen(on);
         _osFullscreen = on;
         if (!on) {
-            _stopTimer(_fsHintTimer);
+            stopTimer(_fsHintTimer);
             _fsExitHintVisible = false;
         } else {
             _showFsExitHint();
@@ -144,7 +144,7 @@ void LivePlayerController::_exitOsFullscreen()
     }
     _osFullscreen = false;
     _fsExitHintVisible = false;
-    _stopTimer(_fsHintTimer);
+    stopTimer(_fsHintTimer);
     emit uiChanged();
     _reclaimFocus();
 }
@@ -154,7 +154,7 @@ void LivePlayerController::_showFsExitHint()
     if (!_osFullscreen)
         return;
     _fsExitHintVisible = true;
-    _stopTimer(_fsHintTimer);
+    stopTimer(_fsHintTimer);
     _fsHintTimer = m_clock->start(kFsHintMs, false, [this] {
         _fsHintTimer = 0;
         _fsExitHintVisible = false;
@@ -175,7 +175,7 @@ void LivePlayerController::windowLeftFullscreen()
 {
     _osFullscreen = false;
     _fsExitHintVisible = false;
-    _stopTimer(_fsHintTimer);
+    stopTimer(_fsHintTimer);
     emit uiChanged();
     _reclaimFocus();
 }
@@ -230,7 +230,7 @@ bool LivePlayerController::_onHardwareKey(int key)
     case Qt::Key_Back:
     case Qt::Key_Backspace:
         if (!m_numberEntry.isEmpty()) {
-            _cancelNumber();
+            cancelNumber();
         } else if (_osFullscreen) {
             _exitOsFullscreen();
         } else if (_guideOpen) {
@@ -248,15 +248,15 @@ bool LivePlayerController::_onHardwareKey(int key)
     case Qt::Key_PageUp:
     case Qt::Key_ChannelUp:
     case Qt::Key_Plus:
-        _zap(1);
+        zap(1);
         return true;
     case Qt::Key_PageDown:
     case Qt::Key_ChannelDown:
     case Qt::Key_Minus:
-        _zap(-1);
+        zap(-1);
         return true;
     case Qt::Key_Home:
-        _startOver();
+        startOver();
         return true;
     case Qt::Key_End:
         _goLive();
@@ -265,12 +265,12 @@ bool LivePlayerController::_onHardwareKey(int key)
         break;
     }
     if (key >= Qt::Key_0 && key <= Qt::Key_9 && hasChannelList()) {
-        _typeDigit(key - Qt::Key_0);
+        typeDigit(key - Qt::Key_0);
         return true;
     }
     // A typed number is committed by OK, wherever the focus is.
     if (!m_numberEntry.isEmpty() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select)) {
-        _commitNumber();
+        commitNumber();
         return true;
     }
     // With the focus on the controls the arrows and OK move and press;

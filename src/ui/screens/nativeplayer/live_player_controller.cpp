@@ -61,7 +61,7 @@ LivePlayerController::~LivePlayerController()
 {
     for (int *id :
          {&_refreshTimer, &_hideTimer, &_clockTimer, &_fsHintTimer, &m_flashTimer, &m_noticeTimer, &m_osdTimer, &m_numberTimer})
-        _stopTimer(*id);
+        stopTimer(*id);
     if (m_window)
         m_window->removeEventFilter(this);
     // Leaving the screen leaves window full screen too.
@@ -147,7 +147,7 @@ qint64 LivePlayerController::nowMs() const
     return m_clock->nowMs();
 }
 
-void LivePlayerController::_stopTimer(int &id)
+void LivePlayerController::stopTimer(int &id)
 {
     if (id && m_clock)
         m_clock->stop(id);
@@ -193,7 +193,7 @@ void LivePlayerController::start()
     m_started = true;
     _now = nowMs();
     _bootstrap();
-    _clockTimer = m_clock->start(kClockMs, true, [this] { _tick(); });
+    _clockTimer = m_clock->start(kClockMs, true, [this] { tick(); });
     _showControls();
     _refreshPlaybackUrl();
     _syncFullscreenFlag();
@@ -203,7 +203,7 @@ void LivePlayerController::start()
 // Every notification redraws the window, which on a software renderer costs
 // a good share of a core per second: the clock says only what it changed,
 // and the moving timeline only while the controls show it.
-void LivePlayerController::_tick()
+void LivePlayerController::tick()
 {
     const auto shown = [this] {
         return std::make_tuple(viewUrl(), title(), statusText(), statusLive(), _selectedProgramIndex());

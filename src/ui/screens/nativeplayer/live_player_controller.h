@@ -122,13 +122,13 @@ public:
     Q_INVOKABLE void prevChannel() { _prevChannel(); }
     Q_INVOKABLE void chooseChannel(int index);
     /// Zapping: one channel up (+1) or down (-1) in the category, wrapping.
-    Q_INVOKABLE void zap(int step) { _zap(step); }
-    Q_INVOKABLE void previousChannel() { _previousChannel(); }
+    Q_INVOKABLE void zap(int step);
+    Q_INVOKABLE void previousChannel();
     /// Number entry: one digit; "0" alone is the previous channel.
-    Q_INVOKABLE void typeDigit(int digit) { _typeDigit(digit); }
-    Q_INVOKABLE void commitNumber() { _commitNumber(); }
+    Q_INVOKABLE void typeDigit(int digit);
+    Q_INVOKABLE void commitNumber();
     /// "С начала": the programme being played from its start.
-    Q_INVOKABLE void startOver() { _startOver(); }
+    Q_INVOKABLE void startOver();
     /// The screen drew the switch overlay (timed by the zapping benchmark).
     Q_INVOKABLE void reportOsdDrawn();
     Q_INVOKABLE void showControls() { _showControls(); }
@@ -251,37 +251,32 @@ private:
     void ensureBackend();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    void _tick();
+    void tick();
     QCoro::Task<void> _bootstrap();
     QCoro::Task<void> _loadChannelAtCursor(bool reset);
     QCoro::Task<void> _refreshFullChannel();
     QCoro::Task<void> _applyEpg(TvChannel channel);
-    void _finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl);
+    void finishRefresh(const TvChannel &result, qint64 requestedId, const QString &previousUrl);
     /// Opens the guide once after the player opens or the channel changes;
     /// later guides only update the rows.
-    void _openGuideForEntries();
-    void _showNotice(const QString &text);
+    void openGuideForEntries();
+    void showNotice(const QString &text);
     /// Tells the screen only about a real change: a rebuilt guide list would lose its focus.
-    void _setChannel(const std::optional<TvChannel> &channel);
+    void setChannel(const std::optional<TvChannel> &channel);
     void _refreshPlaybackUrl();
     void _goLive();
     void _rewind(int step);
     void _togglePause();
     void _setOffsetToProgram(const TvProgram &program);
     /// The given programme start: its guide entry when there is one, else the offset to it.
-    void _openAtProgrammeStart(qint64 start);
+    void openAtProgrammeStart(qint64 start);
     void _nextChannel();
     void _prevChannel();
-    void _zap(int step);
-    void _previousChannel();
     /// The one way to another channel: refused ones keep the picture.
-    bool _switchTo(int index);
-    void _showOsd(int index, int number);
-    void _typeDigit(int digit);
-    void _commitNumber();
-    void _cancelNumber();
-    void _startOver();
-    int _playedProgramIndex() const;
+    bool switchTo(int index);
+    void showOsd(int index, int number);
+    void cancelNumber();
+    int playedProgramIndex() const;
     void _showControls();
     void _lockControls();
     void _unlockControls();
@@ -293,7 +288,7 @@ private:
     bool _onHardwareKey(int key);
     void _onDoubleTapAt(qreal x, qreal width);
     void _syncFullscreenFlag();
-    void _stopTimer(int &id);
+    void stopTimer(int &id);
     qint64 nowMs() const;
 
     QPointer<MainRepository> m_repositoryObject;

@@ -50,7 +50,7 @@ void LivePlayerController::_rewind(int step)
         _rewindFlashUntil = until;
     else
         _forwardFlashUntil = until;
-    _stopTimer(m_flashTimer);
+    stopTimer(m_flashTimer);
     m_flashTimer = m_clock->start(kFlashMs, false, [this] {
         m_flashTimer = 0;
         emit uiChanged();
@@ -86,16 +86,16 @@ void LivePlayerController::_togglePause()
     } else {
         // Without time shift the paused moment is gone: the picture goes on from live.
         _pausedAt.reset();
-        _showNotice(kNoRewindNotice);
+        showNotice(kNoRewindNotice);
     }
     _showControls();
     emit changed();
 }
 
-void LivePlayerController::_showNotice(const QString &text)
+void LivePlayerController::showNotice(const QString &text)
 {
     m_notice = text;
-    _stopTimer(m_noticeTimer);
+    stopTimer(m_noticeTimer);
     m_noticeTimer = m_clock->start(kNoticeMs, false, [this] {
         m_noticeTimer = 0;
         m_notice.clear();
@@ -112,7 +112,7 @@ void LivePlayerController::pickProgram(int index)
     _setOffsetToProgram(programs.at(index));
 }
 
-void LivePlayerController::_openAtProgrammeStart(qint64 start)
+void LivePlayerController::openAtProgrammeStart(qint64 start)
 {
     for (const TvProgram &p : _programs()) {
         const std::optional<QDateTime> t = p.start();
@@ -188,7 +188,7 @@ QString LivePlayerController::_fmtOffset(qint64 seconds)
     return sign + QString::number(a / 3600) + QLatin1Char(':') + two(a % 3600 / 60) + QLatin1Char(':') + two(a % 60);
 }
 
-int LivePlayerController::_playedProgramIndex() const
+int LivePlayerController::playedProgramIndex() const
 {
     const QList<TvProgram> programs = _programs();
     const int index = _selectedProgramIndex();
@@ -199,7 +199,7 @@ int LivePlayerController::_playedProgramIndex() const
 
 QVariantMap LivePlayerController::timeline() const
 {
-    const int index = _playedProgramIndex();
+    const int index = playedProgramIndex();
     if (index < 0)
         return {};
     const TvProgram program = _programs().at(index);
@@ -210,9 +210,9 @@ QVariantMap LivePlayerController::timeline() const
             {QStringLiteral("startText"), _fmtHm(start)},         {QStringLiteral("endText"), _fmtHm(stop)}};
 }
 
-void LivePlayerController::_startOver()
+void LivePlayerController::startOver()
 {
-    const int index = _playedProgramIndex();
+    const int index = playedProgramIndex();
     if (!canRewind() || index < 0)
         return;
     const qint64 now = nowMs();

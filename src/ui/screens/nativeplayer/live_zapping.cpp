@@ -15,7 +15,7 @@ void LivePlayerController::_nextChannel()
 {
     if (_channels.size() < 2)
         return;
-    _zap(1);
+    zap(1);
     _showControls();
 }
 
@@ -23,7 +23,7 @@ void LivePlayerController::_prevChannel()
 {
     if (_channels.size() < 2)
         return;
-    _zap(-1);
+    zap(-1);
     _showControls();
 }
 
@@ -33,24 +33,24 @@ void LivePlayerController::chooseChannel(int index)
         return;
     _channelStripOpen = false;
     emit uiChanged();
-    _switchTo(index);
+    switchTo(index);
 }
 
-void LivePlayerController::_zap(int step)
+void LivePlayerController::zap(int step)
 {
     const int n = int(_channels.size());
     if (n < 2)
         return;
     // Past a refused channel the next key goes on from it, not from the one playing.
     const int from = m_zapIndex >= 0 && m_zapIndex < n ? m_zapIndex : _cursor;
-    _switchTo(((from + step) % n + n) % n);
+    switchTo(((from + step) % n + n) % n);
 }
 
-void LivePlayerController::_previousChannel()
+void LivePlayerController::previousChannel()
 {
     if (m_previousIndex < 0 || m_previousIndex >= _channels.size() || m_previousIndex == _cursor)
         return;
-    _switchTo(m_previousIndex);
+    switchTo(m_previousIndex);
 }
 
 QString LivePlayerController::refusalFor(const TvChannel &channel) const
@@ -66,7 +66,7 @@ QString LivePlayerController::refusalFor(const TvChannel &channel) const
     return {};
 }
 
-bool LivePlayerController::_switchTo(int index)
+bool LivePlayerController::switchTo(int index)
 {
     if (!m_categoryId || index < 0 || index >= _channels.size())
         return false;
@@ -76,7 +76,7 @@ bool LivePlayerController::_switchTo(int index)
     const QString refusal = refusalFor(_channels.at(index));
     if (!refusal.isEmpty()) {
         m_refused = refusal;
-        _showOsd(index, index + 1);
+        showOsd(index, index + 1);
         return false;
     }
     m_refused.clear();
@@ -86,15 +86,15 @@ bool LivePlayerController::_switchTo(int index)
         emit guideChanged();
         _loadChannelAtCursor(true);
     }
-    _showOsd(index, index + 1);
+    showOsd(index, index + 1);
     return true;
 }
 
-void LivePlayerController::_showOsd(int index, int number)
+void LivePlayerController::showOsd(int index, int number)
 {
     m_osdIndex = index;
     m_osdNumber = number;
-    _stopTimer(m_osdTimer);
+    stopTimer(m_osdTimer);
     m_osdTimer = m_clock->start(kOsdMs, false, [this] {
         m_osdTimer = 0;
         m_osdIndex = -1;
@@ -156,42 +156,42 @@ QVariantMap LivePlayerController::osd() const
     return out;
 }
 
-void LivePlayerController::_typeDigit(int digit)
+void LivePlayerController::typeDigit(int digit)
 {
     if (!hasChannelList() || digit < 0 || digit > 9)
         return;
     if (m_numberEntry.isEmpty() && digit == 0) {
-        _previousChannel();
+        previousChannel();
         return;
     }
     if (m_numberEntry.size() >= kNumberDigits)
         return;
     m_numberEntry += QString::number(digit);
-    _stopTimer(m_numberTimer);
+    stopTimer(m_numberTimer);
     m_numberTimer = m_clock->start(kNumberCommitMs, false, [this] {
         m_numberTimer = 0;
-        _commitNumber();
+        commitNumber();
     });
     emit osdChanged();
 }
 
-void LivePlayerController::_commitNumber()
+void LivePlayerController::commitNumber()
 {
     if (m_numberEntry.isEmpty())
         return;
     const int number = m_numberEntry.toInt();
-    _cancelNumber();
+    cancelNumber();
     if (number >= 1 && number <= _channels.size()) {
-        _switchTo(number - 1);
+        switchTo(number - 1);
         return;
     }
     m_refused = QStringLiteral("Нет канала %1").arg(number);
-    _showOsd(-1, number);
+    showOsd(-1, number);
 }
 
-void LivePlayerController::_cancelNumber()
+void LivePlayerController::cancelNumber()
 {
-    _stopTimer(m_numberTimer);
+    stopTimer(m_numberTimer);
     m_numberEntry.clear();
     emit osdChanged();
 }

@@ -99,7 +99,7 @@ void TvChannelsViewModel::selectCategory(int index)
 {
     const int offset = tabOffset();
     if (offset && index == 0) {
-        _selectFavorites();
+        selectFavorites();
         return;
     }
     index -= offset;
@@ -108,7 +108,7 @@ void TvChannelsViewModel::selectCategory(int index)
     _selectCategory(m_categories.at(index).id, index);
 }
 
-QCoro::Task<void> TvChannelsViewModel::_selectFavorites()
+QCoro::Task<void> TvChannelsViewModel::selectFavorites()
 {
     QPointer<TvChannelsViewModel> self(this);
     std::shared_ptr<LiveTvBackend> backend = m_backend;

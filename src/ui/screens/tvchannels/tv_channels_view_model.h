@@ -62,7 +62,7 @@ public:
     QCoro::Task<void> _loadCategories();
     Q_INVOKABLE void selectCategory(int index);
     QCoro::Task<void> _selectCategory(qint64 id, int index);
-    QCoro::Task<void> _selectFavorites();
+    QCoro::Task<void> selectFavorites();
 
     QStringList categoryNames() const;
     /// The selected tab: "Избранное" comes first while a channel is pinned.
