@@ -66,6 +66,8 @@ function(vyx_add_screen dir)
     URI Vyx.Screens.${Dir}
     ${cachegen}
     VERSION 1.0
+    # Controllers derive from the kit's ScreenController.
+    DEPENDENCIES Vyx
     OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Vyx/Screens/${Dir}
     QML_FILES ${S_QML_FILES}
     ${resources}

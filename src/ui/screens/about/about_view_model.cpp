@@ -12,30 +12,8 @@
 Q_LOGGING_CATEGORY(lcAbout, "vyx.about")
 
 AboutViewModel::AboutViewModel(QObject *parent)
-    : QObject(parent), m_inAppUpdates(UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
+    : ScreenController(parent), m_inAppUpdates(UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
 { }
-
-MainRepository *AboutViewModel::repositoryObject() const
-{
-    return m_repository.data();
-}
-
-void AboutViewModel::setRepositoryObject(MainRepository *repository)
-{
-    m_repository = repository;
-    Q_EMIT dependenciesChanged();
-}
-
-AppRouter *AboutViewModel::routerObject() const
-{
-    return m_router.data();
-}
-
-void AboutViewModel::setRouterObject(AppRouter *router)
-{
-    m_router = router;
-    Q_EMIT dependenciesChanged();
-}
 
 void AboutViewModel::setProgramFolder(const QString &folder)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "navigation/app_router.h"
-#include "data/repository/main_repository.h"
+#include "ui/components/screen_controller.h"
 #include "data/dto/update_check_result.h"
 
 #include <QCoroTask>
@@ -13,11 +12,9 @@
 
 /// The About screen's controller: the version and terms texts, and the
 /// update check on demand.
-class AboutViewModel : public QObject {
+class AboutViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY dependenciesChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY stateChanged)
     Q_PROPERTY(QString message READ message NOTIFY stateChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -26,11 +23,6 @@ class AboutViewModel : public QObject {
     Q_PROPERTY(QString updatesNote READ updatesNote NOTIFY dependenciesChanged)
 public:
     explicit AboutViewModel(QObject *parent = nullptr);
-
-    MainRepository *repositoryObject() const;
-    void setRepositoryObject(MainRepository *repository);
-    AppRouter *routerObject() const;
-    void setRouterObject(AppRouter *router);
 
     bool checking() const { return m_checking; }
     QString message() const { return m_message.value_or(QString()); }
@@ -60,8 +52,6 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> _checkUpdate();
 
-    QPointer<MainRepository> m_repository;
-    QPointer<AppRouter> m_router;
     bool m_checking = false;
     std::optional<QString> m_message;
     std::optional<UpdateCheckResult> m_offered;

@@ -3,16 +3,16 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CastViewModel::CastViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+CastViewModel::CastViewModel(QObject *parent) : ScreenController(parent) { }
 
 CastViewModel::CastViewModel(MainRepository *repository, qint64 personId, QObject *parent)
-    : RepositoryViewModel(parent, repository), m_id(personId)
+    : ScreenController(parent, repository), m_id(personId)
 { }
 
 void CastViewModel::setPersonId(qint64 id)
 {
     m_id = id;
-    emit repositoryChanged();
+    emit sharedChanged();
 }
 
 void CastViewModel::start()

@@ -2,7 +2,7 @@
 
 #include "navigation/app_router.h"
 #include "data/dto/cast_full_dto.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,10 +13,10 @@ class MainRepository;
 
 /// One person of a film's cast or crew: details and films by role. A
 /// negative identifier (the route's value was not a number) loads nothing.
-class CastViewModel : public RepositoryViewModel {
+class CastViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 personId READ personId WRITE setPersonId NOTIFY repositoryChanged)
+    Q_PROPERTY(qint64 personId READ personId WRITE setPersonId NOTIFY sharedChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasPerson READ hasPerson NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)

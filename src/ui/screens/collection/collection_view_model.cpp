@@ -3,16 +3,16 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionViewModel::CollectionViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+CollectionViewModel::CollectionViewModel(QObject *parent) : ScreenController(parent) { }
 
 CollectionViewModel::CollectionViewModel(MainRepository *repository, qint64 collectionId, QObject *parent)
-    : RepositoryViewModel(parent, repository), m_id(collectionId)
+    : ScreenController(parent, repository), m_id(collectionId)
 { }
 
 void CollectionViewModel::setCollectionId(qint64 id)
 {
     m_id = id;
-    emit repositoryChanged();
+    emit sharedChanged();
 }
 
 void CollectionViewModel::start()

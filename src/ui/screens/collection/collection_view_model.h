@@ -2,7 +2,7 @@
 
 #include "navigation/app_router.h"
 #include "data/dto/movie_dto.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,10 +13,10 @@ class MainRepository;
 
 /// The films of one collection. A negative identifier (the route's value
 /// was not a number) is refused without asking the service.
-class CollectionViewModel : public RepositoryViewModel {
+class CollectionViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(qint64 collectionId READ collectionId WRITE setCollectionId NOTIFY repositoryChanged)
+    Q_PROPERTY(qint64 collectionId READ collectionId WRITE setCollectionId NOTIFY sharedChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     /// "" when there is no error.
     Q_PROPERTY(QString error READ error NOTIFY changed)

@@ -3,10 +3,9 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-CollectionsViewModel::CollectionsViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+CollectionsViewModel::CollectionsViewModel(QObject *parent) : ScreenController(parent) { }
 
-CollectionsViewModel::CollectionsViewModel(MainRepository *repository, QObject *parent) : RepositoryViewModel(parent, repository)
-{ }
+CollectionsViewModel::CollectionsViewModel(MainRepository *repository, QObject *parent) : ScreenController(parent, repository) { }
 
 void CollectionsViewModel::start()
 {

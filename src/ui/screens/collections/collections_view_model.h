@@ -2,7 +2,7 @@
 
 #include "navigation/app_router.h"
 #include "data/dto/collection_overview.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -12,7 +12,7 @@
 class MainRepository;
 
 /// The service's curated collections, loaded once when the screen opens.
-class CollectionsViewModel : public RepositoryViewModel {
+class CollectionsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY changed)

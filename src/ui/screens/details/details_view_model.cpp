@@ -56,7 +56,7 @@ QVariantList people(const QList<CastBaseDto> &list)
 
 } // namespace
 
-DetailsViewModel::DetailsViewModel(QObject *parent) : QObject(parent)
+DetailsViewModel::DetailsViewModel(QObject *parent) : ScreenController(parent)
 {
     m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -77,35 +77,19 @@ DetailsViewModel::~DetailsViewModel()
     dispose();
 }
 
-void DetailsViewModel::setRepository(MainRepository *repository)
+void DetailsViewModel::appViewModelSet(AppViewModel *)
 {
-    if (m_repository == repository)
-        return;
-    m_repository = repository;
-    emit dependenciesChanged();
-}
-
-void DetailsViewModel::setAppViewModel(AppViewModel *appViewModel)
-{
-    if (m_appViewModel == appViewModel)
-        return;
     disconnect(m_appConnection);
-    m_appViewModel = appViewModel;
     // The fallback thumbnail and the download action depend on the configuration.
     if (m_appViewModel)
         m_appConnection = connect(m_appViewModel, &AppViewModel::changed, this, [this] { rebuildRows(); });
-    emit dependenciesChanged();
 }
 
-void DetailsViewModel::setPreferences(Preferences *preferences)
+void DetailsViewModel::preferencesSet(Preferences *)
 {
-    if (m_preferences == preferences)
-        return;
     disconnect(m_prefsConnection);
-    m_preferences = preferences;
     if (m_preferences)
         m_prefsConnection = connect(m_preferences, &Preferences::changed, this, &DetailsViewModel::stateChanged);
-    emit dependenciesChanged();
     emit stateChanged();
 }
 
@@ -118,7 +102,7 @@ void DetailsViewModel::setDownloadManager(MovieDownloadManager *downloadManager)
     // Voice rows follow the engine live.
     if (m_downloads)
         m_downloadsConnection = connect(m_downloads, &MovieDownloadManager::entriesChanged, this, [this] { rebuildLists(); });
-    emit dependenciesChanged();
+    emit sharedChanged();
     rebuildLists();
 }
 

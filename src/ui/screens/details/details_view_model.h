@@ -2,9 +2,7 @@
 
 #include "data/db/typed_feed.h"
 #include "data/downloads/movie_download_manager.h"
-#include "data/prefs/preferences.h"
-#include "data/repository/main_repository.h"
-#include "state/app_view_model.h"
+#include "ui/components/screen_controller.h"
 #include "data/dto/comment_dto.h"
 #include "data/dto/favorite_dto.h"
 #include "data/dto/movie_dto.h"
@@ -29,13 +27,10 @@
 /// and the three watch-link lists. The screen creates it, sets the shared
 /// objects and calls start(); it never shows anything itself but sets a
 /// one-shot message or asks the screen through its signals.
-class DetailsViewModel : public QObject {
+class DetailsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repository WRITE setRepository NOTIFY dependenciesChanged)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModel WRITE setAppViewModel NOTIFY dependenciesChanged)
-    Q_PROPERTY(Preferences *preferences READ preferences WRITE setPreferences NOTIFY dependenciesChanged)
-    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY dependenciesChanged)
+    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY sharedChanged)
 
     // The film as shown.
     Q_PROPERTY(bool hasMovie READ hasMovie NOTIFY movieChanged)
@@ -90,12 +85,6 @@ public:
                      MovieDownloadManager *downloadManager, QObject *parent = nullptr);
     ~DetailsViewModel() override;
 
-    MainRepository *repository() const { return m_repository; }
-    void setRepository(MainRepository *repository);
-    AppViewModel *appViewModel() const { return m_appViewModel; }
-    void setAppViewModel(AppViewModel *appViewModel);
-    Preferences *preferences() const { return m_preferences; }
-    void setPreferences(Preferences *preferences);
     MovieDownloadManager *downloadManager() const { return m_downloads; }
     void setDownloadManager(MovieDownloadManager *downloadManager);
 
@@ -213,7 +202,6 @@ public:
     QString fallbackThumbnail() const;
 
 signals:
-    void dependenciesChanged();
     void movieChanged();
     void tabsChanged();
     void stateChanged();
@@ -235,6 +223,10 @@ signals:
     /// The load of the current film ended (with or without the full record).
     void loaded();
 
+protected:
+    void appViewModelSet(AppViewModel *previous) override;
+    void preferencesSet(Preferences *previous) override;
+
 private:
     /// The watch address for a player address, or none after showing why not.
     std::optional<QString> watchAddress(const QString &url, const std::optional<QString> &voice);
@@ -249,9 +241,6 @@ private:
     std::optional<QString> userKey() const;
     bool alive(int generation) const { return generation == m_generation; }
 
-    QPointer<MainRepository> m_repository;
-    QPointer<AppViewModel> m_appViewModel;
-    QPointer<Preferences> m_preferences;
     QPointer<MovieDownloadManager> m_downloads;
     QMetaObject::Connection m_downloadsConnection;
     QMetaObject::Connection m_prefsConnection;

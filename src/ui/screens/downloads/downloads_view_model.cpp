@@ -30,7 +30,7 @@ bool onlyProgressChanged(const QList<DownloadEntry> &shown, const QList<Download
 
 } // namespace
 
-DownloadsViewModel::DownloadsViewModel(QObject *parent) : QObject(parent)
+DownloadsViewModel::DownloadsViewModel(QObject *parent) : ScreenController(parent)
 {
     m_pending.setSingleShot(true);
     connect(&m_pending, &QTimer::timeout, this, &DownloadsViewModel::sync);
@@ -60,20 +60,6 @@ void DownloadsViewModel::setManagerObject(MovieDownloadManager *manager)
     }
     sync();
     Q_EMIT managerChanged();
-}
-
-AppRouter *DownloadsViewModel::routerObject() const
-{
-    return m_router.data();
-}
-
-void DownloadsViewModel::setRouterObject(AppRouter *router)
-{
-    auto *typed = router;
-    if (typed == m_router)
-        return;
-    m_router = typed;
-    Q_EMIT routerChanged();
 }
 
 void DownloadsViewModel::start()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "navigation/app_router.h"
+#include "ui/components/screen_controller.h"
 #include "data/downloads/movie_download_manager.h"
 #include "ui/screens/downloads/downloads_list_model.h"
 
@@ -14,11 +14,10 @@
 
 /// The downloads screen's controller: follows the download manager's list,
 /// and opens, plays, reveals, cancels, deletes and retries its entries.
-class DownloadsViewModel : public QObject {
+class DownloadsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(MovieDownloadManager *manager READ managerObject WRITE setManagerObject NOTIFY managerChanged)
-    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY routerChanged)
     Q_PROPERTY(DownloadsListModel *model READ model CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 public:
@@ -31,8 +30,6 @@ public:
 
     MovieDownloadManager *managerObject() const;
     void setManagerObject(MovieDownloadManager *manager);
-    AppRouter *routerObject() const;
-    void setRouterObject(AppRouter *router);
     DownloadsListModel *model() { return &m_model; }
     bool empty() const { return m_model.rowCount() == 0; }
 
@@ -49,7 +46,6 @@ public:
 
 Q_SIGNALS:
     void managerChanged();
-    void routerChanged();
     void emptyChanged();
     /// A transient message for the snack bar.
     void message(const QString &text);
@@ -61,7 +57,6 @@ private:
     QCoro::Task<void> _load();
 
     QPointer<MovieDownloadManager> m_manager;
-    QPointer<AppRouter> m_router;
     DownloadsListModel m_model;
     Revealer m_revealer;
     QElapsedTimer m_sinceSync;

@@ -8,9 +8,9 @@
 
 Q_LOGGING_CATEGORY(lcFavorites, "vyx.favorites")
 
-FavoritesViewModel::FavoritesViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+FavoritesViewModel::FavoritesViewModel(QObject *parent) : ScreenController(parent) { }
 
-FavoritesViewModel::FavoritesViewModel(MainRepository *repository, QObject *parent) : RepositoryViewModel(parent, repository) { }
+FavoritesViewModel::FavoritesViewModel(MainRepository *repository, QObject *parent) : ScreenController(parent, repository) { }
 
 FavoritesViewModel::~FavoritesViewModel() = default;
 

@@ -3,7 +3,7 @@
 #include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/favorite_dto.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -14,7 +14,7 @@ class MainRepository;
 
 /// The bookmarks in their three lists ("Смотрел", "Буду смотреть",
 /// "Неинтересно"), following the database feed while the screen exists.
-class FavoritesViewModel : public RepositoryViewModel {
+class FavoritesViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)

@@ -7,9 +7,9 @@
 
 Q_LOGGING_CATEGORY(lcHistory, "vyx.history")
 
-HistoryViewModel::HistoryViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+HistoryViewModel::HistoryViewModel(QObject *parent) : ScreenController(parent) { }
 
-HistoryViewModel::HistoryViewModel(MainRepository *repository, QObject *parent) : RepositoryViewModel(parent, repository) { }
+HistoryViewModel::HistoryViewModel(MainRepository *repository, QObject *parent) : ScreenController(parent, repository) { }
 
 HistoryViewModel::~HistoryViewModel() = default;
 

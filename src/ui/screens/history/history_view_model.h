@@ -3,7 +3,7 @@
 #include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/movie_dto.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -14,7 +14,7 @@ class MainRepository;
 
 /// The films the user watched, newest first, following the database feed;
 /// a failing read shows as an error until the next list arrives.
-class HistoryViewModel : public RepositoryViewModel {
+class HistoryViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)

@@ -26,7 +26,7 @@ constexpr auto kLoadError = "Произошла ошибка при загруз
 constexpr std::chrono::seconds kHistoryWait{5};
 } // namespace
 
-HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
+HomeViewModel::HomeViewModel(QObject *parent) : ScreenController(parent)
 {
     m_splashTimer.setSingleShot(true);
     m_splashTimer.setInterval(kSplashMs);
@@ -41,10 +41,14 @@ HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
 HomeViewModel::HomeViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences, QObject *parent)
     : HomeViewModel(parent)
 {
-    m_repository = repository;
-    m_appViewModel = appViewModel;
-    m_preferences = preferences;
-    m_filter.setPreferences(preferences);
+    setRepository(repository);
+    setAppViewModel(appViewModel);
+    setPreferences(preferences);
+}
+
+void HomeViewModel::preferencesSet(Preferences *)
+{
+    m_filter.setPreferences(m_preferences);
 }
 
 HomeViewModel::~HomeViewModel()
@@ -55,32 +59,6 @@ HomeViewModel::~HomeViewModel()
     disconnect(m_settingsFeed);
     m_splashTimer.stop();
     m_retryTimer.stop();
-}
-
-MainRepository *HomeViewModel::repositoryObject() const
-{
-    return m_repository;
-}
-void HomeViewModel::setRepositoryObject(MainRepository *object)
-{
-    m_repository = object;
-}
-AppViewModel *HomeViewModel::appViewModelObject() const
-{
-    return m_appViewModel;
-}
-void HomeViewModel::setAppViewModelObject(AppViewModel *object)
-{
-    m_appViewModel = object;
-}
-Preferences *HomeViewModel::preferencesObject() const
-{
-    return m_preferences;
-}
-void HomeViewModel::setPreferencesObject(Preferences *object)
-{
-    m_preferences = object;
-    m_filter.setPreferences(m_preferences);
 }
 
 void HomeViewModel::start()

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "navigation/app_router.h"
-#include "state/app_view_model.h"
-#include "data/repository/main_repository.h"
-#include "data/prefs/preferences.h"
+#include "ui/components/screen_controller.h"
 #include "core/version.h"
 #include "data/api/content_filters.h"
 #include "data/api/failure.h"
@@ -30,12 +27,9 @@
 /// (HomeFilterForm) and the update offer (HomeUpdateOffer) are kept apart
 /// behind this one QML-facing controller. The screen creates it, sets the
 /// three shared objects and calls start().
-class HomeViewModel : public QObject {
+class HomeViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY changed)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY changed)
-    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY changed)
 
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
@@ -195,12 +189,7 @@ signals:
     void updateAccepted();
 
 private:
-    MainRepository *repositoryObject() const;
-    void setRepositoryObject(MainRepository *object);
-    AppViewModel *appViewModelObject() const;
-    void setAppViewModelObject(AppViewModel *object);
-    Preferences *preferencesObject() const;
-    void setPreferencesObject(Preferences *object);
+    void preferencesSet(Preferences *previous) override;
 
     void _onMovies(Category category, const std::optional<QList<MovieDto>> &films);
     void onMoviesFailed(Category category, const Failure &failure);
@@ -216,9 +205,6 @@ private:
     /// The settings changed: a saved filter that differs reloads the listing.
     void onSettingsChanged();
 
-    QPointer<MainRepository> m_repository;
-    QPointer<AppViewModel> m_appViewModel;
-    QPointer<Preferences> m_preferences;
     bool m_started = false;
 
     int m_currentTab = 0;

@@ -20,7 +20,7 @@ Q_LOGGING_CATEGORY(lcNativePlayer, "vyx.nativeplayer")
 
 using namespace liveplayer;
 
-LivePlayerController::LivePlayerController(QObject *parent) : QObject(parent), m_clock(std::make_shared<SystemClock>())
+LivePlayerController::LivePlayerController(QObject *parent) : ScreenController(parent), m_clock(std::make_shared<SystemClock>())
 {
     // The desktop's media controls follow this player.
     new LiveMediaSession(this);
@@ -88,24 +88,6 @@ void LivePlayerController::setPlayerWindow(std::shared_ptr<FullScreenWindow> win
     m_playerWindow = std::move(window);
 }
 
-void LivePlayerController::setRepositoryObject(MainRepository *object)
-{
-    m_repositoryObject = object;
-    emit sharedChanged();
-}
-
-void LivePlayerController::setAppViewModelObject(AppViewModel *object)
-{
-    m_appViewModelObject = object;
-    emit sharedChanged();
-}
-
-void LivePlayerController::setPreferencesObject(Preferences *object)
-{
-    m_preferencesObject = object;
-    emit sharedChanged();
-}
-
 void LivePlayerController::setWindow(QWindow *window)
 {
     if (window == m_window)
@@ -135,9 +117,9 @@ void LivePlayerController::ensureBackend()
 {
     if (m_backend)
         return;
-    auto *repository = qobject_cast<MainRepository *>(m_repositoryObject.data());
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
-    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
+    auto *repository = qobject_cast<MainRepository *>(m_repository.data());
+    auto *state = qobject_cast<AppViewModel *>(m_appViewModel.data());
+    auto *preferences = qobject_cast<Preferences *>(m_preferences.data());
     if (repository && state && preferences)
         m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
 }

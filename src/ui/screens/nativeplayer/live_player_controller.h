@@ -1,9 +1,7 @@
 #pragma once
 
 #include "data/dto/tv_channel.h"
-#include "data/prefs/preferences.h"
-#include "data/repository/main_repository.h"
-#include "state/app_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,12 +24,9 @@ class FullScreenWindow;
 /// switching, the guide, the controls' visibility with their hide timer,
 /// window full screen and the key table. It reaches the clock, the window
 /// and the data through seams; the screen only lays it out.
-class LivePlayerController : public QObject {
+class LivePlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY sharedChanged)
     /// The run's programme reminders (TvReminders): the guide rows carry their bell.
     Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
@@ -212,7 +207,6 @@ public:
     static QString timeRange(const TvProgram &program);
 
 signals:
-    void sharedChanged();
     /// Address, offset, pause or the clock changed (title, status, selected programme).
     void changed();
     /// The timeline moved: with everything in changed(), and each second
@@ -238,12 +232,6 @@ signals:
 private:
     QVariantList programRows() const;
     void updateProgramRows();
-    MainRepository *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(MainRepository *object);
-    AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(AppViewModel *object);
-    Preferences *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(Preferences *object);
     QObject *remindersObject() const { return m_reminders; }
     void setRemindersObject(QObject *object);
     QWindow *window() const { return m_window; }
@@ -291,9 +279,6 @@ private:
     void stopTimer(int &id);
     qint64 nowMs() const;
 
-    QPointer<MainRepository> m_repositoryObject;
-    QPointer<AppViewModel> m_appViewModelObject;
-    QPointer<Preferences> m_preferencesObject;
     QPointer<QWindow> m_window;
     QPointer<QObject> m_reminders;
     bool m_overlayFocused = false;

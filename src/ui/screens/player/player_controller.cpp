@@ -95,8 +95,8 @@ QString errorText(const std::exception &e)
 } // namespace
 
 PlayerController::PlayerController(QObject *parent)
-    : QObject(parent), m_watchedTimer(new PlayerTimer(this)), m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }),
-      m_countdownTimer(new PlayerTimer(this))
+    : ScreenController(parent), m_watchedTimer(new PlayerTimer(this)),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }), m_countdownTimer(new PlayerTimer(this))
 {
     // The desktop's media controls follow this player.
     new PlayerMediaSession(this);
@@ -193,28 +193,20 @@ void PlayerController::setTimer(PlayerTimer *timer)
         restartWatchedPoll();
 }
 
-void PlayerController::setRepository(MainRepository *repository)
+void PlayerController::repositorySet(MainRepository *)
 {
-    if (repository == m_repository)
-        return;
-    m_repository = repository;
-    setPositionDatabase(repository ? &repository->database() : nullptr);
-    QPointer<MainRepository> r(repository);
+    setPositionDatabase(m_repository ? &m_repository->database() : nullptr);
+    QPointer<MainRepository> r(m_repository);
     m_markWatched = [r](const QString &collapseId, const SeasonAndEpisode &seasonAndEpisode) {
         if (r)
             r->markAsWatchedByCollapseId(collapseId, seasonAndEpisode);
     };
-    Q_EMIT servicesChanged();
 }
 
-void PlayerController::setAppViewModel(AppViewModel *appViewModel)
+void PlayerController::appViewModelSet(AppViewModel *)
 {
-    if (appViewModel == m_appViewModel)
-        return;
-    m_appViewModel = appViewModel;
-    QPointer<AppViewModel> state(appViewModel);
+    QPointer<AppViewModel> state(m_appViewModel);
     m_selectedMovie = [state]() -> std::optional<MovieDto> { return state ? state->selectedMovie() : std::nullopt; };
-    Q_EMIT servicesChanged();
 }
 
 void PlayerController::setDownloadManager(MovieDownloadManager *manager)
@@ -224,7 +216,7 @@ void PlayerController::setDownloadManager(MovieDownloadManager *manager)
     m_downloadManager = manager;
     QPointer<MovieDownloadManager> m(manager);
     m_startDownload = [m](DownloadRequest r) { return startExternal(m, std::move(r)); };
-    Q_EMIT servicesChanged();
+    Q_EMIT sharedChanged();
 }
 
 void PlayerController::setHandle(QObject *handle)

@@ -4,8 +4,7 @@
 #include "data/downloads/download_entry.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/dto/movie_dto.h"
-#include "data/repository/main_repository.h"
-#include "state/app_view_model.h"
+#include "ui/components/screen_controller.h"
 #include "player/desktop_download_offer.h"
 #include "player/episode_links.h"
 
@@ -35,7 +34,7 @@ class WindowKeyFilter;
 /// the download engine. It reaches the page through the browser handle, the
 /// window through FullScreenWindow and time through PlayerTimer, so it runs
 /// without a window.
-class PlayerController : public QObject {
+class PlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
@@ -46,9 +45,7 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool adActive READ adActive NOTIFY stateChanged)
     Q_PROPERTY(bool watchedPollRunning READ watchedPollRunning NOTIFY stateChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
-    Q_PROPERTY(MainRepository *repository READ repository WRITE setRepository NOTIFY servicesChanged)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModel WRITE setAppViewModel NOTIFY servicesChanged)
-    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY servicesChanged)
+    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY sharedChanged)
     Q_PROPERTY(QString resumeMessage READ resumeMessage NOTIFY resumeChanged)
     Q_PROPERTY(bool nextOfferActive READ nextOfferActive NOTIFY nextOfferChanged)
     Q_PROPERTY(QString nextOfferText READ nextOfferText NOTIFY nextOfferChanged)
@@ -112,10 +109,6 @@ public:
     // The real window: full screen through its visibility, keys through an event filter.
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
-    MainRepository *repository() const { return m_repository; }
-    void setRepository(MainRepository *repository);
-    AppViewModel *appViewModel() const { return m_appViewModel; }
-    void setAppViewModel(AppViewModel *appViewModel);
     MovieDownloadManager *downloadManager() const { return m_downloadManager; }
     void setDownloadManager(MovieDownloadManager *manager);
     QString resumeMessage() const { return m_resumeMessage; }
@@ -205,12 +198,15 @@ Q_SIGNALS:
     void urlChanged();
     void stateChanged();
     void windowChanged();
-    void servicesChanged();
     void leaveRequested();
     /// A transient message at the bottom of the window.
     void snackRequested(const QString &text, int durationMs);
     void resumeChanged();
     void nextOfferChanged();
+
+protected:
+    void repositorySet(MainRepository *previous) override;
+    void appViewModelSet(AppViewModel *previous) override;
 
 private:
     void sendCommand(const QString &word);
@@ -250,8 +246,6 @@ private:
     FullScreenWindow *m_ownWindow = nullptr;
     QPointer<FullScreenWindow> m_windowSeam;
     WindowKeyFilter *m_keyFilter = nullptr;
-    QPointer<MainRepository> m_repository;
-    QPointer<AppViewModel> m_appViewModel;
     QPointer<MovieDownloadManager> m_downloadManager;
     WatchedMarker m_markWatched;
     SelectedMovie m_selectedMovie;

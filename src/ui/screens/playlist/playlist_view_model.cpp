@@ -7,9 +7,9 @@
 
 Q_LOGGING_CATEGORY(lcPlaylist, "vyx.playlist")
 
-PlaylistViewModel::PlaylistViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+PlaylistViewModel::PlaylistViewModel(QObject *parent) : ScreenController(parent) { }
 
-PlaylistViewModel::PlaylistViewModel(MainRepository *repository, QObject *parent) : RepositoryViewModel(parent, repository) { }
+PlaylistViewModel::PlaylistViewModel(MainRepository *repository, QObject *parent) : ScreenController(parent, repository) { }
 
 PlaylistViewModel::~PlaylistViewModel() = default;
 

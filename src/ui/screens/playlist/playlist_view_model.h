@@ -3,7 +3,7 @@
 #include "navigation/app_router.h"
 #include "data/db/playlist_item_with_data.h"
 #include "data/db/typed_feed.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -14,7 +14,7 @@ class MainRepository;
 
 /// The stored watch links with their films, from the database feed: a row
 /// plays its address, or opens its film.
-class PlaylistViewModel : public RepositoryViewModel {
+class PlaylistViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     /// Each row as {id (-1 for none), title, detail, poster, rating, watched}.

@@ -19,43 +19,24 @@ bool present(const QString &value)
 } // namespace
 
 ProfileViewModel::ProfileViewModel(QObject *parent)
-    : QObject(parent), m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+    : ScreenController(parent), m_urlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 { }
 
 ProfileViewModel::ProfileViewModel(MainRepository *repository, AppViewModel *appViewModel, QObject *parent)
     : ProfileViewModel(parent)
 {
-    m_repository = repository;
-    m_appViewModel = appViewModel;
+    setRepository(repository);
+    setAppViewModel(appViewModel);
 }
 
-MainRepository *ProfileViewModel::repositoryObject() const
-{
-    return m_repository;
-}
-void ProfileViewModel::setRepositoryObject(MainRepository *object)
-{
-    m_repository = object;
-    emit dependenciesChanged();
-}
-AppViewModel *ProfileViewModel::appViewModelObject() const
-{
-    return m_appViewModel;
-}
-void ProfileViewModel::setAppViewModelObject(AppViewModel *object)
-{
-    m_appViewModel = object;
-    emit dependenciesChanged();
-}
-
-Preferences *ProfileViewModel::preferences() const
+Preferences *ProfileViewModel::settings() const
 {
     return m_repository ? &m_repository->preferences() : nullptr;
 }
 
 std::optional<QString> ProfileViewModel::storedKey() const
 {
-    Preferences *prefs = preferences();
+    Preferences *prefs = settings();
     if (!prefs || !prefs->isSignedIn())
         return std::nullopt;
     return prefs->userKey();
@@ -73,7 +54,7 @@ void ProfileViewModel::start()
     connect(&m_repository->preferences(), &Preferences::changed, this, &ProfileViewModel::settingsChanged);
     connect(&m_repository->preferences(), &Preferences::saveFailed, this, &ProfileViewModel::notice);
     // Bindings read before QML set the dependencies hold empty values: refresh them all.
-    emit dependenciesChanged();
+    emit sharedChanged();
     emit accountChanged();
     emit serversChanged();
     emit settingsChanged();
@@ -331,18 +312,18 @@ void ProfileViewModel::openRequest(int index, AppRouter *router)
 
 void ProfileViewModel::setSwitch(void (Preferences::*setter)(bool), bool on)
 {
-    if (Preferences *prefs = preferences())
+    if (Preferences *prefs = settings())
         (prefs->*setter)(on);
     emit settingsChanged();
 }
 
 int ProfileViewModel::parallelDownloads() const
 {
-    return preferences() ? preferences()->parallelDownloads() : 2;
+    return settings() ? settings()->parallelDownloads() : 2;
 }
 void ProfileViewModel::setParallelDownloads(int count)
 {
-    if (Preferences *prefs = preferences())
+    if (Preferences *prefs = settings())
         prefs->setParallelDownloads(count);
     emit settingsChanged();
 }
@@ -352,7 +333,7 @@ void ProfileViewModel::stepParallelDownloads()
 }
 bool ProfileViewModel::externalTvPlayer() const
 {
-    return preferences() && preferences()->externalTvPlayerForAll();
+    return settings() && settings()->externalTvPlayerForAll();
 }
 void ProfileViewModel::setExternalTvPlayer(bool on)
 {
@@ -360,7 +341,7 @@ void ProfileViewModel::setExternalTvPlayer(bool on)
 }
 bool ProfileViewModel::hideNSFW() const
 {
-    return preferences() && preferences()->hideNSFW();
+    return settings() && settings()->hideNSFW();
 }
 void ProfileViewModel::setHideNSFW(bool on)
 {
@@ -368,7 +349,7 @@ void ProfileViewModel::setHideNSFW(bool on)
 }
 bool ProfileViewModel::hideTelesync() const
 {
-    return preferences() && preferences()->hideTelesync();
+    return settings() && settings()->hideTelesync();
 }
 void ProfileViewModel::setHideTelesync(bool on)
 {
@@ -376,7 +357,7 @@ void ProfileViewModel::setHideTelesync(bool on)
 }
 bool ProfileViewModel::hideFunDubbing() const
 {
-    return preferences() && preferences()->hideFunDubbing();
+    return settings() && settings()->hideFunDubbing();
 }
 void ProfileViewModel::setHideFunDubbing(bool on)
 {
@@ -384,7 +365,7 @@ void ProfileViewModel::setHideFunDubbing(bool on)
 }
 bool ProfileViewModel::torrentClient() const
 {
-    return preferences() && preferences()->torrentMainSwitchEnabled();
+    return settings() && settings()->torrentMainSwitchEnabled();
 }
 void ProfileViewModel::setTorrentClient(bool on)
 {
@@ -392,23 +373,23 @@ void ProfileViewModel::setTorrentClient(bool on)
 }
 bool ProfileViewModel::keyNotKept() const
 {
-    return preferences() && !preferences()->secretsPersist();
+    return settings() && !settings()->secretsPersist();
 }
 
 QString ProfileViewModel::initialMinYear() const
 {
-    const int year = preferences() ? preferences()->minYear() : -1;
+    const int year = settings() ? settings()->minYear() : -1;
     return year >= 0 ? QString::number(year) : QString();
 }
 
 QString ProfileViewModel::initialMinRating() const
 {
-    return preferences() ? preferences()->getMinRatingString() : QString();
+    return settings() ? settings()->getMinRatingString() : QString();
 }
 
 void ProfileViewModel::setMinYearText(const QString &text)
 {
-    Preferences *prefs = preferences();
+    Preferences *prefs = settings();
     if (!prefs)
         return;
     bool ok = false;
@@ -418,7 +399,7 @@ void ProfileViewModel::setMinYearText(const QString &text)
 
 void ProfileViewModel::setMinRatingText(const QString &text)
 {
-    Preferences *prefs = preferences();
+    Preferences *prefs = settings();
     if (!prefs)
         return;
     QString normal = text.trimmed();
@@ -447,9 +428,9 @@ std::optional<TvServer> ProfileViewModel::currentServer() const
 {
     if (m_chosenServer)
         return m_chosenServer;
-    if (!m_appViewModel || !m_appViewModel->playerInfo() || !preferences())
+    if (!m_appViewModel || !m_appViewModel->playerInfo() || !settings())
         return std::nullopt;
-    return m_appViewModel->playerInfo()->getPreferredTvServer(*preferences());
+    return m_appViewModel->playerInfo()->getPreferredTvServer(*settings());
 }
 
 QString ProfileViewModel::serverName() const
@@ -463,7 +444,7 @@ void ProfileViewModel::chooseServer(int index)
     const QList<TvServer> list = servers();
     if (index < 0 || index >= list.size())
         return;
-    if (Preferences *prefs = preferences())
+    if (Preferences *prefs = settings())
         prefs->setPreferredTvServerId(int(list[index].id));
     m_chosenServer = list[index];
     emit serversChanged();

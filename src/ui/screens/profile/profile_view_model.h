@@ -1,8 +1,6 @@
 #pragma once
 
-#include "navigation/app_router.h"
-#include "state/app_view_model.h"
-#include "data/repository/main_repository.h"
+#include "ui/components/screen_controller.h"
 #include "data/dto/request_dto.h"
 #include "data/dto/tv_server.h"
 
@@ -22,11 +20,9 @@ class Preferences;
 /// catalogue and choose the TV server. The screen shows what it says
 /// through the signals; the view model never opens anything itself except
 /// the registration link, through the URL opener.
-class ProfileViewModel : public QObject {
+class ProfileViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY dependenciesChanged)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY dependenciesChanged)
 
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY accountChanged)
@@ -51,8 +47,8 @@ class ProfileViewModel : public QObject {
     /// No credential store: the user key lasts only until the client closes.
     Q_PROPERTY(bool keyNotKept READ keyNotKept NOTIFY settingsChanged)
     /// The fields' texts when the screen opens (known once the dependencies are set).
-    Q_PROPERTY(QString initialMinYear READ initialMinYear NOTIFY dependenciesChanged)
-    Q_PROPERTY(QString initialMinRating READ initialMinRating NOTIFY dependenciesChanged)
+    Q_PROPERTY(QString initialMinYear READ initialMinYear NOTIFY sharedChanged)
+    Q_PROPERTY(QString initialMinRating READ initialMinRating NOTIFY sharedChanged)
     Q_PROPERTY(QString serverName READ serverName NOTIFY serversChanged)
     Q_PROPERTY(QStringList serverNames READ serverNames NOTIFY serversChanged)
 
@@ -136,7 +132,6 @@ public:
     static QString maskKey(const QString &key);
 
 signals:
-    void dependenciesChanged();
     void busyChanged();
     void accountChanged();
     void requestsChanged();
@@ -154,17 +149,12 @@ signals:
 private:
     /// Stores one switch of the settings list and tells the view.
     void setSwitch(void (Preferences::*setter)(bool), bool on);
-    MainRepository *repositoryObject() const;
-    void setRepositoryObject(MainRepository *object);
-    AppViewModel *appViewModelObject() const;
-    void setAppViewModelObject(AppViewModel *object);
-    Preferences *preferences() const;
+    /// The repository's settings (null without one).
+    Preferences *settings() const;
     std::optional<QString> storedKey() const;
     void setBusy(bool busy);
     void setRequests(const QList<RequestDto> &requests);
 
-    QPointer<MainRepository> m_repository;
-    QPointer<AppViewModel> m_appViewModel;
     QList<RequestDto> m_requests;
     std::optional<TvServer> m_chosenServer;
     UrlOpener m_urlOpener;

@@ -4,10 +4,9 @@
 #include "data/repository/main_repository.h"
 #include "navigation/app_router.h"
 
-SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : RepositoryViewModel(parent) { }
+SubscriptionsViewModel::SubscriptionsViewModel(QObject *parent) : ScreenController(parent) { }
 
-SubscriptionsViewModel::SubscriptionsViewModel(MainRepository *repository, QObject *parent)
-    : RepositoryViewModel(parent, repository)
+SubscriptionsViewModel::SubscriptionsViewModel(MainRepository *repository, QObject *parent) : ScreenController(parent, repository)
 { }
 
 SubscriptionsViewModel::~SubscriptionsViewModel() = default;

@@ -3,7 +3,7 @@
 #include "navigation/app_router.h"
 #include "data/db/typed_feed.h"
 #include "data/dto/notification_dto.h"
-#include "state/screen/repository_view_model.h"
+#include "ui/components/screen_controller.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -13,7 +13,7 @@
 class MainRepository;
 
 /// The films whose new episodes the user follows, from the database feed.
-class SubscriptionsViewModel : public RepositoryViewModel {
+class SubscriptionsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)

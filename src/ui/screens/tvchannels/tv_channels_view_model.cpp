@@ -11,49 +11,35 @@
 
 Q_LOGGING_CATEGORY(lcTvChannels, "vyx.tvchannels")
 
-TvChannelsViewModel::TvChannelsViewModel(QObject *parent) : QObject(parent), m_opener(std::make_shared<DesktopUrlOpener>()) { }
+TvChannelsViewModel::TvChannelsViewModel(QObject *parent)
+    : ScreenController(parent), m_opener(std::make_shared<DesktopUrlOpener>())
+{ }
 
 TvChannelsViewModel::TvChannelsViewModel(std::shared_ptr<LiveTvBackend> backend, std::shared_ptr<UrlOpener> opener,
                                          QObject *parent)
-    : QObject(parent), m_backend(std::move(backend)), m_opener(std::move(opener))
+    : ScreenController(parent), m_backend(std::move(backend)), m_opener(std::move(opener))
 { }
 
 TvChannelsViewModel::~TvChannelsViewModel() = default;
 
-void TvChannelsViewModel::setRepositoryObject(MainRepository *object)
+void TvChannelsViewModel::appViewModelSet(AppViewModel *previous)
 {
-    m_repositoryObject = object;
-    emit sharedChanged();
-}
-
-void TvChannelsViewModel::setAppViewModelObject(AppViewModel *object)
-{
-    if (m_appViewModelObject)
-        disconnect(m_appViewModelObject, nullptr, this, nullptr);
-    m_appViewModelObject = object;
-    if (auto *state = object)
-        connect(state, &AppViewModel::changed, this, &TvChannelsViewModel::accountChanged);
-    emit sharedChanged();
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    if (m_appViewModel)
+        connect(m_appViewModel, &AppViewModel::changed, this, &TvChannelsViewModel::accountChanged);
     emit accountChanged();
 }
 
-void TvChannelsViewModel::setPreferencesObject(Preferences *object)
+void TvChannelsViewModel::preferencesSet(Preferences *)
 {
-    m_preferencesObject = object;
-    emit sharedChanged();
     emit accountChanged();
-}
-
-void TvChannelsViewModel::setRouterObject(AppRouter *object)
-{
-    m_router = object;
-    emit sharedChanged();
 }
 
 void TvChannelsViewModel::ensureBackend()
 {
     if (!m_backend)
-        m_backend = AppLiveTvBackend::fromShared(m_repositoryObject, m_appViewModelObject, m_preferencesObject);
+        m_backend = AppLiveTvBackend::fromShared(m_repository, m_appViewModel, m_preferences);
 }
 
 void TvChannelsViewModel::start()
@@ -236,7 +222,7 @@ bool TvChannelsViewModel::signedIn() const
 {
     if (m_backend)
         return m_backend->preferences().isSignedIn();
-    auto *preferences = qobject_cast<Preferences *>(m_preferencesObject.data());
+    auto *preferences = qobject_cast<Preferences *>(m_preferences.data());
     return preferences && preferences->isSignedIn();
 }
 
@@ -244,7 +230,7 @@ bool TvChannelsViewModel::premium() const
 {
     if (m_backend)
         return m_backend->premium();
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModelObject.data());
+    auto *state = qobject_cast<AppViewModel *>(m_appViewModel.data());
     return state && state->isPremiumUser();
 }
 

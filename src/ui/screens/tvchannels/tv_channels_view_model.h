@@ -1,9 +1,6 @@
 #pragma once
 
-#include "navigation/app_router.h"
-#include "state/app_view_model.h"
-#include "data/repository/main_repository.h"
-#include "data/prefs/preferences.h"
+#include "ui/components/screen_controller.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 #include "state/livetv/live_tv_opening.h"
@@ -25,13 +22,9 @@ class UrlOpener;
 /// The channel list: categories, search, pinned channels first, and
 /// opening a channel with its refusals. The screen sets the shared objects
 /// (or a test gives a backend) and calls start().
-class TvChannelsViewModel : public QObject {
+class TvChannelsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MainRepository *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(AppViewModel *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(Preferences *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
-    Q_PROPERTY(AppRouter *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
 
     Q_PROPERTY(QStringList categoryNames READ categoryNames NOTIFY categoriesChanged)
     Q_PROPERTY(int selectedCategoryIndex READ selectedCategoryIndex NOTIFY categoriesChanged)
@@ -115,7 +108,6 @@ public:
     }
 
 signals:
-    void sharedChanged();
     void categoriesChanged();
     void channelsChanged();
     void accountChanged();
@@ -128,21 +120,11 @@ signals:
     void externalOpened(const QString &address);
 
 private:
-    MainRepository *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(MainRepository *object);
-    AppViewModel *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(AppViewModel *object);
-    Preferences *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(Preferences *object);
-    AppRouter *routerObject() const { return m_router; }
-    void setRouterObject(AppRouter *object);
+    void appViewModelSet(AppViewModel *previous) override;
+    void preferencesSet(Preferences *previous) override;
     void ensureBackend();
     void noteFailure(bool failed);
 
-    QPointer<MainRepository> m_repositoryObject;
-    QPointer<AppViewModel> m_appViewModelObject;
-    QPointer<Preferences> m_preferencesObject;
-    QPointer<AppRouter> m_router;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<UrlOpener> m_opener;
     bool m_started = false;

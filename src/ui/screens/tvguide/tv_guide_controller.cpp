@@ -23,11 +23,11 @@ QString hm(qint64 t)
 } // namespace
 
 TvGuideController::TvGuideController(QObject *parent)
-    : QObject(parent), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : ScreenController(parent), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 { }
 
 TvGuideController::TvGuideController(std::shared_ptr<LiveTvBackend> backend, TvReminders *reminders, QObject *parent)
-    : QObject(parent), m_reminders(reminders), m_backend(std::move(backend)),
+    : ScreenController(parent), m_reminders(reminders), m_backend(std::move(backend)),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
     if (m_reminders)
@@ -35,24 +35,6 @@ TvGuideController::TvGuideController(std::shared_ptr<LiveTvBackend> backend, TvR
 }
 
 TvGuideController::~TvGuideController() = default;
-
-void TvGuideController::setRepositoryObject(QObject *object)
-{
-    m_repositoryObject = object;
-    emit sharedChanged();
-}
-
-void TvGuideController::setAppViewModelObject(QObject *object)
-{
-    m_appViewModelObject = object;
-    emit sharedChanged();
-}
-
-void TvGuideController::setPreferencesObject(QObject *object)
-{
-    m_preferencesObject = object;
-    emit sharedChanged();
-}
 
 QObject *TvGuideController::remindersObject() const
 {
@@ -73,7 +55,7 @@ void TvGuideController::setRemindersObject(QObject *object)
 void TvGuideController::ensureBackend()
 {
     if (!m_backend)
-        m_backend = AppLiveTvBackend::fromShared(m_repositoryObject, m_appViewModelObject, m_preferencesObject);
+        m_backend = AppLiveTvBackend::fromShared(m_repository, m_appViewModel, m_preferences);
 }
 
 void TvGuideController::setClock(std::function<qint64()> nowSeconds)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/components/screen_controller.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 #include "ui/screens/tvguide/tv_guide_grid.h"
@@ -24,13 +25,9 @@ class TvReminders;
 /// time position it keeps across rows, rows loaded lazily (at most four
 /// full-channel requests at a time, kept for the screen's life), and what
 /// Enter does on a cell (play from the start, play live, set a reminder).
-class TvGuideController : public QObject {
+class TvGuideController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *repository READ repositoryObject WRITE setRepositoryObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *appViewModel READ appViewModelObject WRITE setAppViewModelObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *preferences READ preferencesObject WRITE setPreferencesObject NOTIFY sharedChanged)
-    Q_PROPERTY(QObject *router READ routerObject WRITE setRouterObject NOTIFY sharedChanged)
     Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
 
     Q_PROPERTY(QStringList tabNames READ tabNames NOTIFY tabsChanged)
@@ -102,7 +99,6 @@ public:
     static QCoro::Task<void> openChannelById(std::shared_ptr<LiveTvBackend> backend, QPointer<QObject> router, qint64 channelId);
 
 signals:
-    void sharedChanged();
     void tabsChanged();
     void rowsChanged();
     void windowChanged();
@@ -114,18 +110,6 @@ signals:
     void reminderToggled(qint64 channelId, qint64 start, bool set);
 
 private:
-    QObject *repositoryObject() const { return m_repositoryObject; }
-    void setRepositoryObject(QObject *object);
-    QObject *appViewModelObject() const { return m_appViewModelObject; }
-    void setAppViewModelObject(QObject *object);
-    QObject *preferencesObject() const { return m_preferencesObject; }
-    void setPreferencesObject(QObject *object);
-    QObject *routerObject() const { return m_router; }
-    void setRouterObject(QObject *object)
-    {
-        m_router = object;
-        emit sharedChanged();
-    }
     QObject *remindersObject() const;
     void setRemindersObject(QObject *object);
     void ensureBackend();
@@ -144,10 +128,6 @@ private:
     QCoro::Task<void> open(TvChannel channel, qint64 categoryId, std::optional<qint64> programmeStart);
     void tick();
 
-    QPointer<QObject> m_repositoryObject;
-    QPointer<QObject> m_appViewModelObject;
-    QPointer<QObject> m_preferencesObject;
-    QPointer<QObject> m_router;
     QPointer<TvReminders> m_reminders;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::function<qint64()> m_clock;

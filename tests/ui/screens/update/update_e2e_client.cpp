@@ -33,8 +33,8 @@ int main(int argc, char *argv[])
     auto router = createAppRouter(nullptr);
 
     AboutViewModel about;
-    about.setRepositoryObject(&repository);
-    about.setRouterObject(router.get());
+    about.setRepository(&repository);
+    about.setRouter(router.get());
     UpdateViewModel update;
 
     const auto fail = [](const QString &why) {
