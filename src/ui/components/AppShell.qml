@@ -14,7 +14,7 @@ Item {
     property AppViewModel appViewModel: null
     property Preferences preferences: null
     property MovieDownloadManager downloadManager: null
-    property QtObject reminders: null
+    property TvReminders reminders: null
     readonly property alias stack: stack
     readonly property alias dialogHost: dialogHost
 

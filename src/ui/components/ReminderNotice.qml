@@ -8,7 +8,7 @@ import Vyx
 // marked button is the reminders' noticeFocus, not the window's focus.
 Rectangle {
     id: notice
-    property var reminders: null
+    property TvReminders reminders: null
     objectName: "reminderNotice"
     visible: notice.reminders !== null && notice.reminders.noticeVisible
     z: 1000

@@ -8,6 +8,7 @@
 #include "navigation/screen_registry.h"
 #include "ui/components/drawer_menu.h"
 #include "state/app_view_model.h"
+#include "state/livetv/tv_reminders.h"
 #include "ui/components/wrap_grid_layout.h"
 
 #include <QtQml/qqml.h>
@@ -61,6 +62,13 @@ struct AppViewModelForeign {
     Q_GADGET
     QML_FOREIGN(AppViewModel)
     QML_NAMED_ELEMENT(AppViewModel)
+    QML_UNCREATABLE("Built once by start-up")
+};
+
+struct TvRemindersForeign {
+    Q_GADGET
+    QML_FOREIGN(TvReminders)
+    QML_NAMED_ELEMENT(TvReminders)
     QML_UNCREATABLE("Built once by start-up")
 };
 

@@ -1,9 +1,9 @@
 #include "ui/components/screen_controller.h"
 
-ScreenController::ScreenController(QObject *parent, MainRepository *repository) : QObject(parent), m_repository(repository)
-{ }
+ScreenController::ScreenController(QObject *parent, MainRepository *repository) : QObject(parent), m_repository(repository) { }
 
-template <typename T> void ScreenController::assign(QPointer<T> &slot, T *next, void (ScreenController::*set)(T *))
+template <typename T>
+void ScreenController::assign(QPointer<T> &slot, T *next, void (ScreenController::*set)(T *))
 {
     T *previous = slot.data();
     if (previous == next)
@@ -31,4 +31,14 @@ void ScreenController::setPreferences(Preferences *preferences)
 void ScreenController::setRouter(AppRouter *router)
 {
     assign(m_router, router, &ScreenController::routerSet);
+}
+
+void ScreenController::setDownloadManager(MovieDownloadManager *downloadManager)
+{
+    assign(m_downloadManager, downloadManager, &ScreenController::downloadManagerSet);
+}
+
+void ScreenController::setReminders(TvReminders *reminders)
+{
+    assign(m_reminders, reminders, &ScreenController::remindersSet);
 }

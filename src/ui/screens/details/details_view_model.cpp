@@ -93,16 +93,13 @@ void DetailsViewModel::preferencesSet(Preferences *)
     emit stateChanged();
 }
 
-void DetailsViewModel::setDownloadManager(MovieDownloadManager *downloadManager)
+void DetailsViewModel::downloadManagerSet(MovieDownloadManager *)
 {
-    if (m_downloads == downloadManager)
-        return;
     disconnect(m_downloadsConnection);
-    m_downloads = downloadManager;
     // Voice rows follow the engine live.
-    if (m_downloads)
-        m_downloadsConnection = connect(m_downloads, &MovieDownloadManager::entriesChanged, this, [this] { rebuildLists(); });
-    emit sharedChanged();
+    if (m_downloadManager)
+        m_downloadsConnection =
+            connect(m_downloadManager, &MovieDownloadManager::entriesChanged, this, [this] { rebuildLists(); });
     rebuildLists();
 }
 
@@ -493,10 +490,10 @@ void DetailsViewModel::_onTorrentMagnet(const QString &link)
 
 QCoro::Task<void> DetailsViewModel::_onDownloadAction(MovieUrlItem item)
 {
-    if (!m_movie || !item.voice || !m_downloads)
+    if (!m_movie || !item.voice || !m_downloadManager)
         co_return;
     QPointer<DetailsViewModel> self(this);
-    QPointer<MovieDownloadManager> engine = m_downloads;
+    QPointer<MovieDownloadManager> engine = m_downloadManager;
     const MovieDto movie = *m_movie;
     co_await engine->ensureLoaded();
     if (!self || !engine)
@@ -562,7 +559,7 @@ QString DetailsViewModel::defaultSeasonFolder(const QString &season) const
 void DetailsViewModel::downloadSeasonRow(const QString &key)
 {
     const auto item = itemAt(Video, key);
-    if (!item || item->type != MovieUrlItem::Type::season || !item->season || !m_downloads)
+    if (!item || item->type != MovieUrlItem::Type::season || !item->season || !m_downloadManager)
         return;
     const QStringList voices = seasonVoices(*item->season);
     if (voices.isEmpty()) {
@@ -580,7 +577,7 @@ void DetailsViewModel::startSeasonDownload(const QString &season, const QString 
 
 QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QString voice, QString folder)
 {
-    if (!m_movie || !m_downloads)
+    if (!m_movie || !m_downloadManager)
         co_return QStringList();
     if (folder.trimmed().isEmpty() || !QDir::isAbsolutePath(folder.trimmed())) {
         emit transientMessage(QStringLiteral("Укажите папку полным путём"), kTransientMs);
@@ -592,7 +589,7 @@ QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QStrin
         co_return QStringList();
     }
     QPointer<DetailsViewModel> self(this);
-    QPointer<MovieDownloadManager> engine = m_downloads;
+    QPointer<MovieDownloadManager> engine = m_downloadManager;
     const MovieDto movie = *m_movie;
     co_await engine->ensureLoaded();
     if (!self || !engine)
@@ -626,8 +623,8 @@ QCoro::Task<QStringList> DetailsViewModel::downloadSeason(QString season, QStrin
 
 void DetailsViewModel::deleteDownload(const QString &downloadId)
 {
-    if (m_downloads && !downloadId.isEmpty())
-        m_downloads->deleteEntry(downloadId);
+    if (m_downloadManager && !downloadId.isEmpty())
+        m_downloadManager->deleteEntry(downloadId);
 }
 
 void DetailsViewModel::downloadRow(const QString &key)
@@ -769,7 +766,7 @@ void DetailsViewModel::rebuildLists()
         QList<MovieUrlsBuilder::SeasonAndEpisode> watched;
         for (const WatchedPart &w : m_watchedParts)
             watched << MovieUrlsBuilder::SeasonAndEpisode(w.season, w.episode);
-        m_videoItems = MovieUrlsBuilder::createMovieUrlItems(MovieUrlsBuilder::lookupIn(m_downloads.data()), m_movie->id,
+        m_videoItems = MovieUrlsBuilder::createMovieUrlItems(MovieUrlsBuilder::lookupIn(m_downloadManager.data()), m_movie->id,
                                                              m_movie->playerUrls, m_movie->seasons, watched);
         m_torrentItems = MovieUrlsBuilder::createTorrentUrlItems(m_movie->torrentUrls);
         m_trailerItems = MovieUrlsBuilder::createMovieUrlTrailersItems(m_movie->playerUrls ? m_movie->playerUrls->trailers
@@ -858,7 +855,8 @@ void DetailsViewModel::rebuildRows()
                 {QStringLiteral("remembered"),
                  item.type == MovieUrlItem::Type::voice && chosenVoice && item.voice == chosenVoice},
                 {QStringLiteral("seasonDownload"),
-                 item.type == MovieUrlItem::Type::season && item.season && m_downloads && !seasonVoices(*item.season).isEmpty()},
+                 item.type == MovieUrlItem::Type::season && item.season && m_downloadManager
+                     && !seasonVoices(*item.season).isEmpty()},
             };
             out << row;
             if (expanded)

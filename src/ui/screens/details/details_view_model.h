@@ -30,7 +30,6 @@
 class DetailsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY sharedChanged)
 
     // The film as shown.
     Q_PROPERTY(bool hasMovie READ hasMovie NOTIFY movieChanged)
@@ -84,9 +83,6 @@ public:
     DetailsViewModel(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences,
                      MovieDownloadManager *downloadManager, QObject *parent = nullptr);
     ~DetailsViewModel() override;
-
-    MovieDownloadManager *downloadManager() const { return m_downloads; }
-    void setDownloadManager(MovieDownloadManager *downloadManager);
 
     /// Where magnet links go; the desktop's URL handler unless set.
     void setUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
@@ -226,6 +222,7 @@ signals:
 protected:
     void appViewModelSet(AppViewModel *previous) override;
     void preferencesSet(Preferences *previous) override;
+    void downloadManagerSet(MovieDownloadManager *previous) override;
 
 private:
     /// The watch address for a player address, or none after showing why not.
@@ -241,7 +238,6 @@ private:
     std::optional<QString> userKey() const;
     bool alive(int generation) const { return generation == m_generation; }
 
-    QPointer<MovieDownloadManager> m_downloads;
     QMetaObject::Connection m_downloadsConnection;
     QMetaObject::Connection m_prefsConnection;
     QMetaObject::Connection m_appConnection;

@@ -17,7 +17,7 @@ AppScaffold {
 
     DownloadsViewModel {
         id: vm
-        manager: screen.shell.downloadManager
+        downloadManager: screen.shell.downloadManager
         router: screen.shell.router
         onMessage: (text) => AppDialogs.showSnackBar(text, VYXTheme.snackShortMs)
     }

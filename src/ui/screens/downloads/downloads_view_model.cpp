@@ -36,30 +36,20 @@ DownloadsViewModel::DownloadsViewModel(QObject *parent) : ScreenController(paren
     connect(&m_pending, &QTimer::timeout, this, &DownloadsViewModel::sync);
     connect(&m_model, &DownloadsListModel::countChanged, this, &DownloadsViewModel::emptyChanged);
     m_revealer = [this](const QString &id, const QString &) {
-        if (m_manager)
-            m_manager->revealInExplorer(id);
+        if (m_downloadManager)
+            m_downloadManager->revealInExplorer(id);
     };
 }
 
-MovieDownloadManager *DownloadsViewModel::managerObject() const
+void DownloadsViewModel::downloadManagerSet(MovieDownloadManager *previous)
 {
-    return m_manager.data();
-}
-
-void DownloadsViewModel::setManagerObject(MovieDownloadManager *manager)
-{
-    auto *typed = manager;
-    if (typed == m_manager)
-        return;
-    if (m_manager)
-        disconnect(m_manager, nullptr, this, nullptr);
-    m_manager = typed;
-    if (m_manager) {
-        connect(m_manager, &MovieDownloadManager::entriesChanged, this, &DownloadsViewModel::onEntriesChanged);
-        connect(m_manager, &MovieDownloadManager::registryWriteFailed, this, &DownloadsViewModel::message);
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    if (m_downloadManager) {
+        connect(m_downloadManager, &MovieDownloadManager::entriesChanged, this, &DownloadsViewModel::onEntriesChanged);
+        connect(m_downloadManager, &MovieDownloadManager::registryWriteFailed, this, &DownloadsViewModel::message);
     }
     sync();
-    Q_EMIT managerChanged();
 }
 
 void DownloadsViewModel::start()
@@ -73,7 +63,7 @@ void DownloadsViewModel::start()
 QCoro::Task<void> DownloadsViewModel::_load()
 {
     QPointer<DownloadsViewModel> self = this;
-    QPointer<MovieDownloadManager> manager = m_manager;
+    QPointer<MovieDownloadManager> manager = m_downloadManager;
     if (!manager)
         co_return;
     try {
@@ -90,9 +80,9 @@ QCoro::Task<void> DownloadsViewModel::_load()
 
 void DownloadsViewModel::onEntriesChanged()
 {
-    if (!m_manager)
+    if (!m_downloadManager)
         return;
-    const bool progressOnly = onlyProgressChanged(m_model.entries(), m_manager->entries());
+    const bool progressOnly = onlyProgressChanged(m_model.entries(), m_downloadManager->entries());
     if (!progressOnly || !m_sinceSync.isValid() || m_sinceSync.elapsed() >= kProgressIntervalMs) {
         sync();
         return;
@@ -105,14 +95,15 @@ void DownloadsViewModel::sync()
 {
     m_pending.stop();
     m_sinceSync.start();
-    m_model.setEntries(m_manager ? m_manager->entries() : QList<DownloadEntry>(), m_manager ? m_manager->queue() : QStringList());
+    m_model.setEntries(m_downloadManager ? m_downloadManager->entries() : QList<DownloadEntry>(),
+                       m_downloadManager ? m_downloadManager->queue() : QStringList());
 }
 
 void DownloadsViewModel::trigger(const QString &id, const QString &action)
 {
-    if (!m_manager)
+    if (!m_downloadManager)
         return;
-    const auto entry = m_manager->findById(id);
+    const auto entry = m_downloadManager->findById(id);
     if (!entry)
         return;
     if (action == QLatin1String("open")) {
@@ -133,13 +124,13 @@ void DownloadsViewModel::trigger(const QString &id, const QString &action)
         if (m_revealer)
             m_revealer(id, entry->savePath);
     } else if (action == QLatin1String("up")) {
-        m_manager->moveQueued(id, -1);
+        m_downloadManager->moveQueued(id, -1);
     } else if (action == QLatin1String("down")) {
-        m_manager->moveQueued(id, +1);
+        m_downloadManager->moveQueued(id, +1);
     } else if (action == QLatin1String("cancel")) {
-        m_manager->cancel(id);
+        m_downloadManager->cancel(id);
     } else if (action == QLatin1String("delete")) {
-        m_manager->deleteEntry(id);
+        m_downloadManager->deleteEntry(id);
     } else if (action == QLatin1String("retry")) {
         retry(id);
     }
@@ -148,7 +139,7 @@ void DownloadsViewModel::trigger(const QString &id, const QString &action)
 QCoro::Task<void> DownloadsViewModel::retry(QString id)
 {
     QPointer<DownloadsViewModel> self(this);
-    QPointer<MovieDownloadManager> manager = m_manager;
+    QPointer<MovieDownloadManager> manager = m_downloadManager;
     if (!manager)
         co_return;
     try {

@@ -17,7 +17,6 @@
 class DownloadsViewModel : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(MovieDownloadManager *manager READ managerObject WRITE setManagerObject NOTIFY managerChanged)
     Q_PROPERTY(DownloadsListModel *model READ model CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 public:
@@ -28,8 +27,6 @@ public:
 
     explicit DownloadsViewModel(QObject *parent = nullptr);
 
-    MovieDownloadManager *managerObject() const;
-    void setManagerObject(MovieDownloadManager *manager);
     DownloadsListModel *model() { return &m_model; }
     bool empty() const { return m_model.rowCount() == 0; }
 
@@ -45,10 +42,12 @@ public:
     Q_INVOKABLE void activate(const QString &id) { trigger(id, QStringLiteral("open")); }
 
 Q_SIGNALS:
-    void managerChanged();
     void emptyChanged();
     /// A transient message for the snack bar.
     void message(const QString &text);
+
+protected:
+    void downloadManagerSet(MovieDownloadManager *previous) override;
 
 private:
     void onEntriesChanged();
@@ -56,7 +55,6 @@ private:
     QCoro::Task<void> retry(QString id);
     QCoro::Task<void> _load();
 
-    QPointer<MovieDownloadManager> m_manager;
     DownloadsListModel m_model;
     Revealer m_revealer;
     QElapsedTimer m_sinceSync;

@@ -46,14 +46,13 @@ void LivePlayerController::updateProgramRows()
     emit programsChanged();
 }
 
-void LivePlayerController::setRemindersObject(QObject *object)
+// The guide rows carry the reminders' bell.
+void LivePlayerController::remindersSet(TvReminders *previous)
 {
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
     if (m_reminders)
-        disconnect(m_reminders, nullptr, this, nullptr);
-    m_reminders = qobject_cast<TvReminders *>(object);
-    if (auto *reminders = qobject_cast<TvReminders *>(m_reminders.data()))
-        connect(reminders, &TvReminders::remindersChanged, this, &LivePlayerController::updateProgramRows);
-    emit sharedChanged();
+        connect(m_reminders, &TvReminders::remindersChanged, this, &LivePlayerController::updateProgramRows);
     updateProgramRows();
 }
 
@@ -274,7 +273,7 @@ QVariantList LivePlayerController::programRows() const
     QVariantList out;
     const QList<TvProgram> programs = _programs();
     const int future = _futureStartIndex();
-    auto *reminders = qobject_cast<TvReminders *>(m_reminders.data());
+    auto *reminders = m_reminders.data();
     for (int i = 0; i < programs.size(); ++i) {
         const std::optional<QDateTime> start = programs[i].start();
         const bool reminded = reminders && _channel && start && reminders->contains(_channel->id, start->toSecsSinceEpoch());

@@ -28,8 +28,6 @@ class LivePlayerController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY sharedChanged)
-    /// The run's programme reminders (TvReminders): the guide rows carry their bell.
-    Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
     /// Set by the screen while the focus is on one of its controls: arrows
     /// and OK then move and activate instead of seeking.
     Q_PROPERTY(bool overlayFocused MEMBER m_overlayFocused NOTIFY sharedChanged)
@@ -229,11 +227,12 @@ signals:
     /// The page decoded the first picture of its stream.
     void firstFrameShown();
 
+protected:
+    void remindersSet(TvReminders *previous) override;
+
 private:
     QVariantList programRows() const;
     void updateProgramRows();
-    QObject *remindersObject() const { return m_reminders; }
-    void setRemindersObject(QObject *object);
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
     void ensureBackend();
@@ -280,7 +279,6 @@ private:
     qint64 nowMs() const;
 
     QPointer<QWindow> m_window;
-    QPointer<QObject> m_reminders;
     bool m_overlayFocused = false;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::shared_ptr<Clock> m_clock;

@@ -209,14 +209,10 @@ void PlayerController::appViewModelSet(AppViewModel *)
     m_selectedMovie = [state]() -> std::optional<MovieDto> { return state ? state->selectedMovie() : std::nullopt; };
 }
 
-void PlayerController::setDownloadManager(MovieDownloadManager *manager)
+void PlayerController::downloadManagerSet(MovieDownloadManager *)
 {
-    if (manager == m_downloadManager)
-        return;
-    m_downloadManager = manager;
-    QPointer<MovieDownloadManager> m(manager);
+    QPointer<MovieDownloadManager> m(m_downloadManager);
     m_startDownload = [m](DownloadRequest r) { return startExternal(m, std::move(r)); };
-    Q_EMIT sharedChanged();
 }
 
 void PlayerController::setHandle(QObject *handle)

@@ -45,7 +45,6 @@ class PlayerController : public ScreenController {
     Q_PROPERTY(bool adActive READ adActive NOTIFY stateChanged)
     Q_PROPERTY(bool watchedPollRunning READ watchedPollRunning NOTIFY stateChanged)
     Q_PROPERTY(QWindow *window READ window WRITE setWindow NOTIFY windowChanged)
-    Q_PROPERTY(MovieDownloadManager *downloadManager READ downloadManager WRITE setDownloadManager NOTIFY sharedChanged)
     Q_PROPERTY(QString resumeMessage READ resumeMessage NOTIFY resumeChanged)
     Q_PROPERTY(bool nextOfferActive READ nextOfferActive NOTIFY nextOfferChanged)
     Q_PROPERTY(QString nextOfferText READ nextOfferText NOTIFY nextOfferChanged)
@@ -109,8 +108,6 @@ public:
     // The real window: full screen through its visibility, keys through an event filter.
     QWindow *window() const { return m_window; }
     void setWindow(QWindow *window);
-    MovieDownloadManager *downloadManager() const { return m_downloadManager; }
-    void setDownloadManager(MovieDownloadManager *manager);
     QString resumeMessage() const { return m_resumeMessage; }
     bool nextOfferActive() const { return m_nextOffer.has_value(); }
     QString nextOfferText() const;
@@ -207,6 +204,7 @@ Q_SIGNALS:
 protected:
     void repositorySet(MainRepository *previous) override;
     void appViewModelSet(AppViewModel *previous) override;
+    void downloadManagerSet(MovieDownloadManager *previous) override;
 
 private:
     void sendCommand(const QString &word);
@@ -246,7 +244,6 @@ private:
     FullScreenWindow *m_ownWindow = nullptr;
     QPointer<FullScreenWindow> m_windowSeam;
     WindowKeyFilter *m_keyFilter = nullptr;
-    QPointer<MovieDownloadManager> m_downloadManager;
     WatchedMarker m_markWatched;
     SelectedMovie m_selectedMovie;
     DownloadStarter m_startDownload;

@@ -27,28 +27,19 @@ TvGuideController::TvGuideController(QObject *parent)
 { }
 
 TvGuideController::TvGuideController(std::shared_ptr<LiveTvBackend> backend, TvReminders *reminders, QObject *parent)
-    : ScreenController(parent), m_reminders(reminders), m_backend(std::move(backend)),
-      m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
+    : ScreenController(parent), m_backend(std::move(backend)), m_clock([] { return QDateTime::currentSecsSinceEpoch(); })
 {
-    if (m_reminders)
-        connect(m_reminders, &TvReminders::remindersChanged, this, &TvGuideController::rowsChanged);
+    setReminders(reminders);
 }
 
 TvGuideController::~TvGuideController() = default;
 
-QObject *TvGuideController::remindersObject() const
+void TvGuideController::remindersSet(TvReminders *previous)
 {
-    return m_reminders;
-}
-
-void TvGuideController::setRemindersObject(QObject *object)
-{
-    if (m_reminders)
-        disconnect(m_reminders, nullptr, this, nullptr);
-    m_reminders = qobject_cast<TvReminders *>(object);
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
     if (m_reminders)
         connect(m_reminders, &TvReminders::remindersChanged, this, &TvGuideController::rowsChanged);
-    emit sharedChanged();
     emit rowsChanged();
 }
 

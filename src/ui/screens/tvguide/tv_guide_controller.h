@@ -28,7 +28,6 @@ class TvReminders;
 class TvGuideController : public ScreenController {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject *reminders READ remindersObject WRITE setRemindersObject NOTIFY sharedChanged)
 
     Q_PROPERTY(QStringList tabNames READ tabNames NOTIFY tabsChanged)
     Q_PROPERTY(int selectedTab READ selectedTab NOTIFY tabsChanged)
@@ -109,9 +108,10 @@ signals:
     void channelOpened(qint64 channelId, qint64 programmeStart);
     void reminderToggled(qint64 channelId, qint64 start, bool set);
 
+protected:
+    void remindersSet(TvReminders *previous) override;
+
 private:
-    QObject *remindersObject() const;
-    void setRemindersObject(QObject *object);
     void ensureBackend();
 
     QCoro::Task<void> loadCategories();
@@ -128,7 +128,6 @@ private:
     QCoro::Task<void> open(TvChannel channel, qint64 categoryId, std::optional<qint64> programmeStart);
     void tick();
 
-    QPointer<TvReminders> m_reminders;
     std::shared_ptr<LiveTvBackend> m_backend;
     std::function<qint64()> m_clock;
     bool m_started = false;
