@@ -130,6 +130,10 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
       var own = new window.Hls({
         enableWorker: true,
         lowLatencyMode: true,
+        // hls.js keeps what was played for ever by default: on a channel left
+        // running for hours that is the browser's memory. Time shift asks for
+        // another address, so half a minute behind the picture is plenty.
+        backBufferLength: 30,
         xhrSetup: function (xhr) { xhr.withCredentials = false; },
         fetchSetup: function (context, init) { init.credentials = 'omit'; return new Request(context.url, init); }
       });
