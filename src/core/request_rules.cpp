@@ -1,22 +1,8 @@
 #include "core/request_rules.h"
+#include "core/hex_digit.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 RequestRules::RequestRules(QStringList domains, QStringList urls) : m_domains(std::move(domains)), m_urls(std::move(urls))
 {
@@ -60,8 +46,8 @@ QString RequestRules::decodedPath(const QUrl &url)
         }
         if (i + 2 >= in.size())
             return raw;
-        const int hi = hexValue(in[i + 1]);
-        const int lo = hexValue(in[i + 2]);
+        const int hi = hexDigitValue(in[i + 1]);
+        const int lo = hexDigitValue(in[i + 2]);
         if (hi < 0 || lo < 0)
             return raw;
         out.append(char(hi * 16 + lo));

@@ -1,4 +1,5 @@
 #include "player/watch_url.h"
+#include "core/hex_digit.h"
 
 #include "core/app_config.h"
 #include "core/state_error.h"
@@ -17,17 +18,6 @@ bool isFormUnreserved(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'
         || c == '!' || c == '~' || c == '*' || c == '\'' || c == '(' || c == ')';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 QueryItems splitQuery(const QString &query)
@@ -105,8 +95,8 @@ QString formDecodeComponent(const QString &text)
         if (c == '+') {
             out.append(' ');
         } else if (c == '%') {
-            const int hi = i + 2 < in.size() ? hexValue(in[i + 1]) : -1;
-            const int lo = hi >= 0 ? hexValue(in[i + 2]) : -1;
+            const int hi = i + 2 < in.size() ? hexDigitValue(in[i + 1]) : -1;
+            const int lo = hi >= 0 ? hexDigitValue(in[i + 2]) : -1;
             if (hi < 0 || lo < 0)
                 throw std::invalid_argument("Illegal percent encoding in URI");
             out.append(char(hi * 16 + lo));

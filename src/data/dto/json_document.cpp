@@ -1,4 +1,5 @@
 #include "data/dto/json_document.h"
+#include "core/hex_digit.h"
 
 #include <array>
 #include <charconv>
@@ -57,17 +58,6 @@ bool inRange(const char *p, unsigned lo, unsigned hi)
 {
     const auto c = static_cast<unsigned char>(*p);
     return c >= lo && c <= hi;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Counts brackets outside strings, without validating anything else.
@@ -225,28 +215,45 @@ private:
             if (!parseValue(depth))
                 return false;
             m_pendingMembers.push_back(member);
-            skipSpace();
-            if (m_p == m_end)
+            bool closed = false;
+            if (!separatorOrClose('}', closed))
                 return false;
-            if (*m_p == ',') {
-                ++m_p;
-                skipSpace();
-                continue;
-            }
-            if (*m_p != '}')
-                return false;
-            ++m_p;
-            break;
+            if (closed)
+                break;
         }
-        // A nested object's members were moved out already: this object's
-        // own members are the tail of the pending list.
-        auto &members = m_store.members;
-        Node &n = m_store.nodes[self];
-        n.first = quint32(members.size());
-        n.size = quint32(m_pendingMembers.size() - mark);
-        members.insert(members.end(), m_pendingMembers.begin() + qsizetype(mark), m_pendingMembers.end());
-        m_pendingMembers.resize(mark);
+        adopt(self, m_store.members, m_pendingMembers, mark);
         return true;
+    }
+
+    // After a member or an element: on a comma, skips it and the space after
+    // it; on the closing bracket, steps over it and sets closed.
+    bool separatorOrClose(char close, bool &closed)
+    {
+        skipSpace();
+        if (m_p == m_end)
+            return false;
+        if (*m_p == ',') {
+            ++m_p;
+            skipSpace();
+            return true;
+        }
+        if (*m_p != close)
+            return false;
+        ++m_p;
+        closed = true;
+        return true;
+    }
+
+    // A nested container's children were moved out already: this one's own
+    // are the tail of the pending list from mark.
+    template <typename T>
+    void adopt(quint32 self, std::vector<T> &store, std::vector<T> &pending, size_t mark)
+    {
+        Node &n = m_store.nodes[self];
+        n.first = quint32(store.size());
+        n.size = quint32(pending.size() - mark);
+        store.insert(store.end(), pending.begin() + qsizetype(mark), pending.end());
+        pending.resize(mark);
     }
 
     bool parseArray(int depth)
@@ -265,25 +272,13 @@ private:
             m_pendingElements.push_back(quint32(m_store.nodes.size()));
             if (!parseValue(depth))
                 return false;
-            skipSpace();
-            if (m_p == m_end)
+            bool closed = false;
+            if (!separatorOrClose(']', closed))
                 return false;
-            if (*m_p == ',') {
-                ++m_p;
-                skipSpace();
-                continue;
-            }
-            if (*m_p != ']')
-                return false;
-            ++m_p;
-            break;
+            if (closed)
+                break;
         }
-        auto &elements = m_store.elements;
-        Node &n = m_store.nodes[self];
-        n.first = quint32(elements.size());
-        n.size = quint32(m_pendingElements.size() - mark);
-        elements.insert(elements.end(), m_pendingElements.begin() + qsizetype(mark), m_pendingElements.end());
-        m_pendingElements.resize(mark);
+        adopt(self, m_store.elements, m_pendingElements, mark);
         return true;
     }
 
@@ -497,7 +492,7 @@ private:
             return -1;
         int v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexDigit(m_p[i]);
+            const int d = hexDigitValue(m_p[i]);
             if (d < 0)
                 return -1;
             v = v * 16 + d;
