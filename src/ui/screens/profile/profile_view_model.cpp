@@ -327,13 +327,18 @@ void ProfileViewModel::setParallelDownloads(int count)
         prefs->setParallelDownloads(count);
     emit settingsChanged();
 }
+bool ProfileViewModel::switchOf(bool (Preferences::*getter)() const) const
+{
+    const Preferences *prefs = settings();
+    return prefs && (prefs->*getter)();
+}
 void ProfileViewModel::stepParallelDownloads()
 {
     setParallelDownloads(parallelDownloads() % 5 + 1);
 }
 bool ProfileViewModel::externalTvPlayer() const
 {
-    return settings() && settings()->externalTvPlayerForAll();
+    return switchOf(&Preferences::externalTvPlayerForAll);
 }
 void ProfileViewModel::setExternalTvPlayer(bool on)
 {
@@ -341,7 +346,7 @@ void ProfileViewModel::setExternalTvPlayer(bool on)
 }
 bool ProfileViewModel::hideNSFW() const
 {
-    return settings() && settings()->hideNSFW();
+    return switchOf(&Preferences::hideNSFW);
 }
 void ProfileViewModel::setHideNSFW(bool on)
 {
@@ -349,7 +354,7 @@ void ProfileViewModel::setHideNSFW(bool on)
 }
 bool ProfileViewModel::hideTelesync() const
 {
-    return settings() && settings()->hideTelesync();
+    return switchOf(&Preferences::hideTelesync);
 }
 void ProfileViewModel::setHideTelesync(bool on)
 {
@@ -357,7 +362,7 @@ void ProfileViewModel::setHideTelesync(bool on)
 }
 bool ProfileViewModel::hideFunDubbing() const
 {
-    return settings() && settings()->hideFunDubbing();
+    return switchOf(&Preferences::hideFunDubbing);
 }
 void ProfileViewModel::setHideFunDubbing(bool on)
 {
@@ -365,7 +370,7 @@ void ProfileViewModel::setHideFunDubbing(bool on)
 }
 bool ProfileViewModel::torrentClient() const
 {
-    return settings() && settings()->torrentMainSwitchEnabled();
+    return switchOf(&Preferences::torrentMainSwitchEnabled);
 }
 void ProfileViewModel::setTorrentClient(bool on)
 {

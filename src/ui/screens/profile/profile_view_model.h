@@ -149,6 +149,8 @@ signals:
 private:
     /// Stores one switch of the settings list and tells the view.
     void setSwitch(void (Preferences::*setter)(bool), bool on);
+    /// One switch of the settings list: off without settings.
+    bool switchOf(bool (Preferences::*getter)() const) const;
     /// The repository's settings (null without one).
     Preferences *settings() const;
     std::optional<QString> storedKey() const;
