@@ -6,6 +6,7 @@
 #include "vyx_build_paths.h"
 #include "core/app_paths.h"
 #include "data/downloads/movie_download_manager.h"
+#include "data/dto/movie_player_urls.h"
 #include "data/db/app_database.h"
 #include "data/prefs/preferences.h"
 #include "data/prefs/secret_store.h"
@@ -1083,9 +1084,26 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
         const auto page = [&](const QString &path) {
             return QStringLiteral("https://") + c.authority(QStringLiteral("127.0.0.3")) + path;
         };
-        s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")),
-                                     page(QStringLiteral("/embed/movie/703453?season=1&episode=2")), std::nullopt,
-                                     page(QStringLiteral("/video.watch.php"))));
+        // Episodes 2 to 5 of 24 minutes each, one after another through the
+        // next-episode offer, as a viewer watching a series would: more than
+        // the hour, and each episode is a new page.
+        MovieDto film = s.repository.database().getMovieByCollapseId(QStringLiteral("703453")).value_or(MovieDto{});
+        film.collapseId = QStringLiteral("703453");
+        if (film.id.isEmpty())
+            film.id = QStringLiteral("1151");
+        PlayerSeason season;
+        season.season = QStringLiteral("1");
+        for (int e = 2; e <= 5; ++e) {
+            PlayerEpisode episode;
+            episode.episode = QString::number(e);
+            episode.iframeUrl = page(QStringLiteral("/embed/movie/703453?season=1&episode=%1").arg(e));
+            season.episodes << episode;
+        }
+        film.playerUrls = MoviePlayerUrls{std::nullopt, {}, {}, {season}};
+        s.repository.cacheMovie(film);
+        s.appViewModel.setSelectedMovie(film);
+        s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")), *season.episodes.first().iframeUrl,
+                                     std::nullopt, page(QStringLiteral("/video.watch.php"))));
         if (!waitFor([&] { return d.find(QStringLiteral("PlayerScreen")) != nullptr; }, kUiWait))
             return d.step("the film player opens", false, s.router.location()), 1;
     }
