@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Long playback: the film player on the demo watch page, then the live player
-# on the demo's first channel, each for 60 minutes (10 with --short), under
+# Long playback: the film player through episodes 2 to 5 of a demo series (24
+# minutes each, one after another through the next-episode offer), then the
+# live player on the demo's first channel, each for 60 minutes (10 with --short), under
 # Xvfb against the demo service. Every 10 s it samples the resident memory
 # and CPU of the client and of its browser processes. After playing, each run
 # pauses for 2 minutes and then rests on the home screen for 2 minutes.
