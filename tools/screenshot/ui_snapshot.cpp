@@ -1102,8 +1102,8 @@ int soak(Driver &d, const Shared &s, const QString &what, int playSeconds, int r
         film.playerUrls = MoviePlayerUrls{std::nullopt, {}, {}, {season}};
         s.repository.cacheMovie(film);
         s.appViewModel.setSelectedMovie(film);
-        s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")), *season.episodes.first().iframeUrl,
-                                     std::nullopt, page(QStringLiteral("/video.watch.php"))));
+        s.router.play(createWatchUrl(c.authority(QStringLiteral("127.0.0.4")), *season.episodes.first().iframeUrl, std::nullopt,
+                                     page(QStringLiteral("/video.watch.php"))));
         if (!waitFor([&] { return d.find(QStringLiteral("PlayerScreen")) != nullptr; }, kUiWait))
             return d.step("the film player opens", false, s.router.location()), 1;
     }
