@@ -99,8 +99,14 @@ html, body { margin: 0; padding: 0; width: 100%; height: 100%; background: #000;
     window.__vyxPaused = !!paused;
     if (paused) {
       try { video.pause(); } catch (e) {}
+      // Resuming plays another address or the live edge, never what would
+      // be fetched meanwhile: no downloads while the picture stands still.
+      if (hls)
+        try { hls.stopLoad(); } catch (e) {}
       return true;
     }
+    if (hls)
+      try { hls.startLoad(); } catch (e) {}
     if (toLive && hls && isFinite(hls.liveSyncPosition) && hls.liveSyncPosition > 0)
       video.currentTime = hls.liveSyncPosition;
     kick();
