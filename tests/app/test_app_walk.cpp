@@ -774,10 +774,19 @@ private slots:
         shot(QStringLiteral("profile-hide-ts"));
         key(Qt::Key_Escape);
         QVERIFY(waitLocation(QStringLiteral("/x")));
-        QVERIFY(waitFor([&] { return contentRequestsSince(mark).size() == 1; }, 20000));
-        QVERIFY2(contentRequestsSince(mark).first().contains("exclude_quality=TS"),
-                 contentRequestsSince(mark).first().constData());
+        // First pages only: on a slow machine the grid may already ask for
+        // the next page before a poll sees the first.
+        const auto firstPages = [&] {
+            QList<QByteArray> out;
+            for (const QByteArray &line : contentRequestsSince(mark))
+                if (!line.contains("page="))
+                    out.append(line);
+            return out;
+        };
+        QVERIFY(waitFor([&] { return !firstPages().isEmpty(); }, 20000));
+        QVERIFY2(firstPages().first().contains("exclude_quality=TS"), firstPages().first().constData());
         QVERIFY(waitFor([&] { return find(QStringLiteral("AppMovieCard")) != nullptr; }));
+        QCOMPARE(firstPages().size(), 1); // reloaded once
         QVERIFY(!find(QStringLiteral("filterChip")));
         QVERIFY(waitFor([&] { return focused() && focused()->isVisible(); }));
     }
