@@ -9,14 +9,12 @@ AppLiveTvBackend::AppLiveTvBackend(MainRepository *repository, AppViewModel *app
     : m_repository(repository), m_appViewModel(appViewModel), m_preferences(preferences)
 { }
 
-std::shared_ptr<AppLiveTvBackend> AppLiveTvBackend::fromShared(QObject *repository, QObject *appViewModel, QObject *preferences)
+std::shared_ptr<AppLiveTvBackend> AppLiveTvBackend::fromShared(MainRepository *repository, AppViewModel *appViewModel,
+                                                               Preferences *preferences)
 {
-    auto *r = qobject_cast<MainRepository *>(repository);
-    auto *state = qobject_cast<AppViewModel *>(appViewModel);
-    auto *p = qobject_cast<Preferences *>(preferences);
-    if (!r || !state || !p)
+    if (!repository || !appViewModel || !preferences)
         return nullptr;
-    return std::make_shared<AppLiveTvBackend>(r, state, p);
+    return std::make_shared<AppLiveTvBackend>(repository, appViewModel, preferences);
 }
 
 Preferences &AppLiveTvBackend::preferences()

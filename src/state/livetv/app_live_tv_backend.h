@@ -13,9 +13,10 @@ class MainRepository;
 class AppLiveTvBackend : public LiveTvBackend {
 public:
     AppLiveTvBackend(MainRepository *repository, AppViewModel *appViewModel, Preferences *preferences);
-    /// The backend over the shared objects a screen was given (QML hands
-    /// them over untyped); none while one of them is missing.
-    static std::shared_ptr<AppLiveTvBackend> fromShared(QObject *repository, QObject *appViewModel, QObject *preferences);
+    /// The backend over the shared objects a screen was given; none while
+    /// one of them is missing.
+    static std::shared_ptr<AppLiveTvBackend> fromShared(MainRepository *repository, AppViewModel *appViewModel,
+                                                        Preferences *preferences);
 
     Preferences &preferences() override;
     const UserDto *user() const override;

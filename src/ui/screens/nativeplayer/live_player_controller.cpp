@@ -114,13 +114,8 @@ void LivePlayerController::setWindow(QWindow *window)
 
 void LivePlayerController::ensureBackend()
 {
-    if (m_backend)
-        return;
-    auto *repository = qobject_cast<MainRepository *>(m_repository.data());
-    auto *state = qobject_cast<AppViewModel *>(m_appViewModel.data());
-    auto *preferences = qobject_cast<Preferences *>(m_preferences.data());
-    if (repository && state && preferences)
-        m_backend = std::make_shared<AppLiveTvBackend>(repository, state, preferences);
+    if (!m_backend)
+        m_backend = AppLiveTvBackend::fromShared(m_repository, m_appViewModel, m_preferences);
 }
 
 qint64 LivePlayerController::nowMs() const
