@@ -3,6 +3,7 @@
 #include "app/desktop_integration.h"
 #include "app/log_file.h"
 #include "core/app_config.h"
+#include "core/tls_config.h"
 #include "core/app_paths.h"
 #include "core/request_rules.h"
 #include "data/db/app_database.h"
@@ -128,6 +129,7 @@ QCoro::Task<void> run(QQmlApplicationEngine &engine, std::function<void(const QS
         const AppConfig &config = AppConfig::instance();
         DownloadHttpClient::setDefaultInactivityTimeoutMs(config.transferInactivitySeconds * 1000);
         WindowsUpdate::configure(config);
+        TlsConfig::prepare();
     } catch (const std::exception &e) {
         fail(QString::fromUtf8(e.what()));
         co_return;

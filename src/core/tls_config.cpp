@@ -7,7 +7,9 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QSslCertificate>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcTls, "vyx.tls")
 
@@ -24,6 +26,12 @@ struct Cached {
 QSslConfiguration TlsConfig::configuration()
 {
     return configuration(AppConfig::instance().caCertificateFile);
+}
+
+void TlsConfig::prepare()
+{
+    const QString caFile = AppConfig::instance().caCertificateFile;
+    QThreadPool::globalInstance()->start([caFile] { configuration(caFile); });
 }
 
 QSslConfiguration TlsConfig::configuration(const QString &caFile)
@@ -43,7 +51,17 @@ QSslConfiguration TlsConfig::configuration(const QString &caFile)
     config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // The authorities are named here in full rather than taken from the
     // process default, which the embedded browser replaces.
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    // The system store names most authorities twice (the bundle and a file
+    // each); every new connection loads the whole list, so each goes in once.
+    QList<QSslCertificate> authorities;
+    QSet<QByteArray> seen;
+    for (const QSslCertificate &c : QSslConfiguration::systemCaCertificates()) {
+        const QByteArray digest = c.digest(QCryptographicHash::Sha256);
+        if (!seen.contains(digest)) {
+            seen.insert(digest);
+            authorities.append(c);
+        }
+    }
     if (!caFile.isEmpty()) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (extra.isEmpty())

@@ -14,4 +14,8 @@ public:
     static QSslConfiguration configuration();
     /// The same for an explicit CA file (empty: system certificates only).
     static QSslConfiguration configuration(const QString &caFile);
+    /// Builds configuration() on a pool thread. Reading the system's
+    /// certificate store takes tens of milliseconds; started early, the
+    /// first request finds it ready instead of parsing on the GUI thread.
+    static void prepare();
 };

@@ -5,6 +5,7 @@
 #include "core/app_config.h"
 #include "vyx_build_paths.h"
 #include "core/app_paths.h"
+#include "core/tls_config.h"
 #include "data/downloads/movie_download_manager.h"
 #include "data/dto/movie_player_urls.h"
 #include "data/db/app_database.h"
@@ -1313,6 +1314,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<AppDatabase> database;
     try {
         AppConfig::instance();
+        TlsConfig::prepare(); // as the client's start-up does
         prefs = QCoro::waitFor(Preferences::open(QDir(home.path()).filePath(QStringLiteral("settings.json")),
                                                  std::make_unique<MemorySecretStore>()));
         database = AppDatabase::openFile(QDir(home.path()).filePath(QStringLiteral("storage105_6")));
