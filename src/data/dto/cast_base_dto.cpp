@@ -1,17 +1,21 @@
 #include "data/dto/cast_base_dto.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kCastBaseDtoFields = std::tuple{
+    field("id", &CastBaseDto::id),
+    field("name", &CastBaseDto::name),
+    field("poster", &CastBaseDto::poster),
+};
 
 CastBaseDto CastBaseDto::fromJson(JsonValue map)
 {
-    CastBaseDto d;
-    d.id = _intOr(_at(map, "id"));
-    d.name = _strOr(_at(map, "name"));
-    d.poster = _strOr(_at(map, "poster"));
-    return d;
+    return readFields(map, kCastBaseDtoFields);
 }
 
 Json CastBaseDto::toJson() const
 {
-    return Json{{"id", id}, {"name", toJsonValue(name)}, {"poster", toJsonValue(poster)}};
+    return writeFields(*this, kCastBaseDtoFields);
 }

@@ -1,13 +1,21 @@
 #include "data/dto/collection_overview.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kCollectionOverviewFields = std::tuple{
+    field("id", &CollectionOverview::id),
+    field("title", &CollectionOverview::title),
+    field("poster", &CollectionOverview::poster),
+};
 
 CollectionOverview CollectionOverview::fromJson(JsonValue map)
 {
-    return CollectionOverview{_intOr(_at(map, "id")), _strOr(_at(map, "title")), _str(_at(map, "poster"))};
+    return readFields(map, kCollectionOverviewFields);
 }
 
 Json CollectionOverview::toJson() const
 {
-    return Json{{"id", id}, {"title", toJsonValue(title)}, {"poster", toJsonValue(poster)}};
+    return writeFields(*this, kCollectionOverviewFields);
 }

@@ -1,13 +1,17 @@
 #include "data/dto/collections_root.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kCollectionsRootFields = std::tuple{field("collections", &CollectionsRoot::collections)};
 
 CollectionsRoot CollectionsRoot::fromJson(JsonValue map)
 {
-    return CollectionsRoot{readList<CollectionOverview>(_at(map, "collections"))};
+    return readFields(map, kCollectionsRootFields);
 }
 
 Json CollectionsRoot::toJson() const
 {
-    return Json{{"collections", writeList(collections)}};
+    return writeFields(*this, kCollectionsRootFields);
 }

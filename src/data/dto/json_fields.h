@@ -13,9 +13,9 @@
 /// A record's JSON fields, each named once in a table that both fromJson
 /// and toJson walk, so reader and writer cannot drift apart:
 ///
-///     constexpr auto kFields = std::tuple{field("id", &Item::id), field({"name", "Name"}, &Item::name)};
-///     Item Item::fromJson(JsonValue map) { return readFields(map, kFields); }
-///     Json Item::toJson() const { return writeFields(*this, kFields); }
+///     constexpr auto kItemFields = std::tuple{field("id", &Item::id), field({"name", "Name"}, &Item::name)};
+///     Item Item::fromJson(JsonValue map) { return readFields(map, kItemFields); }
+///     Json Item::toJson() const { return writeFields(*this, kItemFields); }
 ///
 /// The member's type picks the lenient reader and the writer. A text or
 /// number that is missing or unreadable keeps the member's default ("?" for

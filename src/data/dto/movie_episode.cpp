@@ -1,23 +1,20 @@
 #include "data/dto/movie_episode.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieEpisodeFields = std::tuple{
+    field("episode", &MovieEpisode::episode), field("snap", &MovieEpisode::snap), field("title", &MovieEpisode::title),
+    field("descr", &MovieEpisode::descr),     field("date", &MovieEpisode::date),
+};
 
 MovieEpisode MovieEpisode::fromJson(JsonValue map)
 {
-    MovieEpisode e;
-    e.episode = _strOr(_at(map, "episode"), QStringLiteral("?"));
-    e.snap = _str(_at(map, "snap"));
-    e.title = _str(_at(map, "title"));
-    e.descr = _str(_at(map, "descr"));
-    e.date = _str(_at(map, "date"));
-    return e;
+    return readFields(map, kMovieEpisodeFields);
 }
 
 Json MovieEpisode::toJson() const
 {
-    return Json{{"episode", toJsonValue(episode)},
-                {"snap", toJsonValue(snap)},
-                {"title", toJsonValue(title)},
-                {"descr", toJsonValue(descr)},
-                {"date", toJsonValue(date)}};
+    return writeFields(*this, kMovieEpisodeFields);
 }

@@ -1,23 +1,25 @@
 #include "data/dto/movie_player_urls.h"
 
+#include "data/dto/json_fields.h"
+
 using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kMoviePlayerUrlsFields = std::tuple{
+    field("iframe_url", &MoviePlayerUrls::iframeUrl),
+    field({"voices", "voiceActing"}, &MoviePlayerUrls::voices),
+    field("trailers", &MoviePlayerUrls::trailers),
+    field("seasons", &MoviePlayerUrls::seasons),
+};
 
 MoviePlayerUrls MoviePlayerUrls::fromJson(JsonValue map)
 {
-    MoviePlayerUrls u;
-    u.iframeUrl = _str(_at(map, "iframe_url"));
-    u.voices = _strList(_pick(map, {"voices", "voiceActing"}));
-    u.trailers = readList<PlayerTrailer>(_at(map, "trailers"));
-    u.seasons = readList<PlayerSeason>(_at(map, "seasons"));
-    return u;
+    return readFields(map, kMoviePlayerUrlsFields);
 }
 
 Json MoviePlayerUrls::toJson() const
 {
-    return Json{{"iframe_url", toJsonValue(iframeUrl)},
-                {"voices", toJsonValue(voices)},
-                {"trailers", writeList(trailers)},
-                {"seasons", writeList(seasons)}};
+    return writeFields(*this, kMoviePlayerUrlsFields);
 }
 
 QString MoviePlayerUrls::toJsonString() const

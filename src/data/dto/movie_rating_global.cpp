@@ -1,13 +1,17 @@
 #include "data/dto/movie_rating_global.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieRatingGlobalFields = std::tuple{field("global", &MovieRatingGlobal::global)};
 
 MovieRatingGlobal MovieRatingGlobal::fromJson(JsonValue map)
 {
-    return MovieRatingGlobal{_strOr(_at(map, "global"))};
+    return readFields(map, kMovieRatingGlobalFields);
 }
 
 Json MovieRatingGlobal::toJson() const
 {
-    return Json{{"global", toJsonValue(global)}};
+    return writeFields(*this, kMovieRatingGlobalFields);
 }

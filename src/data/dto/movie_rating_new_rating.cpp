@@ -1,13 +1,18 @@
 #include "data/dto/movie_rating_new_rating.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieRatingNewRatingFields =
+    std::tuple{field("rating", &MovieRatingNewRating::rating), field("vote_num", &MovieRatingNewRating::voteNum)};
 
 MovieRatingNewRating MovieRatingNewRating::fromJson(JsonValue map)
 {
-    return MovieRatingNewRating{MovieRatingGlobal::fromJson(_map(_at(map, "rating"))), _strOr(_at(map, "vote_num"))};
+    return readFields(map, kMovieRatingNewRatingFields);
 }
 
 Json MovieRatingNewRating::toJson() const
 {
-    return Json{{"rating", rating.toJson()}, {"vote_num", toJsonValue(voteNum)}};
+    return writeFields(*this, kMovieRatingNewRatingFields);
 }

@@ -1,6 +1,12 @@
 #include "data/dto/movie_rating_request.h"
 
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieRatingRequestFields = std::tuple{field("rating", &MovieRatingRequest::rating)};
+
 Json MovieRatingRequest::toJson() const
 {
-    return Json{{"rating", rating}};
+    return writeFields(*this, kMovieRatingRequestFields);
 }

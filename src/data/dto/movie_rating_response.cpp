@@ -1,13 +1,17 @@
 #include "data/dto/movie_rating_response.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieRatingResponseFields = std::tuple{field("new_rating", &MovieRatingResponse::newRating)};
 
 MovieRatingResponse MovieRatingResponse::fromJson(JsonValue map)
 {
-    return MovieRatingResponse{MovieRatingNewRating::fromJson(_map(_at(map, "new_rating")))};
+    return readFields(map, kMovieRatingResponseFields);
 }
 
 Json MovieRatingResponse::toJson() const
 {
-    return Json{{"new_rating", newRating.toJson()}};
+    return writeFields(*this, kMovieRatingResponseFields);
 }

@@ -1,16 +1,17 @@
 #include "data/dto/movie_season.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMovieSeasonFields = std::tuple{field("season", &MovieSeason::season), field("series", &MovieSeason::series)};
 
 MovieSeason MovieSeason::fromJson(JsonValue map)
 {
-    MovieSeason s;
-    s.season = _strOr(_at(map, "season"), QStringLiteral("?"));
-    s.series = readList<MovieEpisode>(_at(map, "series"));
-    return s;
+    return readFields(map, kMovieSeasonFields);
 }
 
 Json MovieSeason::toJson() const
 {
-    return Json{{"season", toJsonValue(season)}, {"series", writeList(series)}};
+    return writeFields(*this, kMovieSeasonFields);
 }

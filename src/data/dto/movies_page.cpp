@@ -1,16 +1,17 @@
 #include "data/dto/movies_page.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kMoviesPageFields = std::tuple{field("next_page", &MoviesPage::nextPage), field("items", &MoviesPage::items)};
 
 MoviesPage MoviesPage::fromJson(JsonValue map)
 {
-    MoviesPage p;
-    p.nextPage = _str(_at(map, "next_page"));
-    p.items = readList<MovieDto>(_at(map, "items"));
-    return p;
+    return readFields(map, kMoviesPageFields);
 }
 
 Json MoviesPage::toJson() const
 {
-    return Json{{"next_page", toJsonValue(nextPage)}, {"items", writeList(items)}};
+    return writeFields(*this, kMoviesPageFields);
 }

@@ -1,16 +1,18 @@
 #include "data/dto/player_season.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kPlayerSeasonFields =
+    std::tuple{field("season", &PlayerSeason::season), field("episodes", &PlayerSeason::episodes)};
 
 PlayerSeason PlayerSeason::fromJson(JsonValue map)
 {
-    PlayerSeason s;
-    s.season = _strOr(_at(map, "season"), QStringLiteral("?"));
-    s.episodes = readList<PlayerEpisode>(_at(map, "episodes"));
-    return s;
+    return readFields(map, kPlayerSeasonFields);
 }
 
 Json PlayerSeason::toJson() const
 {
-    return Json{{"season", toJsonValue(season)}, {"episodes", writeList(episodes)}};
+    return writeFields(*this, kPlayerSeasonFields);
 }

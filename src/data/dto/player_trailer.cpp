@@ -1,17 +1,21 @@
 #include "data/dto/player_trailer.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kPlayerTrailerFields = std::tuple{
+    field("name", &PlayerTrailer::name),
+    field("iframe_url", &PlayerTrailer::iframeUrl),
+    field("season", &PlayerTrailer::season),
+};
 
 PlayerTrailer PlayerTrailer::fromJson(JsonValue map)
 {
-    PlayerTrailer t;
-    t.name = _str(_at(map, "name"));
-    t.iframeUrl = _str(_at(map, "iframe_url"));
-    t.season = _str(_at(map, "season"));
-    return t;
+    return readFields(map, kPlayerTrailerFields);
 }
 
 Json PlayerTrailer::toJson() const
 {
-    return Json{{"name", toJsonValue(name)}, {"iframe_url", toJsonValue(iframeUrl)}, {"season", toJsonValue(season)}};
+    return writeFields(*this, kPlayerTrailerFields);
 }

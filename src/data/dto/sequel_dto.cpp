@@ -1,27 +1,24 @@
 #include "data/dto/sequel_dto.h"
 
+#include "data/dto/json_fields.h"
 #include "data/dto/movie_dto.h"
 
-using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kSequelDtoFields = std::tuple{
+    field("id", &SequelDto::id),         field("title", &SequelDto::title),
+    field("genres", &SequelDto::genres), field("overl_rating", &SequelDto::overlRating),
+    field("poster", &SequelDto::poster),
+};
 
 SequelDto SequelDto::fromJson(JsonValue map)
 {
-    SequelDto d;
-    d.id = _intOr(_at(map, "id"));
-    d.title = _strOr(_at(map, "title"));
-    d.genres = _strOr(_at(map, "genres"));
-    d.overlRating = _strOr(_at(map, "overl_rating"));
-    d.poster = _strOr(_at(map, "poster"));
-    return d;
+    return readFields(map, kSequelDtoFields);
 }
 
 Json SequelDto::toJson() const
 {
-    return Json{{"id", id},
-                {"title", toJsonValue(title)},
-                {"genres", toJsonValue(genres)},
-                {"overl_rating", toJsonValue(overlRating)},
-                {"poster", toJsonValue(poster)}};
+    return writeFields(*this, kSequelDtoFields);
 }
 
 MovieDto SequelDto::mapToMovieDto() const

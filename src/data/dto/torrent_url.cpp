@@ -1,27 +1,26 @@
 #include "data/dto/torrent_url.h"
 
+#include "data/dto/json_fields.h"
+
 #include <QRegularExpression>
 
-using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kTorrentUrlFields = std::tuple{
+    field({"link", "Link"}, &TorrentUrl::link),       field({"name", "Name"}, &TorrentUrl::name),
+    field({"format", "Format"}, &TorrentUrl::format), field({"video", "Video"}, &TorrentUrl::video),
+    field({"audio", "Audio"}, &TorrentUrl::audio),    field({"size", "Size"}, &TorrentUrl::size),
+    field({"parser", "Parser"}, &TorrentUrl::parser),
+};
 
 TorrentUrl TorrentUrl::fromJson(JsonValue map)
 {
-    TorrentUrl t;
-    t.link = _strOr(_pick(map, {"link", "Link"}), QStringLiteral("???"));
-    t.name = _str(_pick(map, {"name", "Name"}));
-    t.format = _str(_pick(map, {"format", "Format"}));
-    t.video = _str(_pick(map, {"video", "Video"}));
-    t.audio = _str(_pick(map, {"audio", "Audio"}));
-    t.size = _str(_pick(map, {"size", "Size"}));
-    t.parser = _str(_pick(map, {"parser", "Parser"}));
-    return t;
+    return readFields(map, kTorrentUrlFields);
 }
 
 Json TorrentUrl::toJson() const
 {
-    return Json{{"link", toJsonValue(link)},    {"name", toJsonValue(name)},   {"format", toJsonValue(format)},
-                {"video", toJsonValue(video)},  {"audio", toJsonValue(audio)}, {"size", toJsonValue(size)},
-                {"parser", toJsonValue(parser)}};
+    return writeFields(*this, kTorrentUrlFields);
 }
 
 std::optional<QString> TorrentUrl::hashFromMagnetLink(const QString &link)
