@@ -1,21 +1,24 @@
 #include "data/dto/comment_dto.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kCommentDtoFields = std::tuple{
+    field("movie_id", &CommentDto::movieId).writeOnly(),
+    field("date", &CommentDto::date),
+    field({"autor", "author"}, &CommentDto::autor),
+    field("text", &CommentDto::text),
+};
 
 CommentDto CommentDto::fromJson(JsonValue map, const QString &movieId)
 {
-    CommentDto c;
+    CommentDto c = readFields(map, kCommentDtoFields);
     c.movieId = movieId;
-    c.date = _strOr(_at(map, "date"));
-    c.autor = _strOr(_pick(map, {"autor", "author"}));
-    c.text = _strOr(_at(map, "text"));
     return c;
 }
 
 Json CommentDto::toJson() const
 {
-    return Json{{"movie_id", toJsonValue(movieId)},
-                {"date", toJsonValue(date)},
-                {"autor", toJsonValue(autor)},
-                {"text", toJsonValue(text)}};
+    return writeFields(*this, kCommentDtoFields);
 }

@@ -1,23 +1,25 @@
 #include "data/dto/favorite_dto.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kFavoriteDtoFields = std::tuple{
+    field("id", &FavoriteDto::id),
+    field("title", &FavoriteDto::title),
+    field("genres", &FavoriteDto::genres),
+    field({"rating", "overl_rating"}, &FavoriteDto::rating),
+    field("poster", &FavoriteDto::poster),
+    field("listId", &FavoriteDto::listId),
+    field("timestamp", &FavoriteDto::timestamp),
+};
 
 FavoriteDto FavoriteDto::fromJson(JsonValue map)
 {
-    FavoriteDto f;
-    f.id = _strOr(_at(map, "id"));
-    f.title = _strOr(_at(map, "title"));
-    f.genres = _strOr(_at(map, "genres"));
-    f.rating = _str(_pick(map, {"rating", "overl_rating"}));
-    f.poster = _str(_at(map, "poster"));
-    f.listId = _intOr(_at(map, "listId"));
-    f.timestamp = _intOr(_at(map, "timestamp"));
-    return f;
+    return readFields(map, kFavoriteDtoFields);
 }
 
 Json FavoriteDto::toJson() const
 {
-    return Json{{"id", toJsonValue(id)},         {"title", toJsonValue(title)},   {"genres", toJsonValue(genres)},
-                {"rating", toJsonValue(rating)}, {"poster", toJsonValue(poster)}, {"listId", listId},
-                {"timestamp", timestamp}};
+    return writeFields(*this, kFavoriteDtoFields);
 }

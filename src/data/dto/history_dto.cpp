@@ -1,16 +1,17 @@
 #include "data/dto/history_dto.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kHistoryDtoFields = std::tuple{field("id", &HistoryDto::id).omitNone(), field("query", &HistoryDto::query)};
 
 HistoryDto HistoryDto::fromJson(JsonValue map)
 {
-    return HistoryDto{_int(_at(map, "id")), _strOr(_at(map, "query"))};
+    return readFields(map, kHistoryDtoFields);
 }
 
 Json HistoryDto::toJson() const
 {
-    Json j{{"query", toJsonValue(query)}};
-    if (id)
-        j["id"] = *id;
-    return j;
+    return writeFields(*this, kHistoryDtoFields);
 }

@@ -1,13 +1,19 @@
 #include "data/dto/notification_dto.h"
 
+#include "data/dto/json_fields.h"
+
 using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kNotificationDtoFields = std::tuple{
+    field("id", &NotificationDto::id),         field("title", &NotificationDto::title),
+    field("genres", &NotificationDto::genres), field("rating", &NotificationDto::rating).writeOnly(),
+    field("poster", &NotificationDto::poster),
+};
 
 NotificationDto NotificationDto::fromJson(JsonValue map)
 {
-    NotificationDto n;
-    n.id = _strOr(_at(map, "id"));
-    n.title = _strOr(_at(map, "title"));
-    n.genres = _strOr(_at(map, "genres"));
+    NotificationDto n = readFields(map, kNotificationDtoFields);
     // An empty rating counts as none, so "rating" still gets its turn.
     for (const char *key : {"overl_rating", "rating"}) {
         auto r = _str(_at(map, key));
@@ -16,15 +22,10 @@ NotificationDto NotificationDto::fromJson(JsonValue map)
             break;
         }
     }
-    n.poster = _str(_at(map, "poster"));
     return n;
 }
 
 Json NotificationDto::toJson() const
 {
-    return Json{{"id", toJsonValue(id)},
-                {"title", toJsonValue(title)},
-                {"genres", toJsonValue(genres)},
-                {"rating", toJsonValue(rating)},
-                {"poster", toJsonValue(poster)}};
+    return writeFields(*this, kNotificationDtoFields);
 }

@@ -1,27 +1,20 @@
 #include "data/dto/playlist_item.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kPlaylistItemFields = std::tuple{
+    field("id", &PlaylistItem::id).omitNone(), field("movieId", &PlaylistItem::movieId), field("url", &PlaylistItem::url),
+    field("season", &PlaylistItem::season),    field("episode", &PlaylistItem::episode), field("voice", &PlaylistItem::voice),
+};
 
 PlaylistItem PlaylistItem::fromJson(JsonValue map)
 {
-    PlaylistItem p;
-    p.id = _int(_at(map, "id"));
-    p.movieId = _strOr(_at(map, "movieId"));
-    p.url = _strOr(_at(map, "url"));
-    p.season = _str(_at(map, "season"));
-    p.episode = _str(_at(map, "episode"));
-    p.voice = _str(_at(map, "voice"));
-    return p;
+    return readFields(map, kPlaylistItemFields);
 }
 
 Json PlaylistItem::toJson() const
 {
-    Json j{{"movieId", toJsonValue(movieId)},
-           {"url", toJsonValue(url)},
-           {"season", toJsonValue(season)},
-           {"episode", toJsonValue(episode)},
-           {"voice", toJsonValue(voice)}};
-    if (id)
-        j["id"] = *id;
-    return j;
+    return writeFields(*this, kPlaylistItemFields);
 }

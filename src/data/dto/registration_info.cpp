@@ -1,13 +1,18 @@
 #include "data/dto/registration_info.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kRegistrationInfoFields =
+    std::tuple{field("qrpic", &RegistrationInfo::qrpic), field("qrlink", &RegistrationInfo::qrlink)};
 
 RegistrationInfo RegistrationInfo::fromJson(JsonValue map)
 {
-    return RegistrationInfo{_strOr(_at(map, "qrpic")), _strOr(_at(map, "qrlink"))};
+    return readFields(map, kRegistrationInfoFields);
 }
 
 Json RegistrationInfo::toJson() const
 {
-    return Json{{"qrpic", toJsonValue(qrpic)}, {"qrlink", toJsonValue(qrlink)}};
+    return writeFields(*this, kRegistrationInfoFields);
 }

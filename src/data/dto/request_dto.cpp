@@ -1,23 +1,23 @@
 #include "data/dto/request_dto.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kRequestDtoFields = std::tuple{
+    field("date", &RequestDto::date),
+    field("text", &RequestDto::text),
+    field("approved", &RequestDto::approved),
+    field("movie_id", &RequestDto::movieId),
+    field("movie_title", &RequestDto::movieTitle),
+};
 
 RequestDto RequestDto::fromJson(JsonValue map)
 {
-    RequestDto r;
-    r.date = _strOr(_at(map, "date"));
-    r.text = _strOr(_at(map, "text"));
-    r.approved = _intOr(_at(map, "approved"));
-    r.movieId = _strOr(_at(map, "movie_id"));
-    r.movieTitle = _strOr(_at(map, "movie_title"));
-    return r;
+    return readFields(map, kRequestDtoFields);
 }
 
 Json RequestDto::toJson() const
 {
-    return Json{{"date", toJsonValue(date)},
-                {"text", toJsonValue(text)},
-                {"approved", approved},
-                {"movie_id", toJsonValue(movieId)},
-                {"movie_title", toJsonValue(movieTitle)}};
+    return writeFields(*this, kRequestDtoFields);
 }

@@ -1,23 +1,23 @@
 #include "data/dto/update_check_result.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kUpdateCheckResultFields = std::tuple{
+    field("version", &UpdateCheckResult::version),
+    field("changelog", &UpdateCheckResult::changelog),
+    field("url", &UpdateCheckResult::url),
+    field("sha256", &UpdateCheckResult::sha256),
+    field("signature", &UpdateCheckResult::signature),
+};
 
 UpdateCheckResult UpdateCheckResult::fromJson(JsonValue map)
 {
-    UpdateCheckResult u;
-    u.version = _intOr(_at(map, "version"));
-    u.changelog = _str(_at(map, "changelog"));
-    u.url = _strOr(_at(map, "url"));
-    u.sha256 = _str(_at(map, "sha256"));
-    u.signature = _str(_at(map, "signature"));
-    return u;
+    return readFields(map, kUpdateCheckResultFields);
 }
 
 Json UpdateCheckResult::toJson() const
 {
-    return Json{{"version", version},
-                {"changelog", toJsonValue(changelog)},
-                {"url", toJsonValue(url)},
-                {"sha256", toJsonValue(sha256)},
-                {"signature", toJsonValue(signature)}};
+    return writeFields(*this, kUpdateCheckResultFields);
 }

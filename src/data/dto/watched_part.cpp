@@ -1,21 +1,22 @@
 #include "data/dto/watched_part.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kWatchedPartFields = std::tuple{
+    field("id", &WatchedPart::id).omitNone(),
+    field("movieId", &WatchedPart::movieId),
+    field("season", &WatchedPart::season),
+    field("episode", &WatchedPart::episode),
+};
 
 WatchedPart WatchedPart::fromJson(JsonValue map)
 {
-    WatchedPart w;
-    w.id = _int(_at(map, "id"));
-    w.movieId = _strOr(_at(map, "movieId"));
-    w.season = _strOr(_at(map, "season"));
-    w.episode = _strOr(_at(map, "episode"));
-    return w;
+    return readFields(map, kWatchedPartFields);
 }
 
 Json WatchedPart::toJson() const
 {
-    Json j{{"movieId", toJsonValue(movieId)}, {"season", toJsonValue(season)}, {"episode", toJsonValue(episode)}};
-    if (id)
-        j["id"] = *id;
-    return j;
+    return writeFields(*this, kWatchedPartFields);
 }
