@@ -1,12 +1,31 @@
 #include "data/dto/player_info.h"
 
 #include "core/url_utils.h"
+#include "data/dto/json_fields.h"
 #include "data/prefs/preferences.h"
 
 #include <QSet>
 #include <QUrl>
 
-using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kPlayerInfoFields = std::tuple{
+    field("main_domain", &PlayerInfo::mainDomain),
+    field("adver_domain", &PlayerInfo::adverDomain),
+    field("timeout", &PlayerInfo::timeout),
+    field("api_ccdn", &PlayerInfo::apiCcdn),
+    field("domain_ccdn", &PlayerInfo::domainCcdn),
+    field("blocked_domains", &PlayerInfo::blockedDomains),
+    field("blocked_adver", &PlayerInfo::blockedAdver),
+    field("prem_block", &PlayerInfo::premBlock),
+    field("adv_block", &PlayerInfo::advBlock),
+    field("watch_link", &PlayerInfo::watchLink),
+    field("download_link", &PlayerInfo::downloadLink),
+    field("tv_alert", &PlayerInfo::tvAlert),
+    field("tv_alert_link", &PlayerInfo::tvAlertLink),
+    field("pro_link", &PlayerInfo::proLink),
+    field("servers", &PlayerInfo::servers),
+};
 
 namespace {
 
@@ -39,44 +58,16 @@ QStringList uniqueConcat(const QStringList &first, const QStringList *second)
 
 PlayerInfo PlayerInfo::fromJson(JsonValue map)
 {
-    PlayerInfo p;
-    p.mainDomain = _str(_at(map, "main_domain"));
-    p.adverDomain = _normUrl(_str(_at(map, "adver_domain")));
-    p.timeout = _intOr(_at(map, "timeout"), 30);
-    p.apiCcdn = _str(_at(map, "api_ccdn"));
-    p.domainCcdn = _normUrl(_str(_at(map, "domain_ccdn")));
-    p.blockedDomains = _strList(_at(map, "blocked_domains"));
-    p.blockedAdver = _strList(_at(map, "blocked_adver"));
-    p.premBlock = _strList(_at(map, "prem_block"));
-    p.advBlock = _strList(_at(map, "adv_block"));
-    p.watchLink = _normUrl(_str(_at(map, "watch_link")));
-    p.downloadLink = _normUrl(_str(_at(map, "download_link")));
-    p.tvAlert = _normUrl(_str(_at(map, "tv_alert")));
-    p.tvAlertLink = _normUrl(_str(_at(map, "tv_alert_link")));
-    p.proLink = _normUrl(_str(_at(map, "pro_link")));
-    p.servers = readList<TvServer>(_at(map, "servers"));
+    PlayerInfo p = readFields(map, kPlayerInfoFields);
+    for (const auto link : {&PlayerInfo::adverDomain, &PlayerInfo::domainCcdn, &PlayerInfo::watchLink, &PlayerInfo::downloadLink,
+                            &PlayerInfo::tvAlert, &PlayerInfo::tvAlertLink, &PlayerInfo::proLink})
+        p.*link = _normUrl(p.*link);
     return p;
 }
 
 Json PlayerInfo::toJson() const
 {
-    Json j = Json::object();
-    j["main_domain"] = toJsonValue(mainDomain);
-    j["adver_domain"] = toJsonValue(adverDomain);
-    j["timeout"] = timeout;
-    j["api_ccdn"] = toJsonValue(apiCcdn);
-    j["domain_ccdn"] = toJsonValue(domainCcdn);
-    j["blocked_domains"] = toJsonValue(blockedDomains);
-    j["blocked_adver"] = toJsonValue(blockedAdver);
-    j["prem_block"] = toJsonValue(premBlock);
-    j["adv_block"] = toJsonValue(advBlock);
-    j["watch_link"] = toJsonValue(watchLink);
-    j["download_link"] = toJsonValue(downloadLink);
-    j["tv_alert"] = toJsonValue(tvAlert);
-    j["tv_alert_link"] = toJsonValue(tvAlertLink);
-    j["pro_link"] = toJsonValue(proLink);
-    j["servers"] = writeList(servers);
-    return j;
+    return writeFields(*this, kPlayerInfoFields);
 }
 
 QStringList PlayerInfo::videoBlockedDomains(bool isPremium) const

@@ -1,39 +1,30 @@
 #include "data/dto/tv_channel.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kTvChannelFields = std::tuple{
+    field("id", &TvChannel::id),
+    field("name", &TvChannel::name),
+    field("logo", &TvChannel::logo),
+    field("url", &TvChannel::url),
+    field("online", &TvChannel::online),
+    field("tvg-id", &TvChannel::rawTvProgramString),
+    field("timeshift", &TvChannel::timeshift),
+    field("past", &TvChannel::past),
+    field("current", &TvChannel::current),
+    field("future", &TvChannel::future),
+};
 
 TvChannel TvChannel::fromJson(JsonValue map)
 {
-    TvChannel c;
-    c.id = _intOr(_at(map, "id"));
-    c.name = _strOr(_at(map, "name"));
-    c.logo = _strOr(_at(map, "logo"));
-    c.url = _strOr(_at(map, "url"));
-    c.online = _str(_at(map, "online"));
-    c.rawTvProgramString = _str(_at(map, "tvg-id"));
-    c.timeshift = _bool(_at(map, "timeshift"));
-    c.past = readList<TvProgram>(_at(map, "past"));
-    const JsonValue current = _at(map, "current");
-    if (!current.isNull())
-        c.current = TvProgram::fromJson(_map(current));
-    c.future = readList<TvProgram>(_at(map, "future"));
-    return c;
+    return readFields(map, kTvChannelFields);
 }
 
 Json TvChannel::toJson() const
 {
-    Json j = Json::object();
-    j["id"] = id;
-    j["name"] = toJsonValue(name);
-    j["logo"] = toJsonValue(logo);
-    j["url"] = toJsonValue(url);
-    j["online"] = toJsonValue(online);
-    j["tvg-id"] = toJsonValue(rawTvProgramString);
-    j["timeshift"] = timeshift;
-    j["past"] = writeList(past);
-    j["current"] = current ? current->toJson() : Json();
-    j["future"] = writeList(future);
-    return j;
+    return writeFields(*this, kTvChannelFields);
 }
 
 bool TvChannel::isOnline() const

@@ -1,13 +1,18 @@
 #include "data/dto/tv_channel_category.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kTvChannelCategoryFields =
+    std::tuple{field("id", &TvChannelCategory::id), field("name", &TvChannelCategory::name)};
 
 TvChannelCategory TvChannelCategory::fromJson(JsonValue map)
 {
-    return TvChannelCategory{_intOr(_at(map, "id")), _strOr(_at(map, "name"))};
+    return readFields(map, kTvChannelCategoryFields);
 }
 
 Json TvChannelCategory::toJson() const
 {
-    return Json{{"id", id}, {"name", toJsonValue(name)}};
+    return writeFields(*this, kTvChannelCategoryFields);
 }

@@ -1,21 +1,22 @@
 #include "data/dto/tv_program.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kTvProgramFields = std::tuple{
+    field("title", &TvProgram::title),
+    field("start", &TvProgram::startText),
+    field("stop", &TvProgram::stopText),
+    field("jumpto", &TvProgram::jumpto).omitNone(),
+};
 
 TvProgram TvProgram::fromJson(JsonValue map)
 {
-    TvProgram p;
-    p.title = _strOr(_at(map, "title"));
-    p.startText = _strOr(_at(map, "start"));
-    p.stopText = _strOr(_at(map, "stop"));
-    p.jumpto = _str(_at(map, "jumpto"));
-    return p;
+    return readFields(map, kTvProgramFields);
 }
 
 Json TvProgram::toJson() const
 {
-    Json j{{"title", toJsonValue(title)}, {"start", toJsonValue(startText)}, {"stop", toJsonValue(stopText)}};
-    if (jumpto)
-        j["jumpto"] = toJsonValue(jumpto);
-    return j;
+    return writeFields(*this, kTvProgramFields);
 }

@@ -1,17 +1,21 @@
 #include "data/dto/tv_server.h"
 
-using namespace lenient;
+#include "data/dto/json_fields.h"
+
+using namespace jsonfields;
+
+constexpr auto kTvServerFields = std::tuple{
+    field({"_id", "id"}, &TvServer::id),
+    field("name", &TvServer::name),
+    field("domain", &TvServer::domain),
+};
 
 TvServer TvServer::fromJson(JsonValue map)
 {
-    TvServer s;
-    s.id = _intOr(_pick(map, {"_id", "id"}));
-    s.name = _strOr(_at(map, "name"), QStringLiteral("???"));
-    s.domain = _strOr(_at(map, "domain"));
-    return s;
+    return readFields(map, kTvServerFields);
 }
 
 Json TvServer::toJson() const
 {
-    return Json{{"_id", id}, {"name", toJsonValue(name)}, {"domain", toJsonValue(domain)}};
+    return writeFields(*this, kTvServerFields);
 }
