@@ -1,6 +1,54 @@
 #include "data/dto/movie_dto.h"
 
+#include "data/dto/json_fields.h"
+
 using namespace lenient;
+using namespace jsonfields;
+
+constexpr auto kMovieDtoFields = std::tuple{
+    field("id", &MovieDto::id),
+    field("title", &MovieDto::title),
+    field("title_en", &MovieDto::titleEnglish),
+    field("year", &MovieDto::year),
+    field("genres", &MovieDto::genres),
+    field("country", &MovieDto::country),
+    field("season", &MovieDto::season),
+    field("series", &MovieDto::series),
+    field("poster", &MovieDto::poster),
+    field("age", &MovieDto::age),
+    field("duration", &MovieDto::duration),
+    field("overl_rating", &MovieDto::rating),
+    field("vyx_rating", &MovieDto::ratingVyx),
+    field("kp_rating", &MovieDto::ratingKinopoisk),
+    field("imdb_rating", &MovieDto::ratingImdb),
+    field("tmdb_rating", &MovieDto::ratingTmdb),
+    field({"collapse_quality", "collapseQuality"}, &MovieDto::collapseQuality),
+    field({"collapse_id", "collapseId"}, &MovieDto::collapseId),
+    field("vyx_votes", &MovieDto::votesVyx),
+    field("kinopoisk_votes", &MovieDto::votesKinopoisk),
+    field("imdb_votes", &MovieDto::votesImdb),
+    field("tmdb_votes", &MovieDto::votesTmdb),
+    field("description", &MovieDto::description),
+    field({"premiere_russia", "premiereRussia"}, &MovieDto::premiereRussia),
+    field({"premiere_world", "premiereWorld"}, &MovieDto::premiereWorld),
+    field("actors", &MovieDto::actors),
+    field({"actors_dubl", "actorsDubbing"}, &MovieDto::actorsDubbing),
+    field("directors", &MovieDto::directors),
+    field("scenario", &MovieDto::scenario),
+    field("producer", &MovieDto::producer),
+    field("operator", &MovieDto::operator_),
+    field("composer", &MovieDto::composer),
+    field("sequels", &MovieDto::sequels),
+    field({"canceled", "series_canceled"}, &MovieDto::canceled).everyKey(),
+    field({"finished", "series_finished"}, &MovieDto::finished).everyKey(),
+    field({"next_episode", "nextEpisode"}, &MovieDto::nextEpisode),
+    field("lgbt", &MovieDto::lgbt),
+    field("adver", &MovieDto::adver),
+    field("seasons", &MovieDto::seasons),
+    // toJson leaves these out: their users store them apart or not at all.
+    field("watchedTimestamp", &MovieDto::watchedTimestamp).readOnly(),
+    field({"torrent_urls", "torrents", "torrentUrls"}, &MovieDto::torrentUrls).readOnly(),
+};
 
 namespace {
 
@@ -24,49 +72,8 @@ std::optional<MoviePlayerUrls> readPlayerUrls(JsonValue v)
 
 MovieDto MovieDto::fromJson(JsonValue map)
 {
-    MovieDto m;
-    m.id = _strOr(_at(map, "id"));
-    m.title = _strOr(_at(map, "title"));
-    m.titleEnglish = _str(_at(map, "title_en"));
-    m.year = _str(_at(map, "year"));
-    m.genres = _strOr(_at(map, "genres"));
-    m.country = _str(_at(map, "country"));
-    m.season = _str(_at(map, "season"));
-    m.series = _str(_at(map, "series"));
-    m.poster = _str(_at(map, "poster"));
-    m.age = _str(_at(map, "age"));
-    m.duration = _str(_at(map, "duration"));
-    m.rating = _str(_at(map, "overl_rating"));
-    m.ratingVyx = _str(_at(map, "vyx_rating"));
-    m.ratingKinopoisk = _str(_at(map, "kp_rating"));
-    m.ratingImdb = _str(_at(map, "imdb_rating"));
-    m.ratingTmdb = _str(_at(map, "tmdb_rating"));
-    m.collapseQuality = _str(_pick(map, {"collapse_quality", "collapseQuality"}));
-    m.collapseId = _str(_pick(map, {"collapse_id", "collapseId"}));
-    m.votesVyx = _str(_at(map, "vyx_votes"));
-    m.votesKinopoisk = _str(_at(map, "kinopoisk_votes"));
-    m.votesImdb = _str(_at(map, "imdb_votes"));
-    m.votesTmdb = _str(_at(map, "tmdb_votes"));
-    m.description = _strOr(_at(map, "description"));
-    m.premiereRussia = _strOr(_pick(map, {"premiere_russia", "premiereRussia"}));
-    m.premiereWorld = _strOr(_pick(map, {"premiere_world", "premiereWorld"}));
-    m.actors = readList<CastBaseDto>(_at(map, "actors"));
-    m.actorsDubbing = readList<CastBaseDto>(_pick(map, {"actors_dubl", "actorsDubbing"}));
-    m.directors = readList<CastBaseDto>(_at(map, "directors"));
-    m.scenario = readList<CastBaseDto>(_at(map, "scenario"));
-    m.producer = readList<CastBaseDto>(_at(map, "producer"));
-    m.operator_ = readList<CastBaseDto>(_at(map, "operator"));
-    m.composer = readList<CastBaseDto>(_at(map, "composer"));
-    m.sequels = readList<SequelDto>(_at(map, "sequels"));
-    m.canceled = _bool(_pick(map, {"canceled", "series_canceled"}));
-    m.finished = _bool(_pick(map, {"finished", "series_finished"}));
-    m.nextEpisode = _strOr(_pick(map, {"next_episode", "nextEpisode"}));
-    m.lgbt = _bool(_at(map, "lgbt"));
-    m.adver = _bool(_at(map, "adver"));
-    m.seasons = readList<MovieSeason>(_at(map, "seasons"));
-    m.watchedTimestamp = _intOr(_at(map, "watchedTimestamp"));
+    MovieDto m = readFields(map, kMovieDtoFields);
     m.playerUrls = readPlayerUrls(_at(map, "playerUrls"));
-    m.torrentUrls = readList<TorrentUrl>(_pick(map, {"torrent_urls", "torrents", "torrentUrls"}));
     return m;
 }
 
@@ -81,49 +88,7 @@ std::optional<MovieDto> MovieDto::tryFromJson(JsonValue map)
 
 Json MovieDto::toJson() const
 {
-    Json j = Json::object();
-    j["id"] = toJsonValue(id);
-    j["title"] = toJsonValue(title);
-    j["title_en"] = toJsonValue(titleEnglish);
-    j["year"] = toJsonValue(year);
-    j["genres"] = toJsonValue(genres);
-    j["country"] = toJsonValue(country);
-    j["season"] = toJsonValue(season);
-    j["series"] = toJsonValue(series);
-    j["poster"] = toJsonValue(poster);
-    j["age"] = toJsonValue(age);
-    j["duration"] = toJsonValue(duration);
-    j["overl_rating"] = toJsonValue(rating);
-    j["vyx_rating"] = toJsonValue(ratingVyx);
-    j["kp_rating"] = toJsonValue(ratingKinopoisk);
-    j["imdb_rating"] = toJsonValue(ratingImdb);
-    j["tmdb_rating"] = toJsonValue(ratingTmdb);
-    j["collapse_quality"] = toJsonValue(collapseQuality);
-    j["collapse_id"] = toJsonValue(collapseId);
-    j["vyx_votes"] = toJsonValue(votesVyx);
-    j["kinopoisk_votes"] = toJsonValue(votesKinopoisk);
-    j["imdb_votes"] = toJsonValue(votesImdb);
-    j["tmdb_votes"] = toJsonValue(votesTmdb);
-    j["description"] = toJsonValue(description);
-    j["premiere_russia"] = toJsonValue(premiereRussia);
-    j["premiere_world"] = toJsonValue(premiereWorld);
-    j["actors"] = writeList(actors);
-    j["actors_dubl"] = writeList(actorsDubbing);
-    j["directors"] = writeList(directors);
-    j["scenario"] = writeList(scenario);
-    j["producer"] = writeList(producer);
-    j["operator"] = writeList(operator_);
-    j["composer"] = writeList(composer);
-    j["sequels"] = writeList(sequels);
-    j["canceled"] = canceled;
-    j["series_canceled"] = canceled;
-    j["finished"] = finished;
-    j["series_finished"] = finished;
-    j["next_episode"] = toJsonValue(nextEpisode);
-    j["lgbt"] = lgbt;
-    j["adver"] = adver;
-    j["seasons"] = writeList(seasons);
-    return j;
+    return writeFields(*this, kMovieDtoFields);
 }
 
 MovieDto MovieDto::copyWith(const MovieDtoChanges &changes) const
