@@ -37,8 +37,7 @@ inline constexpr bool isOptional<std::optional<M>> = true;
 
 template <typename T, typename M>
 struct Field {
-    using Record = T;
-    using Member = M;
+    using Owner = T;
     static constexpr std::size_t kMaxKeys = 3;
 
     // Read in this order, the first present non-null one winning (as _pick).
@@ -220,7 +219,7 @@ void writeField(Json &j, const Field<T, M> &f, const T &record)
 template <typename... F>
 auto readFields(JsonValue map, const std::tuple<F...> &table)
 {
-    using T = typename std::tuple_element_t<0, std::tuple<F...>>::Record;
+    using T = typename std::tuple_element_t<0, std::tuple<F...>>::Owner;
     T record;
     std::apply([&](const auto &...f) { (detail::readField(map, f, record), ...); }, table);
     return record;
