@@ -10,12 +10,4 @@ constexpr auto kCastBaseDtoFields = std::tuple{
     field("poster", &CastBaseDto::poster),
 };
 
-CastBaseDto CastBaseDto::fromJson(JsonValue map)
-{
-    return readFields(map, kCastBaseDtoFields);
-}
-
-Json CastBaseDto::toJson() const
-{
-    return writeFields(*this, kCastBaseDtoFields);
-}
+VYX_JSON_RECORD(CastBaseDto, kCastBaseDtoFields)

@@ -21,12 +21,4 @@ constexpr auto kCastFullDtoFields = std::tuple{
     field("composer", &CastFullDto::composer),
 };
 
-CastFullDto CastFullDto::fromJson(JsonValue map)
-{
-    return readFields(map, kCastFullDtoFields);
-}
-
-Json CastFullDto::toJson() const
-{
-    return writeFields(*this, kCastFullDtoFields);
-}
+VYX_JSON_RECORD(CastFullDto, kCastFullDtoFields)

@@ -10,12 +10,4 @@ constexpr auto kCollectionOverviewFields = std::tuple{
     field("poster", &CollectionOverview::poster),
 };
 
-CollectionOverview CollectionOverview::fromJson(JsonValue map)
-{
-    return readFields(map, kCollectionOverviewFields);
-}
-
-Json CollectionOverview::toJson() const
-{
-    return writeFields(*this, kCollectionOverviewFields);
-}
+VYX_JSON_RECORD(CollectionOverview, kCollectionOverviewFields)

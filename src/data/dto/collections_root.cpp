@@ -6,12 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kCollectionsRootFields = std::tuple{field("collections", &CollectionsRoot::collections)};
 
-CollectionsRoot CollectionsRoot::fromJson(JsonValue map)
-{
-    return readFields(map, kCollectionsRootFields);
-}
-
-Json CollectionsRoot::toJson() const
-{
-    return writeFields(*this, kCollectionsRootFields);
-}
+VYX_JSON_RECORD(CollectionsRoot, kCollectionsRootFields)

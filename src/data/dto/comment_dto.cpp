@@ -18,7 +18,4 @@ CommentDto CommentDto::fromJson(JsonValue map, const QString &movieId)
     return c;
 }
 
-Json CommentDto::toJson() const
-{
-    return writeFields(*this, kCommentDtoFields);
-}
+VYX_JSON_WRITER(CommentDto, kCommentDtoFields)

@@ -14,12 +14,4 @@ constexpr auto kFavoriteDtoFields = std::tuple{
     field("timestamp", &FavoriteDto::timestamp),
 };
 
-FavoriteDto FavoriteDto::fromJson(JsonValue map)
-{
-    return readFields(map, kFavoriteDtoFields);
-}
-
-Json FavoriteDto::toJson() const
-{
-    return writeFields(*this, kFavoriteDtoFields);
-}
+VYX_JSON_RECORD(FavoriteDto, kFavoriteDtoFields)

@@ -6,12 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kHistoryDtoFields = std::tuple{field("id", &HistoryDto::id).omitNone(), field("query", &HistoryDto::query)};
 
-HistoryDto HistoryDto::fromJson(JsonValue map)
-{
-    return readFields(map, kHistoryDtoFields);
-}
-
-Json HistoryDto::toJson() const
-{
-    return writeFields(*this, kHistoryDtoFields);
-}
+VYX_JSON_RECORD(HistoryDto, kHistoryDtoFields)

@@ -14,8 +14,10 @@
 /// and toJson walk, so reader and writer cannot drift apart:
 ///
 ///     constexpr auto kItemFields = std::tuple{field("id", &Item::id), field({"name", "Name"}, &Item::name)};
-///     Item Item::fromJson(JsonValue map) { return readFields(map, kItemFields); }
-///     Json Item::toJson() const { return writeFields(*this, kItemFields); }
+///     VYX_JSON_RECORD(Item, kItemFields)
+///
+/// or, where reading needs more than the table, fromJson calls readFields
+/// itself and VYX_JSON_WRITER(Item, kItemFields) gives toJson.
 ///
 /// The member's type picks the lenient reader and the writer. A text or
 /// number that is missing or unreadable keeps the member's default ("?" for
@@ -234,3 +236,18 @@ Json writeFields(const T &record, const std::tuple<F...> &table)
 }
 
 } // namespace jsonfields
+
+/// The writer of a record that its table describes.
+#define VYX_JSON_WRITER(Type, table)                                                                                             \
+    Json Type::toJson() const                                                                                                    \
+    {                                                                                                                            \
+        return jsonfields::writeFields(*this, table);                                                                            \
+    }
+
+/// The reader and the writer of a record that is its table alone.
+#define VYX_JSON_RECORD(Type, table)                                                                                             \
+    Type Type::fromJson(JsonValue map)                                                                                           \
+    {                                                                                                                            \
+        return jsonfields::readFields(map, table);                                                                               \
+    }                                                                                                                            \
+    VYX_JSON_WRITER(Type, table)

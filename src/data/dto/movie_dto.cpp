@@ -86,10 +86,7 @@ std::optional<MovieDto> MovieDto::tryFromJson(JsonValue map)
     }
 }
 
-Json MovieDto::toJson() const
-{
-    return writeFields(*this, kMovieDtoFields);
-}
+VYX_JSON_WRITER(MovieDto, kMovieDtoFields)
 
 MovieDto MovieDto::copyWith(const MovieDtoChanges &changes) const
 {

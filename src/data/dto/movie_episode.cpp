@@ -9,12 +9,4 @@ constexpr auto kMovieEpisodeFields = std::tuple{
     field("descr", &MovieEpisode::descr),     field("date", &MovieEpisode::date),
 };
 
-MovieEpisode MovieEpisode::fromJson(JsonValue map)
-{
-    return readFields(map, kMovieEpisodeFields);
-}
-
-Json MovieEpisode::toJson() const
-{
-    return writeFields(*this, kMovieEpisodeFields);
-}
+VYX_JSON_RECORD(MovieEpisode, kMovieEpisodeFields)

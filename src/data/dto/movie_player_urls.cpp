@@ -12,15 +12,7 @@ constexpr auto kMoviePlayerUrlsFields = std::tuple{
     field("seasons", &MoviePlayerUrls::seasons),
 };
 
-MoviePlayerUrls MoviePlayerUrls::fromJson(JsonValue map)
-{
-    return readFields(map, kMoviePlayerUrlsFields);
-}
-
-Json MoviePlayerUrls::toJson() const
-{
-    return writeFields(*this, kMoviePlayerUrlsFields);
-}
+VYX_JSON_RECORD(MoviePlayerUrls, kMoviePlayerUrlsFields)
 
 QString MoviePlayerUrls::toJsonString() const
 {

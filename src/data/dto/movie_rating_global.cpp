@@ -6,12 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kMovieRatingGlobalFields = std::tuple{field("global", &MovieRatingGlobal::global)};
 
-MovieRatingGlobal MovieRatingGlobal::fromJson(JsonValue map)
-{
-    return readFields(map, kMovieRatingGlobalFields);
-}
-
-Json MovieRatingGlobal::toJson() const
-{
-    return writeFields(*this, kMovieRatingGlobalFields);
-}
+VYX_JSON_RECORD(MovieRatingGlobal, kMovieRatingGlobalFields)

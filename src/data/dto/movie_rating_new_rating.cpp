@@ -7,12 +7,4 @@ using namespace jsonfields;
 constexpr auto kMovieRatingNewRatingFields =
     std::tuple{field("rating", &MovieRatingNewRating::rating), field("vote_num", &MovieRatingNewRating::voteNum)};
 
-MovieRatingNewRating MovieRatingNewRating::fromJson(JsonValue map)
-{
-    return readFields(map, kMovieRatingNewRatingFields);
-}
-
-Json MovieRatingNewRating::toJson() const
-{
-    return writeFields(*this, kMovieRatingNewRatingFields);
-}
+VYX_JSON_RECORD(MovieRatingNewRating, kMovieRatingNewRatingFields)

@@ -6,7 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kMovieRatingRequestFields = std::tuple{field("rating", &MovieRatingRequest::rating)};
 
-Json MovieRatingRequest::toJson() const
-{
-    return writeFields(*this, kMovieRatingRequestFields);
-}
+VYX_JSON_WRITER(MovieRatingRequest, kMovieRatingRequestFields)

@@ -6,12 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kMovieRatingResponseFields = std::tuple{field("new_rating", &MovieRatingResponse::newRating)};
 
-MovieRatingResponse MovieRatingResponse::fromJson(JsonValue map)
-{
-    return readFields(map, kMovieRatingResponseFields);
-}
-
-Json MovieRatingResponse::toJson() const
-{
-    return writeFields(*this, kMovieRatingResponseFields);
-}
+VYX_JSON_RECORD(MovieRatingResponse, kMovieRatingResponseFields)

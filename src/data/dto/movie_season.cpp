@@ -6,12 +6,4 @@ using namespace jsonfields;
 
 constexpr auto kMovieSeasonFields = std::tuple{field("season", &MovieSeason::season), field("series", &MovieSeason::series)};
 
-MovieSeason MovieSeason::fromJson(JsonValue map)
-{
-    return readFields(map, kMovieSeasonFields);
-}
-
-Json MovieSeason::toJson() const
-{
-    return writeFields(*this, kMovieSeasonFields);
-}
+VYX_JSON_RECORD(MovieSeason, kMovieSeasonFields)

@@ -25,7 +25,4 @@ NotificationDto NotificationDto::fromJson(JsonValue map)
     return n;
 }
 
-Json NotificationDto::toJson() const
-{
-    return writeFields(*this, kNotificationDtoFields);
-}
+VYX_JSON_WRITER(NotificationDto, kNotificationDtoFields)

@@ -14,12 +14,4 @@ constexpr auto kPlayerEpisodeFields = std::tuple{
     field("release_ru", &PlayerEpisode::releaseRu),
 };
 
-PlayerEpisode PlayerEpisode::fromJson(JsonValue map)
-{
-    return readFields(map, kPlayerEpisodeFields);
-}
-
-Json PlayerEpisode::toJson() const
-{
-    return writeFields(*this, kPlayerEpisodeFields);
-}
+VYX_JSON_RECORD(PlayerEpisode, kPlayerEpisodeFields)

@@ -65,10 +65,7 @@ PlayerInfo PlayerInfo::fromJson(JsonValue map)
     return p;
 }
 
-Json PlayerInfo::toJson() const
-{
-    return writeFields(*this, kPlayerInfoFields);
-}
+VYX_JSON_WRITER(PlayerInfo, kPlayerInfoFields)
 
 QStringList PlayerInfo::videoBlockedDomains(bool isPremium) const
 {

@@ -7,12 +7,4 @@ using namespace jsonfields;
 constexpr auto kPlayerSeasonFields =
     std::tuple{field("season", &PlayerSeason::season), field("episodes", &PlayerSeason::episodes)};
 
-PlayerSeason PlayerSeason::fromJson(JsonValue map)
-{
-    return readFields(map, kPlayerSeasonFields);
-}
-
-Json PlayerSeason::toJson() const
-{
-    return writeFields(*this, kPlayerSeasonFields);
-}
+VYX_JSON_RECORD(PlayerSeason, kPlayerSeasonFields)

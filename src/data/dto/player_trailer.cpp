@@ -10,12 +10,4 @@ constexpr auto kPlayerTrailerFields = std::tuple{
     field("season", &PlayerTrailer::season),
 };
 
-PlayerTrailer PlayerTrailer::fromJson(JsonValue map)
-{
-    return readFields(map, kPlayerTrailerFields);
-}
-
-Json PlayerTrailer::toJson() const
-{
-    return writeFields(*this, kPlayerTrailerFields);
-}
+VYX_JSON_RECORD(PlayerTrailer, kPlayerTrailerFields)

@@ -9,12 +9,4 @@ constexpr auto kPlaylistItemFields = std::tuple{
     field("season", &PlaylistItem::season),    field("episode", &PlaylistItem::episode), field("voice", &PlaylistItem::voice),
 };
 
-PlaylistItem PlaylistItem::fromJson(JsonValue map)
-{
-    return readFields(map, kPlaylistItemFields);
-}
-
-Json PlaylistItem::toJson() const
-{
-    return writeFields(*this, kPlaylistItemFields);
-}
+VYX_JSON_RECORD(PlaylistItem, kPlaylistItemFields)

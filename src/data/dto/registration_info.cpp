@@ -7,12 +7,4 @@ using namespace jsonfields;
 constexpr auto kRegistrationInfoFields =
     std::tuple{field("qrpic", &RegistrationInfo::qrpic), field("qrlink", &RegistrationInfo::qrlink)};
 
-RegistrationInfo RegistrationInfo::fromJson(JsonValue map)
-{
-    return readFields(map, kRegistrationInfoFields);
-}
-
-Json RegistrationInfo::toJson() const
-{
-    return writeFields(*this, kRegistrationInfoFields);
-}
+VYX_JSON_RECORD(RegistrationInfo, kRegistrationInfoFields)

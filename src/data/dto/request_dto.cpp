@@ -12,12 +12,4 @@ constexpr auto kRequestDtoFields = std::tuple{
     field("movie_title", &RequestDto::movieTitle),
 };
 
-RequestDto RequestDto::fromJson(JsonValue map)
-{
-    return readFields(map, kRequestDtoFields);
-}
-
-Json RequestDto::toJson() const
-{
-    return writeFields(*this, kRequestDtoFields);
-}
+VYX_JSON_RECORD(RequestDto, kRequestDtoFields)

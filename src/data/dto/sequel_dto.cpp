@@ -11,15 +11,7 @@ constexpr auto kSequelDtoFields = std::tuple{
     field("poster", &SequelDto::poster),
 };
 
-SequelDto SequelDto::fromJson(JsonValue map)
-{
-    return readFields(map, kSequelDtoFields);
-}
-
-Json SequelDto::toJson() const
-{
-    return writeFields(*this, kSequelDtoFields);
-}
+VYX_JSON_RECORD(SequelDto, kSequelDtoFields)
 
 MovieDto SequelDto::mapToMovieDto() const
 {

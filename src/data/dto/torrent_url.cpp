@@ -13,15 +13,7 @@ constexpr auto kTorrentUrlFields = std::tuple{
     field({"parser", "Parser"}, &TorrentUrl::parser),
 };
 
-TorrentUrl TorrentUrl::fromJson(JsonValue map)
-{
-    return readFields(map, kTorrentUrlFields);
-}
-
-Json TorrentUrl::toJson() const
-{
-    return writeFields(*this, kTorrentUrlFields);
-}
+VYX_JSON_RECORD(TorrentUrl, kTorrentUrlFields)
 
 std::optional<QString> TorrentUrl::hashFromMagnetLink(const QString &link)
 {

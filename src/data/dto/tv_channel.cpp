@@ -17,15 +17,7 @@ constexpr auto kTvChannelFields = std::tuple{
     field("future", &TvChannel::future),
 };
 
-TvChannel TvChannel::fromJson(JsonValue map)
-{
-    return readFields(map, kTvChannelFields);
-}
-
-Json TvChannel::toJson() const
-{
-    return writeFields(*this, kTvChannelFields);
-}
+VYX_JSON_RECORD(TvChannel, kTvChannelFields)
 
 bool TvChannel::isOnline() const
 {

@@ -7,12 +7,4 @@ using namespace jsonfields;
 constexpr auto kTvChannelCategoryFields =
     std::tuple{field("id", &TvChannelCategory::id), field("name", &TvChannelCategory::name)};
 
-TvChannelCategory TvChannelCategory::fromJson(JsonValue map)
-{
-    return readFields(map, kTvChannelCategoryFields);
-}
-
-Json TvChannelCategory::toJson() const
-{
-    return writeFields(*this, kTvChannelCategoryFields);
-}
+VYX_JSON_RECORD(TvChannelCategory, kTvChannelCategoryFields)

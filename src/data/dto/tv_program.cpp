@@ -11,12 +11,4 @@ constexpr auto kTvProgramFields = std::tuple{
     field("jumpto", &TvProgram::jumpto).omitNone(),
 };
 
-TvProgram TvProgram::fromJson(JsonValue map)
-{
-    return readFields(map, kTvProgramFields);
-}
-
-Json TvProgram::toJson() const
-{
-    return writeFields(*this, kTvProgramFields);
-}
+VYX_JSON_RECORD(TvProgram, kTvProgramFields)

@@ -10,12 +10,4 @@ constexpr auto kTvServerFields = std::tuple{
     field("domain", &TvServer::domain),
 };
 
-TvServer TvServer::fromJson(JsonValue map)
-{
-    return readFields(map, kTvServerFields);
-}
-
-Json TvServer::toJson() const
-{
-    return writeFields(*this, kTvServerFields);
-}
+VYX_JSON_RECORD(TvServer, kTvServerFields)

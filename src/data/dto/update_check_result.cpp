@@ -12,12 +12,4 @@ constexpr auto kUpdateCheckResultFields = std::tuple{
     field("signature", &UpdateCheckResult::signature),
 };
 
-UpdateCheckResult UpdateCheckResult::fromJson(JsonValue map)
-{
-    return readFields(map, kUpdateCheckResultFields);
-}
-
-Json UpdateCheckResult::toJson() const
-{
-    return writeFields(*this, kUpdateCheckResultFields);
-}
+VYX_JSON_RECORD(UpdateCheckResult, kUpdateCheckResultFields)

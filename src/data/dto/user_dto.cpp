@@ -23,7 +23,4 @@ UserDto UserDto::fromJson(JsonValue map, const QString &userKey)
     return u;
 }
 
-Json UserDto::toJson() const
-{
-    return writeFields(*this, kUserDtoFields);
-}
+VYX_JSON_WRITER(UserDto, kUserDtoFields)

@@ -11,12 +11,4 @@ constexpr auto kWatchedPartFields = std::tuple{
     field("episode", &WatchedPart::episode),
 };
 
-WatchedPart WatchedPart::fromJson(JsonValue map)
-{
-    return readFields(map, kWatchedPartFields);
-}
-
-Json WatchedPart::toJson() const
-{
-    return writeFields(*this, kWatchedPartFields);
-}
+VYX_JSON_RECORD(WatchedPart, kWatchedPartFields)
