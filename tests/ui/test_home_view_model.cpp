@@ -1,8 +1,10 @@
 // HomeViewModel against a scripted loopback catalogue.
 #include "await_task.h"
 #include "home_test_env.h"
+#include "data/update/update_start.h"
 #include "ui/screens/home/home_view_model.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -468,16 +470,24 @@ private slots:
     void updateOffer_data()
     {
         QTest::addColumn<QByteArray>("pcversion");
+        QTest::addColumn<bool>("restored");
         QTest::addColumn<bool>("offered");
-        QTest::addRow("newer") << QByteArray("{\"version\":20504,\"url\":\"https://127.0.0.1/s.exe\",\"changelog\":\"Новое\"}")
-                               << true;
-        QTest::addRow("same build") << QByteArray("{\"version\":20503,\"url\":\"https://127.0.0.1/s.exe\"}") << false;
-        QTest::addRow("check fails") << QByteArray("") << false;
+        const QByteArray newer("{\"version\":20504,\"url\":\"https://127.0.0.1/s.exe\",\"changelog\":\"Новое\"}");
+        QTest::addRow("newer") << newer << false << true;
+        QTest::addRow("same build") << QByteArray("{\"version\":20503,\"url\":\"https://127.0.0.1/s.exe\"}") << false << false;
+        QTest::addRow("check fails") << QByteArray("") << false << false;
+        // This run is the version put back after that update failed to start.
+        QTest::addRow("newer, after a roll-back") << newer << true << false;
     }
     void updateOffer()
     {
         QFETCH(QByteArray, pcversion);
+        QFETCH(bool, restored);
         QFETCH(bool, offered);
+        if (restored)
+            qputenv(UpdateStart::kRestoredVariable, "1");
+        UpdateStart::takeFromEnvironment();
+        const auto normalStart = qScopeGuard([] { UpdateStart::takeFromEnvironment(); });
         HomeTestEnv env;
         env.pcversion = pcversion;
         HomeViewModel vm(env.repository.get(), env.appViewModel.get(), env.prefs.get());

@@ -47,9 +47,14 @@ void UpdateStart::confirmStarted()
         qCInfo(lcUpdateStart).noquote() << "UpdateStart: start confirmed to the update helper";
 }
 
+bool UpdateStart::restored()
+{
+    return state().restored;
+}
+
 std::optional<QString> UpdateStart::restoredNotice()
 {
-    if (!state().restored)
+    if (!restored())
         return std::nullopt;
     return QStringLiteral("Обновление не запустилось — возвращена версия %1").arg(QString::fromLatin1(AppVersion::kVersion));
 }

@@ -18,6 +18,8 @@ public:
     static void takeFromEnvironment();
     /// Writes the start marker when the helper asked for one; once.
     static void confirmStarted();
+    /// True when this run is the version restored after a failed start.
+    static bool restored();
     /// "Обновление не запустилось — возвращена версия N" after a roll-back.
     static std::optional<QString> restoredNotice();
 };

@@ -1,6 +1,7 @@
 #include "ui/screens/home/home_view_model.h"
 
 #include "data/update/update_platform.h"
+#include "data/update/update_start.h"
 
 #include "data/db/typed_feed.h"
 #include "data/prefs/preferences.h"
@@ -464,6 +465,10 @@ void HomeViewModel::maybeShowUpdate()
 {
     // A copy the system's package manager owns is updated by it, not by us.
     if (!UpdatePlatform::selfUpdateAllowed(QCoreApplication::applicationDirPath()))
+        return;
+    // The update this run rolled back from would fail the same way: it is
+    // not offered again by itself (About still checks on request).
+    if (UpdateStart::restored())
         return;
     // Never over another screen: a covered screen keeps the offer for later.
     if (!m_shown)
