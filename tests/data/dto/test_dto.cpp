@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "parse_json.h"
 #include "data/dto/models.h"
 #include "data/prefs/preferences.h"
 
@@ -14,14 +15,6 @@
 using namespace lenient;
 
 namespace {
-
-Json parse(const QByteArray &text)
-{
-    auto v = parseJson(text);
-    if (!v)
-        qFatal("bad JSON in test: %s", text.constData());
-    return *v;
-}
 
 JsonDocument document(const QByteArray &text)
 {

@@ -1,18 +1,11 @@
 #include "data/dto/json_fields.h"
+#include "parse_json.h"
 
 #include <QTest>
 
 using namespace jsonfields;
 
 namespace {
-
-Json parse(const QByteArray &text)
-{
-    auto v = parseJson(text);
-    if (!v)
-        qFatal("bad JSON in test: %s", text.constData());
-    return *v;
-}
 
 struct Inner {
     QString name;

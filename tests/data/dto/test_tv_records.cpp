@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "parse_json.h"
 #include "data/dto/tv_channel.h"
 #include "data/dto/tv_channel_category.h"
 #include "data/prefs/preferences.h"
@@ -10,14 +11,6 @@
 #include <QTest>
 
 namespace {
-
-Json parse(const QByteArray &text)
-{
-    auto v = parseJson(text);
-    if (!v)
-        qFatal("bad JSON in test: %s", text.constData());
-    return *v;
-}
 
 QStringList sortedKeys(const Json &j)
 {
