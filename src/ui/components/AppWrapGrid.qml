@@ -27,7 +27,10 @@ GridView {
     cellHeight: Math.ceil(grid.tileHeightFor(metrics.tileWidth)) + metrics.rowGap
     keyNavigationEnabled: false
     boundsBehavior: Flickable.StopAtBounds
-    cacheBuffer: Math.max(0, cellHeight * 2)
+    // One row made ahead each way: enough for row-by-row keys and a brisk
+    // flick, and every further row costs frames while scrolling and posters
+    // held twice (the decoded image and its texture).
+    cacheBuffer: Math.max(0, cellHeight)
     clip: true
     reuseItems: true
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
